@@ -1,0 +1,650 @@
+// The common header: the shared records (Node, Instruction, ParseContext,
+// ArrayOps), their enumerations, the inline value helpers and the
+// declarations every subsystem uses. Module-private declarations live in
+// each module's own header.
+#ifndef VESK_AWK_H
+#define VESK_AWK_H
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <clocale>
+#include <csetjmp>
+#include <csignal>
+#include <sys/types.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <libintl.h>
+#include <locale.h>
+
+#define VESK_TEXTDOMAIN "vesk"
+#define VESK_LOCALEDIR "/usr/local/share/locale"
+#define _(msgid) ::dgettext(VESK_TEXTDOMAIN, msgid)
+#define N_(msgid) msgid
+
+namespace vesk {
+
+struct Node;
+struct Instruction;
+struct ArrayOps;
+struct Bucket;
+struct CompiledRegex;
+struct SourceFile;
+struct ParseContext;
+struct InputBuffer;
+struct Redirection;
+struct ExecState;
+struct KeywordEntry;
+struct SpecialVarEntry;
+
+using HookFn = void (*)();
+using BuiltinFn = Node *(*)(int nargs);
+using ArrayFn = Node **(*)(Node *array, Node *arg);
+
+/* ------------------------------------------------------------------ */
+/* Node types and flags                                                */
+
+enum NodeType : int32_t {
+	Node_illegal = 0,
+	Node_val,
+	Node_regex,
+	Node_dynregex,
+	Node_var,
+	Node_var_array,
+	Node_var_new,
+	Node_param_list,
+	Node_func,
+	Node_ext_func,
+	Node_old_ext_func,
+	Node_array_ref,
+	Node_array_tree,
+	Node_array_leaf,
+	Node_dump_array,
+	Node_arrayfor,
+	Node_frame,
+	Node_instruction,
+	Node_final	/* 18 */
+};
+
+enum NodeFlags : uint32_t {
+	MALLOC = 0x1,
+	STRING = 0x2,
+	STRCUR = 0x4,
+	NUMCUR = 0x8,
+	NUMBER = 0x10,
+	MAYBE_NUM = 0x20,
+	FIELD = 0x40,
+	INTLSTR = 0x80,
+	NUMINT = 0x100,
+	INTIND = 0x200,
+	WSTRCUR = 0x400,
+	MPFN = 0x800,
+	MPZN = 0x1000,
+	EXT_READONLY = 0x2000,
+	ARRAYMAXED = 0x4000,
+	HALFHAT = 0x8000,
+	XARRAY = 0x10000,
+};
+
+/* ------------------------------------------------------------------ */
+/* The Node record: eight words, then type and flags (72 bytes).       */
+/* Word positions are shared across types: vname is word 4 of every    */
+/* named kind, array_func word 1 of every array.                        */
+
+struct Node {
+	union {			/* word 1 */
+		double num;
+		Node *value;		/* Node_var */
+		const ArrayOps *array_func;	/* Node_var_array */
+		long base;		/* Node_array_tree, Node_array_leaf */
+		long param_index;	/* Node_param_list */
+		Node *original;		/* Node_array_ref */
+		long param_cnt;		/* Node_func */
+		Node *regex_text;	/* Node_regex, Node_dynregex */
+		long depth;		/* Node_dump_array */
+		long position;		/* Node_arrayfor */
+		Instruction *call_instr;	/* Node_frame */
+		Node *symbol;		/* symbol-list cell */
+		void *word1;
+	};
+	union {			/* word 2 */
+		char *stptr;		/* Node_val */
+		HookFn update_hook;	/* Node_var */
+		Bucket **chains;	/* string and integer arrays */
+		Node **nodes;		/* cint arrays, tree levels */
+		Node *duplicates;	/* Node_param_list */
+		Node *prev_ref;		/* Node_array_ref */
+		Instruction *code;	/* functions, Node_instruction */
+		CompiledRegex *compiled;	/* Node_regex, Node_dynregex */
+		Node **subscripts;	/* Node_arrayfor */
+		Node **stack;		/* Node_frame */
+		Node *next_cell;	/* symbol-list cell */
+		Node *free_link;	/* a free record */
+		void *word2;
+	};
+	union {			/* word 3 */
+		size_t stlength;	/* Node_val */
+		HookFn assign_hook;	/* Node_var */
+		Node *parent;		/* Node_var_array */
+		Node *regex_expr;	/* Node_regex, Node_dynregex */
+		long level;		/* Node_dump_array */
+		Node *callee;		/* Node_frame */
+		void *word3;
+	};
+	union {			/* word 4 */
+		long refcount;		/* Node_val */
+		char *vname;		/* every named kind */
+		char *saved_source;	/* Node_frame */
+		void *word4;
+	};
+	union {			/* word 5 */
+		int32_t stfmt;		/* Node_val */
+		long array_capacity;	/* Node_var_array */
+		void *word5;
+	};
+	union {			/* word 6 */
+		wchar_t *wstptr;	/* Node_val */
+		Node *overflow;		/* Node_var_array */
+		Node *params;		/* Node_func */
+		Node *target_array;	/* Node_arrayfor */
+		void *word6;
+	};
+	union {			/* word 7 */
+		size_t wstlength;	/* Node_val */
+		size_t array_size;	/* arrays and tree levels */
+		void *word7;
+	};
+	union {			/* word 8 */
+		size_t table_size;	/* arrays and tree levels */
+		long regex_flags;	/* Node_regex, Node_dynregex */
+		long subscript_count;	/* Node_arrayfor */
+		long caller_depth;	/* Node_frame */
+		void *word8;
+	};
+	NodeType type;
+	union {
+		uint32_t flags;
+		uint32_t recompile_count;	/* Node_regex, Node_dynregex */
+	};
+};
+static_assert(sizeof(Node) == 72, "Node is eight words and two 32-bit fields");
+
+/* regex_flags bits of a regexp node */
+enum : long { CONSTANT = 1, FS_DFLT = 2 };
+
+/* ------------------------------------------------------------------ */
+/* Instructions                                                        */
+
+enum Opcode : int32_t {
+	Op_illegal = 0,
+	Op_times, Op_times_i, Op_quotient, Op_quotient_i, Op_mod,
+	Op_mod_i, Op_plus, Op_plus_i, Op_minus, Op_minus_i, Op_exp,
+	Op_exp_i, Op_concat, Op_line_range, Op_cond_pair, Op_subscript, Op_sub_array,
+	Op_preincrement, Op_predecrement, Op_postincrement, Op_postdecrement, Op_unary_minus, Op_field_spec,
+	Op_not, Op_assign, Op_store_var, Op_store_sub, Op_store_field, Op_assign_times,
+	Op_assign_quotient, Op_assign_mod, Op_assign_plus, Op_assign_minus, Op_assign_exp, Op_assign_concat,
+	Op_and, Op_and_final, Op_or, Op_or_final, Op_equal, Op_notequal,
+	Op_less, Op_greater, Op_leq, Op_geq, Op_match, Op_match_rec,
+	Op_nomatch, Op_rule, Op_K_case, Op_K_default, Op_K_break, Op_K_continue,
+	Op_K_print, Op_K_print_rec, Op_K_printf, Op_K_next, Op_K_exit, Op_K_return,
+	Op_K_delete, Op_K_delete_loop, Op_K_getline_redir, Op_K_getline, Op_K_nextfile, Op_builtin,
+	Op_sub_builtin, Op_ext_builtin, Op_old_ext_builtin, Op_in_array, Op_func_call, Op_indirect_func_call,
+	Op_push, Op_push_arg, Op_push_i, Op_push_re, Op_push_array, Op_push_param,
+	Op_push_lhs, Op_subscript_lhs, Op_field_spec_lhs, Op_no_op, Op_pop, Op_jmp,
+	Op_jmp_true, Op_jmp_false, Op_get_record, Op_newfile, Op_arrayfor_init, Op_arrayfor_incr,
+	Op_arrayfor_final, Op_var_update, Op_var_assign, Op_field_assign, Op_subscript_assign, Op_after_beginfile,
+	Op_after_endfile, Op_func, Op_exec_count, Op_breakpoint, Op_lint, Op_atexit,
+	Op_stop, Op_token, Op_symbol, Op_list, Op_K_do, Op_K_for,
+	Op_K_arrayfor, Op_K_while, Op_K_switch, Op_K_if, Op_K_else, Op_K_function,
+	Op_cond_exp, Op_final	/* 115 */
+};
+static_assert(Op_assign_times == 29 && Op_assign_exp == 34 && Op_breakpoint == 99 && Op_final == 115,
+	      "opcode numbering is a contract");
+
+struct ExtValue;	/* extension value record (extern "C" in the extension header) */
+extern "C" {
+typedef ExtValue *(*ExtFunc)(int nargs, ExtValue *result);
+}
+
+union Operand {
+	Node *dn;
+	Instruction *di;
+	BuiltinFn builtin;	/* Op_builtin handler; old-style extension function */
+	ExtFunc extfunc;	/* new-style extension function */
+	HookFn hook;		/* update/assign hooks */
+	long dl;
+	char *name;
+	void *ptr;
+};
+
+struct Instruction {
+	Instruction *next;
+	Operand operand1;
+	Operand operand2;
+	int32_t line;		/* 32 bits: a 16-bit line wraps in long programs */
+	int32_t opcode;		/* an Opcode; 0 marks a free record */
+};
+static_assert(sizeof(Instruction) == 32, "Instruction stays 32 bytes");
+
+/* RuleKind */
+enum RuleKind : int { Rule_none = 0, BEGIN = 1, Rule = 2, END = 3, BEGINFILE = 4, ENDFILE = 5 };
+extern const char *const ruletab[];
+
+/* RedirectType */
+enum RedirectType : int {
+	redirect_none = 0,
+	redirect_output = 1,	/* > */
+	redirect_append = 2,	/* >> */
+	redirect_pipe = 3,	/* | */
+	redirect_pipein = 4,	/* cmd | getline */
+	redirect_input = 5,	/* < */
+	redirect_twoway = 6,	/* |& */
+};
+
+/* sub_flags of Op_sub_builtin */
+enum : long { GSUB = 1, GENSUB = 2, LITERAL = 4 };
+/* concat_flag of Op_concat */
+enum : long { CSUBSEP = 1, CONCAT_VAR_FIRST = 2 };
+/* lint_type of Op_lint */
+enum : long { LINT_assign_in_cond = 1, LINT_no_effect = 2 };
+
+} // namespace vesk
+
+#include "instr.h"	/* named operand-role accessors */
+
+namespace vesk {
+
+/* Instruction pool and parse contexts */
+struct InstructionPool {
+	Instruction *block_list;
+	Instruction *free_list;
+};
+
+struct ParseContext {
+	InstructionPool pool;
+	Node symbol_list_head;
+	Instruction rule_list_head;
+	SourceFile *source_list_head;	/* dummy head of a circular list, owned by the context */
+	int32_t saved_sourceline;
+	char *saved_source;
+	void (*install_hook)(Node *symbol);
+	ParseContext *outer;
+};
+
+extern ParseContext *curr_ctxt;
+extern InstructionPool *pool_list;
+extern Node *symbol_list;
+extern SourceFile *srcfiles;
+extern Instruction *rule_list;
+extern void (*install_func)(Node *);
+extern int ctxt_level;
+extern int sourceline;
+extern char *source;
+
+Instruction *bcalloc(int opcode, int count, int line);
+void bcfree(Instruction *);
+void free_bcpool(InstructionPool *pool);
+void free_bc_internal(Instruction *);
+ParseContext *new_context();
+void set_context(ParseContext *);
+ParseContext *push_context(ParseContext *);
+void pop_context();
+bool in_main_context();
+void free_context(ParseContext *, bool keep_globals);
+
+/* ------------------------------------------------------------------ */
+/* Arrays                                                               */
+
+struct ArrayOps {
+	ArrayFn op_init;
+	ArrayFn op_type_of;
+	ArrayFn op_length;
+	ArrayFn op_lookup;
+	ArrayFn op_exists;
+	ArrayFn op_clear;
+	ArrayFn op_remove;
+	ArrayFn op_list;
+	ArrayFn op_copy;
+	ArrayFn op_dump;
+	ArrayFn op_store;
+};
+
+enum ListKind : uint32_t {
+	LIST_INDEX = 0x1,
+	LIST_VALUE = 0x2,
+	INDEX_NUM = 0x4,
+	INDEX_STR = 0x8,
+	VALUE_NUM = 0x10,
+	VALUE_STR = 0x20,
+	ORDER_ASC = 0x40,
+	ORDER_DESC = 0x80,
+	LIST_ONE = 0x100,
+};
+enum ListPurpose : int { LIST_FOR_IN = 1, LIST_FOR_ASORT = 2, LIST_FOR_ASORTI = 3 };
+
+extern const ArrayOps null_array_func;
+extern const ArrayOps str_array_func;
+extern const ArrayOps int_array_func;
+extern const ArrayOps cint_array_func;
+extern const ArrayOps *array_types[];
+extern int num_array_types;
+extern char *SUBSEP;
+extern size_t SUBSEPlen;
+extern unsigned long (*hash)(const char *s, size_t len, unsigned long hsize, size_t *code);
+unsigned long awk_hash(const char *s, size_t len, unsigned long hsize, size_t *code);
+unsigned long gst_hash_string(const char *s, size_t len, unsigned long hsize, size_t *code);
+
+bool register_array_func(const ArrayOps *);
+void array_init();
+Node *make_array();
+void null_array(Node *);
+Node **null_lookup(Node *array, Node *subs);
+Node **null_length(Node *array, Node *arg);
+Node **null_afunc(Node *array, Node *arg);
+Node **null_dump(Node *array, Node *arg);
+Node *assoc_copy(Node *src, Node *dest);
+void assoc_dump(Node *array, Node *descriptor);
+const char *make_aname(const Node *array);
+const char *array_vname(const Node *node);
+Node *force_array(Node *node, bool canfatal);
+void set_SUBSEP();
+Node *concat_exp(int nargs, bool use_subsep);
+void adjust_fcall_stack(Node *array, int nsubs);
+void do_delete(Node *array, int nsubs);
+void do_delete_loop(Node *array, Node **lhs);
+Node *do_adump(int nargs);
+Node **assoc_list(Node *array, const char *sort_str, ListPurpose purpose);
+Node *do_asort(int nargs);
+Node *do_asorti(int nargs);
+Node *assoc_remove_all(Node *array);
+
+inline size_t assoc_length(Node *a) { return a->table_size; }
+inline bool assoc_empty(Node *a) { return a->table_size == 0; }
+inline Node **assoc_lookup(Node *a, Node *s) { return a->array_func->op_lookup(a, s); }
+inline void assoc_clear(Node *a) { (void) a->array_func->op_clear(a, nullptr); }
+inline bool assoc_remove(Node *a, Node *s) { return a->array_func->op_remove(a, s) != nullptr; }
+
+/* ------------------------------------------------------------------ */
+/* Globals of the run                                                  */
+
+enum DoFlags : int {
+	MODE_LINT_INVALID = 0x1,
+	MODE_LINT = 0x2,
+	MODE_LINT_OLD = 0x4,
+	MODE_TRADITIONAL = 0x8,
+	MODE_POSIX = 0x10,
+	MODE_GEN_POT = 0x20,
+	MODE_NON_DECIMAL_DATA = 0x40,
+	MODE_RE_INTERVAL = 0x80,
+	MODE_PRETTY_PRINT = 0x100,
+	MODE_DUMP_VARIABLES = 0x200,
+	MODE_TIDY_MEM = 0x400,
+	MODE_SANDBOX = 0x800,
+	MODE_PROFILE = 0x1000,
+	MODE_DEBUG = 0x2000,
+	MODE_BIG_NUMBERS = 0x4000,
+};
+extern int do_flags;
+inline bool do_lint() { return (do_flags & (MODE_LINT | MODE_LINT_INVALID)) != 0; }
+inline bool do_lint_old() { return (do_flags & MODE_LINT_OLD) != 0; }
+inline bool do_traditional() { return (do_flags & MODE_TRADITIONAL) != 0; }
+inline bool do_posix() { return (do_flags & MODE_POSIX) != 0; }
+inline bool do_intervals() { return (do_flags & MODE_RE_INTERVAL) != 0; }
+inline bool do_pretty_print() { return (do_flags & MODE_PRETTY_PRINT) != 0; }
+inline bool do_profile() { return (do_flags & MODE_PROFILE) != 0; }
+inline bool do_debug() { return (do_flags & MODE_DEBUG) != 0; }
+inline bool do_sandbox() { return (do_flags & MODE_SANDBOX) != 0; }
+inline bool do_mpfr() { return (do_flags & MODE_BIG_NUMBERS) != 0; }
+inline bool do_non_decimal_data() { return (do_flags & MODE_NON_DECIMAL_DATA) != 0; }
+
+extern int do_optimize;
+extern bool use_lc_numeric;
+extern bool do_binary;
+extern bool disallow_var_assigns;
+extern const char *varfile;
+extern const char *command_file;
+extern const char *myname;
+extern FILE *output_fp;
+extern bool output_is_tty;
+extern int exit_val;
+extern int vesk_mb_cur_max;
+extern struct lconv loc;
+extern int errcount;
+
+/* Special variables: their nodes (installed from varinit) */
+extern Node *ARGC_node, *ARGIND_node, *ARGV_node, *BINMODE_node, *CONVFMT_node,
+	*ENVIRON_node, *ERRNO_node, *FIELDWIDTHS_node, *FILENAME_node, *FNR_node,
+	*FPAT_node, *FS_node, *IGNORECASE_node, *LINT_node, *NF_node, *NR_node,
+	*OFMT_node, *OFS_node, *ORS_node, *PROCINFO_node, *RLENGTH_node, *RSTART_node,
+	*RS_node, *RT_node, *SUBSEP_node, *SYMTAB_node, *FUNCTAB_node, *TEXTDOMAIN_node,
+	*PREC_node, *ROUNDMODE_node;
+
+/* Cached special-variable values, kept by the assign hooks */
+extern long NR, FNR, NF;
+extern int BINMODE;
+extern bool IGNORECASE;
+extern char *OFS, *ORS, *OFMT, *CONVFMT, *TEXTDOMAIN, *RS;
+extern int OFSlen, ORSlen, OFMTidx, CONVFMTidx;
+
+/* number format cache */
+struct FormatEntry { char *text; size_t len; };
+extern FormatEntry *fmt_list;
+extern int fmt_count;
+int fmt_index(Node *n);
+
+extern Node *Nnull_string;
+extern Node *Null_field;
+extern Node **fields_arr;
+extern bool field0_valid;
+extern Node *node_Boolean[2];
+extern Node **args_array;
+extern int max_args;
+extern unsigned char casetable[256];
+
+/* ------------------------------------------------------------------ */
+/* Free lists and values                                               */
+
+struct FreeListHead {
+	size_t record_size;
+	void *first_free;
+};
+extern FreeListHead nextfree[3];
+void *more_blocks(int kind);
+
+enum MakeStrOption : int { SCAN_ESCAPES = 1, ADOPT_BUFFER = 2 };
+
+#ifdef VESK_NO_FREELIST
+inline Node *getnode()
+{
+	Node *n = static_cast<Node *>(std::malloc(sizeof(Node)));
+	if (n == nullptr)
+		n = static_cast<Node *>(more_blocks(1));	/* reports the failure */
+	return n;
+}
+inline void freenode(Node *n) { std::free(n); }
+#else
+inline Node *getnode()
+{
+	Node *n = static_cast<Node *>(nextfree[1].first_free);
+	if (n != nullptr) {
+		nextfree[1].first_free = n->free_link;
+		return n;
+	}
+	return static_cast<Node *>(more_blocks(1));
+}
+inline void freenode(Node *n)
+{
+	n->flags = 0;
+	n->free_link = static_cast<Node *>(nextfree[1].first_free);
+	nextfree[1].first_free = n;
+}
+#endif
+
+Node *make_str_node(const char *s, size_t len, int options);
+inline Node *make_string(const char *s, size_t len) { return make_str_node(s, len, 0); }
+Node *r_make_number(double x);
+Node *r_dupnode(Node *n);
+void r_unref(Node *n);
+Node *r_force_number(Node *n);
+Node *r_format_val(const char *format, int index, Node *n);
+int cmp_awknums(const Node *t1, const Node *t2);
+
+extern Node *(*make_number)(double);
+extern Node *(*str2number)(Node *);
+extern Node *(*format_val)(const char *, int, Node *);
+extern int (*cmp_numbers)(const Node *, const Node *);
+
+inline Node *dupnode(Node *n)
+{
+	if ((n->flags & MALLOC) != 0) {
+		n->refcount++;
+		return n;
+	}
+	return r_dupnode(n);
+}
+
+inline void unref(Node *n)
+{
+	if (n != nullptr && --n->refcount <= 0)
+		r_unref(n);
+}
+
+inline void DEREF(Node *n)
+{
+	if (--n->refcount == 0)
+		r_unref(n);
+}
+
+inline Node *force_number(Node *n)
+{
+	return (n->flags & NUMCUR) != 0 ? n : str2number(n);
+}
+
+inline Node *force_string(Node *n)
+{
+	if ((n->flags & STRCUR) != 0 && (n->stfmt == -1 || n->stfmt == CONVFMTidx))
+		return n;
+	return format_val(CONVFMT, CONVFMTidx, n);
+}
+
+inline Node *in_array(Node *a, Node *s)
+{
+	Node **ret = a->array_func->op_exists(a, s);
+	return ret != nullptr ? *ret : nullptr;
+}
+
+/* Conversions (number and string) */
+bool is_ieee_magic_val(const char *val);
+double get_ieee_magic_val(const char *val);
+long double_to_long(double d);		/* saturating: NaN and >= 2^63 give LONG_MAX */
+int double_to_status(double d);		/* exit status from a number */
+size_t format_nonfinite(double val, char *buf, size_t size);	/* "+inf", "-inf", "+nan", "-nan" */
+double double_to_int(double d);	/* truncation toward zero */
+double nondec2awknum(const char *str, size_t len);
+
+/* Escapes and wide strings */
+int parse_escape(const char **string_ptr);
+Node *str2wstr(Node *n, size_t **ptr);
+Node *wstr2str(Node *n);
+void r_free_wstr(Node *n);
+inline void free_wstr(Node *n) { if ((n->flags & WSTRCUR) != 0) r_free_wstr(n); }
+const wchar_t *wstrstr(const wchar_t *haystack, size_t hs_len, const wchar_t *needle, size_t needle_len);
+const wchar_t *wcasestrstr(const wchar_t *haystack, size_t hs_len, const wchar_t *needle, size_t needle_len);
+extern bool btowc_cache_valid;
+extern wint_t btowc_cache[256];
+void init_btowc_cache();
+inline wint_t btowc_cached(unsigned char c) { return btowc_cache[c]; }
+
+/* ------------------------------------------------------------------ */
+/* Symbols                                                             */
+
+extern Node *symbol_table;	/* SYMTAB */
+extern Node *func_table;	/* FUNCTAB */
+extern Node *global_table;
+extern Node *param_table;
+
+void init_symbol_table();
+Node *lookup(const char *name);
+Node *install_symbol(char *name, NodeType type);
+Node *remove_symbol(Node *r);
+void destroy_symbol(Node *r);
+void release_symbols(Node *symlist, bool keep_globals);
+void append_symbol(Node *r);
+Node **variable_list();
+Node **function_list(bool sort);
+void print_vars(FILE *fp);
+void foreach_func(Node **table, int (*pfunc)(Node *, void *), void *data);
+void load_symbols();
+void release_all_vars();
+Node *install_params(Node *func);
+void remove_params(Node *func);
+bool is_all_upper(const char *name);
+
+/* ------------------------------------------------------------------ */
+/* Diagnostics and process exit                                        */
+
+void msg(const char *mesg, ...) __attribute__((format(printf, 1, 2)));
+void warning(const char *mesg, ...) __attribute__((format(printf, 1, 2)));
+void error(const char *mesg, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void r_fatal(const char *mesg, ...) __attribute__((format(printf, 1, 2)));
+void lintwarn(const char *mesg, ...) __attribute__((format(printf, 1, 2)));
+void err(bool isfatal, const char *s, const char *emsg, va_list argp);
+extern void (*lintfunc)(const char *mesg, ...);
+void set_loc(const char *file, int line);
+extern const char *srcfile_for_msg;	/* position recorded by fatal() */
+extern int srcline_for_msg;
+[[noreturn]] void final_exit(int status);
+[[noreturn]] void vesk_exit(int status);
+[[noreturn]] void cant_happen_at(const char *file, int line);
+#define fatal (::vesk::set_loc(__FILE__, __LINE__), ::vesk::r_fatal)
+#define cant_happen() ::vesk::cant_happen_at(__FILE__, __LINE__)
+extern sigjmp_buf fatal_tag;
+extern bool fatal_tag_valid;
+
+/* fatal "%s: %s: can't allocate %ld bytes of memory (%s)" */
+[[noreturn]] void alloc_failed(const char *func, const char *what, size_t size);
+inline void *emalloc(size_t size, const char *func, const char *what)
+{
+	void *p = std::malloc(size != 0 ? size : 1);
+	if (p == nullptr)
+		alloc_failed(func, what, size);
+	return p;
+}
+inline void *erealloc(void *old, size_t size, const char *func, const char *what)
+{
+	void *p = std::realloc(old, size != 0 ? size : 1);
+	if (p == nullptr)
+		alloc_failed(func, what, size);
+	return p;
+}
+inline void *ezalloc(size_t size, const char *func, const char *what)
+{
+	void *p = std::calloc(1, size != 0 ? size : 1);
+	if (p == nullptr)
+		alloc_failed(func, what, size);
+	return p;
+}
+char *estrdup(const char *str, size_t len);
+long getenv_long(const char *name);
+
+/* ------------------------------------------------------------------ */
+/* Names of opcodes, node types and flags                              */
+
+struct FlagTab { int val; const char *name; };
+const char *opcode2str(int op);
+const char *op2str(int op);
+const char *nodetype2str(int type);
+const char *flags2str(int flags);
+const char *genflags2str(int flags, const FlagTab *table);
+
+} // namespace vesk
+
+#include "services.h"	/* operations other subsystems provide */
+
+#endif

@@ -1,0 +1,162 @@
+#!/usr/bin/env python3
+"""Runs tables of end-to-end cases against the vesk binary.
+
+A table is a text file of cases. Each case starts with a line "=== name"
+and holds these sections, each opened by a line "--- kind [options]":
+
+  $ <shell command>        the command line (one line, right after ===);
+                           vesk, kinlist and acctlist are found on PATH
+  --- stdin                text fed to standard input
+  --- file NAME            a file created in the case's directory
+  --- env NAME=VALUE ...   extra environment (default LC_ALL=C TZ=UTC)
+  --- stdout [noeol|re]    expected standard output (default: empty)
+  --- stderr [noeol|re]    expected standard error (default: empty)
+  --- status N             expected exit status (default: 0)
+  --- skip REASON          the case is not run
+
+Section bodies end at the next "---" or "===" line; a body line may start
+with "\\" to protect a leading "---", "===" or "\\". "noeol" drops the final
+newline of the body; "re" matches the output against the body as a regular
+expression (Python syntax, whole text). Lines starting with "#" outside
+sections are comments. Each case runs in a fresh temporary directory.
+"""
+import argparse, os, re, shutil, subprocess, sys, tempfile
+
+
+def parse(path):
+    cases, case, section = [], None, None
+    with open(path, encoding="utf-8", errors="surrogateescape") as f:
+        lines = f.read().split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    for lineno, line in enumerate(lines, 1):
+        if line.startswith("=== "):
+            case = {"name": line[4:].strip(), "line": lineno, "cmd": None,
+                    "files": [], "env": {}, "stdin": None,
+                    "stdout": ("", None), "stderr": ("", None),
+                    "status": 0, "skip": None}
+            cases.append(case)
+            section = None
+            continue
+        if case is None:
+            continue
+        if line.startswith("--- "):
+            parts = line[4:].split(None, 1)
+            kind, rest = parts[0], (parts[1] if len(parts) > 1 else "")
+            if kind == "status":
+                case["status"] = int(rest)
+                section = None
+            elif kind == "skip":
+                case["skip"] = rest or "skipped"
+                section = None
+            elif kind == "env":
+                for item in rest.split():
+                    k, _, v = item.partition("=")
+                    case["env"][k] = v
+                section = None
+            else:
+                section = {"kind": kind, "arg": rest.strip(), "lines": []}
+                case.setdefault("sections", []).append(section)
+            continue
+        if section is None:
+            if line.startswith("$ ") and case["cmd"] is None:
+                case["cmd"] = line[2:]
+            elif line.strip() == "" or line.startswith("#"):
+                pass
+            else:
+                raise SystemExit(f"{path}:{lineno}: text outside a section")
+            continue
+        if line.startswith("\\"):
+            line = line[1:]
+        section["lines"].append(line)
+    for c in cases:
+        for s in c.pop("sections", []):
+            body = "\n".join(s["lines"])
+            opts = s["arg"].split()
+            if s["kind"] in ("stdout", "stderr"):
+                mode = "re" if "re" in opts else None
+                if "noeol" not in opts and mode is None and s["lines"]:
+                    body += "\n"
+                c[s["kind"]] = (body, mode)
+            elif s["kind"] == "stdin":
+                c["stdin"] = body + ("" if "noeol" in opts or not s["lines"] else "\n")
+            elif s["kind"] == "file":
+                name = opts[0]
+                data = body + ("" if "noeol" in opts or not s["lines"] else "\n")
+                c["files"].append((name, data))
+            else:
+                raise SystemExit(f"{path}:{c['line']}: unknown section {s['kind']}")
+        if c["cmd"] is None:
+            raise SystemExit(f"{path}:{c['line']}: case without a command")
+    return cases
+
+
+def check(what, got, want):
+    text, mode = want
+    if mode == "re":
+        return re.fullmatch(text, got, re.S) is not None
+    return got == text
+
+
+def run(case, bindir, timeout):
+    tmp = tempfile.mkdtemp(prefix="vesk-case-")
+    try:
+        for name, data in case["files"]:
+            p = os.path.join(tmp, name)
+            os.makedirs(os.path.dirname(p), exist_ok=True)
+            with open(p, "w", encoding="utf-8", errors="surrogateescape") as f:
+                f.write(data)
+        env = {k: v for k, v in os.environ.items()
+               if not k.startswith(("LC_", "AWK", "VESK_", "POSIXLY"))
+               and k not in ("LANG", "LANGUAGE", "TIDYMEM")}
+        env.update({"LC_ALL": "C", "TZ": "UTC", "PATH": bindir + os.pathsep + env.get("PATH", "")})
+        env.update(case["env"])
+        p = subprocess.run(["/bin/sh", "-c", case["cmd"]], cwd=tmp, env=env,
+                           input=(case["stdin"] or "").encode("utf-8", "surrogateescape"),
+                           capture_output=True, timeout=timeout)
+        out = p.stdout.decode("utf-8", "surrogateescape")
+        err = p.stderr.decode("utf-8", "surrogateescape")
+        problems = []
+        if not check("stdout", out, case["stdout"]):
+            problems.append(("stdout", case["stdout"][0], out))
+        if not check("stderr", err, case["stderr"]):
+            problems.append(("stderr", case["stderr"][0], err))
+        if p.returncode != case["status"]:
+            problems.append(("status", str(case["status"]), str(p.returncode)))
+        return problems
+    except subprocess.TimeoutExpired:
+        return [("timeout", f"{timeout}s", "still running")]
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--bindir", required=True)
+    ap.add_argument("--timeout", type=float, default=30)
+    ap.add_argument("-k", "--keyword", help="run only cases whose name contains this")
+    ap.add_argument("tables", nargs="+")
+    a = ap.parse_args()
+    failed = total = skipped = 0
+    for table in a.tables:
+        for case in parse(table):
+            if a.keyword and a.keyword not in case["name"]:
+                continue
+            if case["skip"]:
+                skipped += 1
+                continue
+            total += 1
+            problems = run(case, os.path.abspath(a.bindir), a.timeout)
+            if problems:
+                failed += 1
+                print(f"FAIL {os.path.basename(table)}:{case['line']}: {case['name']}")
+                print(f"  $ {case['cmd']}")
+                for what, want, got in problems:
+                    print(f"  {what}: expected {want!r}")
+                    print(f"  {' ' * len(what)}  got      {got!r}")
+    print(f"{total - failed}/{total} cases passed" + (f", {skipped} skipped" if skipped else ""))
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
