@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <cctype>
+#include <cwctype>
 #include <clocale>
 #include <csetjmp>
 #include <csignal>
@@ -176,7 +178,7 @@ struct Node {
 static_assert(sizeof(Node) == 72, "Node is eight words and two 32-bit fields");
 
 /* regex_flags bits of a regexp node */
-enum : long { CONSTANT = 1, FS_DFLT = 2 };
+enum : long { REGEX_CASE_FOLDED = 1, REGEX_CONSTANT = 2, REGEX_DEFAULT_FS = 4 };
 
 /* ------------------------------------------------------------------ */
 /* Instructions                                                        */
@@ -363,6 +365,10 @@ Node **assoc_list(Node *array, const char *sort_str, ListPurpose purpose);
 Node *do_asort(int nargs);
 Node *do_asorti(int nargs);
 Node *assoc_remove_all(Node *array);
+/* SYMTAB and FUNCTAB hold symbol records: destructive operations on them are
+ * fatal ("`delete' is not allowed with SYMTAB"); what names the operation */
+bool is_symbol_table(const Node *array);
+void fatal_if_symbol_table(const Node *array, const char *what);
 
 inline size_t assoc_length(Node *a) { return a->table_size; }
 inline bool assoc_empty(Node *a) { return a->table_size == 0; }
@@ -547,6 +553,9 @@ int double_to_status(double d);		/* exit status from a number */
 size_t format_nonfinite(double val, char *buf, size_t size);	/* "+inf", "-inf", "+nan", "-nan" */
 double double_to_int(double d);	/* truncation toward zero */
 double nondec2awknum(const char *str, size_t len);
+/* strtod limited to decimal numbers: no hexadecimal, "inf", "nan", "infinity" */
+double vesk_strtod(const char *s, char **endptr);
+int get_numbase(const char *s, bool use_locale);	/* 8, 10 or 16 */
 
 /* Escapes and wide strings */
 int parse_escape(const char **string_ptr);
@@ -578,10 +587,13 @@ void release_symbols(Node *symlist, bool keep_globals);
 void append_symbol(Node *r);
 Node **variable_list();
 Node **function_list(bool sort);
-void print_vars(FILE *fp);
-void foreach_func(Node **table, int (*pfunc)(Node *, void *), void *data);
+void print_vars(Node **table, int (*print_func)(FILE *, const char *, ...), FILE *fp);
+/* calls pfunc with each function record of the list until one returns non-zero */
+int foreach_func(Node **table, int (*pfunc)(Node *, void *), void *data);
+Node **get_symbols(int what, bool sort);	/* 1 functions, 2 variables; NULL-terminated, caller frees */
 void load_symbols();
 void release_all_vars();
+Node *make_params(char **pnames, int pcount);
 Node *install_params(Node *func);
 void remove_params(Node *func);
 bool is_all_upper(const char *name);
@@ -602,6 +614,8 @@ extern int srcline_for_msg;
 [[noreturn]] void final_exit(int status);
 [[noreturn]] void vesk_exit(int status);
 [[noreturn]] void cant_happen_at(const char *file, int line);
+/* one diagnostic line (empty prefix) written with write(2) only: for signal handlers */
+void signal_msg(const char *text);
 #define fatal (::vesk::set_loc(__FILE__, __LINE__), ::vesk::r_fatal)
 #define cant_happen() ::vesk::cant_happen_at(__FILE__, __LINE__)
 extern sigjmp_buf fatal_tag;
@@ -632,6 +646,27 @@ inline void *ezalloc(size_t size, const char *func, const char *what)
 }
 char *estrdup(const char *str, size_t len);
 long getenv_long(const char *name);
+size_t optimal_bufsize(int fd, struct stat *stb);
+bool files_are_same(const char *path, const SourceFile *src);
+bool os_isreadable(const InputBuffer *iop, bool *isdir);
+int os_isatty(int fd);
+bool os_isdir(int fd);
+int os_devopen(const char *name, int flag);
+int os_close_on_exec(int fd, const char *name, const char *what, const char *dir);
+void os_restore_mode(int fd);
+int os_setbinmode(int fd, int mode);
+const char *vesk_name(const char *filespec);	/* text after the last '/' */
+void os_arg_fixup(int *argcp, char ***argvp);
+bool ispath(const char *file);
+bool isdirpunct(int c);
+bool os_is_setuid();
+void *xmalloc(size_t size);	/* fatal on failure, never NULL */
+using SigHandler = void (*)(int);
+SigHandler os_signal(int sig, SigHandler handler);	/* sigaction; returns the previous handler */
+extern const char quote;
+extern const char *defpath;
+extern const char *deflibpath;
+extern const char envsep;
 
 /* ------------------------------------------------------------------ */
 /* Names of opcodes, node types and flags                              */

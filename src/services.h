@@ -71,11 +71,11 @@ inline Node *TOP_STRING() { return force_string(TOP_SCALAR()); }
 
 void PUSH_CODE(Instruction *code);
 Instruction *POP_CODE();
-void unwind_stack(long n);
+Instruction *unwind_stack(long n);
 void pop_fcall_stack();
 void pop_frame();
 void dump_fcall_stack(FILE *fp);
-void register_exec_hook(int (*preh)(Instruction **), void (*posth)(Instruction *));
+int register_exec_hook(int (*preh)(Instruction **), void (*posth)(Instruction *));
 Node **r_get_lhs(Node *n, bool reference);
 Node **r_get_field(Node *n, HookFn *assign, bool reference);
 void op_assign(int op);
@@ -89,7 +89,7 @@ extern int (*interpret)(Instruction *);
 bool eval_condition(Node *t);
 int cmp_nodes(Node *t1, Node *t2);
 int cmp_scalars();
-bool cmp_strings(const Node *t1, const Node *t2) ;
+int cmp_strings(const Node *t1, const Node *t2);	/* three-way (arrays module) */
 int r_interpret(Instruction *);
 int h_interpret(Instruction *);
 extern bool exiting;
@@ -110,6 +110,14 @@ void update_NR();
 void update_NF();
 void update_FNR();
 void load_casetable();
+int fmt_ok(Node *n);
+void update_ERRNO_int(int errcode);
+void update_ERRNO_string(const char *string);
+void unset_ERRNO();
+FILE *stdfile(const char *name, size_t len);
+void update_ERRNO_int(int errcode);
+void update_ERRNO_string(const char *string);
+void unset_ERRNO();
 
 /* printf engine and print */
 Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_args);
@@ -119,6 +127,15 @@ void do_print(int nargs, int redirtype);
 void do_print_rec(int nargs, int redirtype);
 void efwrite(const void *ptr, size_t size, size_t count, FILE *fp, const char *from,
 	     Redirection *rp, bool flush);
+Node *printf_common(int nargs);
+size_t mbc_byte_count(const char *ptr, size_t numchars);
+size_t mbc_char_count(const char *ptr, size_t numbytes);
+bool isnan_f(float x);
+bool isnan_d(double x);
+bool isnan_ld(long double x);
+bool isinf_f(float x);
+bool isinf_d(double x);
+bool isinf_ld(long double x);
 
 /* built-ins (handlers named by the keyword table) */
 Node *do_exp(int nargs);
@@ -154,8 +171,19 @@ Node *do_dcgettext(int nargs);
 Node *do_dcngettext(int nargs);
 Node *do_bindtextdomain(int nargs);
 int strncasecmpmbs(const unsigned char *s1, const unsigned char *s2, size_t n);
-long random_();
-void srandom_(unsigned long seed);
+/* the program's own random-number generator */
+long vesk_random();
+void vesk_srandom(unsigned long seed);
+char *vesk_initstate(unsigned long seed, char *arg_state, long n);
+char *vesk_setstate(char *arg_state);
+Node *make_integer(uint64_t n);
+uint64_t adjust_uint(uint64_t n);
+double Floor(double x);
+double Ceil(double x);
+void mpfr_unset(Node *n);	/* no arbitrary-precision part to release */
+void wide_toupper(wchar_t *wstr, size_t len);
+void wide_tolower(wchar_t *wstr, size_t len);
+void index_multibyte_buffer(const char *src, char *dest, int len);
 
 /* ------------------------------------------------------------------ */
 /* Front end                                                           */
@@ -163,7 +191,16 @@ void srandom_(unsigned long seed);
 int vesk_main(int argc, char **argv);
 int parse_program(Instruction **pcode);
 void init_vars();
-void load_procinfo();
+Node *load_procinfo();
+Node *load_environ();
+const char *get_spec_varname(HookFn fptr);
+Node *variable(int line, char *name, NodeType type);
+int check_special(const char *name);
+void register_deferred_variable(const char *name, Node *(*load_func)());
+void dump_vars(const char *fname);
+void valinfo(Node *n, int (*print_func)(FILE *, const char *, ...), FILE *fp);
+void track_ext_func(const char *name);
+extern char **d_argv;	/* copy of the command line, for a debugger restart */
 bool arg_assign(char *arg, bool initing);
 bool is_std_var(const char *var);
 bool is_off_limits_var(const char *var);
@@ -187,6 +224,7 @@ enum SourceKind : int {
 	SOURCE_INCLUDE = 4,
 	SOURCE_LIBRARY = 5,
 };
+SourceFile *new_source_list();	/* a zeroed dummy head linked to itself both ways */
 SourceFile *add_srcfile(int stype, char *src, SourceFile *curr, bool *already_included, int *errcode);
 void free_srcfile(SourceFile *thisfile);
 int srcopen(SourceFile *s);
@@ -221,7 +259,7 @@ Node **get_field(long num, HookFn *assign);
 void invalidate_field0();
 void reset_record();
 void set_record(const char *buf, size_t cnt);
-void set_field(long num, char *str, size_t len);
+void set_field(long num, char *str, size_t len, Node *target = nullptr);
 void rebuild_record();
 
 Redirection *redirect(Node *redir_exp, int redirtype, int *errflg);

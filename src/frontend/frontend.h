@@ -1,0 +1,133 @@
+// The front end's door: program sources, the scanner's buffer state and
+// modes, the keyword table, and the parse-time diagnostics that the scanner
+// and the source reader share with the grammar. Token numbers (TK_*) come
+// from the generated awkgram.hpp.
+#ifndef VESK_FRONTEND_H
+#define VESK_FRONTEND_H
+
+#include "awk.h"
+
+namespace vesk {
+
+/* ------------------------------------------------------------------ */
+/* Program sources                                                     */
+
+/* One program source, in the circular source list of a ParseContext.
+ * Records are allocated zeroed and never freed while the program runs. */
+struct SourceFile {
+	SourceFile *next;
+	SourceFile *prev;
+	int32_t kind;		/* a SourceKind */
+	char *src;		/* name as written; the text itself for SOURCE_TEXT */
+	char *fullpath;		/* found path; NULL for SOURCE_TEXT and SOURCE_STDIN */
+	time_t mtime;
+	struct stat stat;	/* device and inode identify the file */
+	int32_t line_count;	/* line reached when suspended or ended */
+	size_t bufsize;		/* SOURCE_TEXT: text length, 0 until first read */
+	char *buf;		/* read buffer; SOURCE_TEXT: newline-completed copy */
+	int32_t *line_offsets;	/* the debugger's */
+	int32_t fd;		/* -1 while not open */
+	int32_t max_line_length;	/* the debugger's */
+	void (*unload)();	/* old-style extension's unload function */
+	/* scanner state saved while an @include suspends this source;
+	 * a non-NULL lexptr_begin marks a suspended source */
+	char *lexptr;
+	char *lexend;
+	char *lexeme;
+	char *lexptr_begin;
+	int32_t lasttok;
+};
+
+/* add_srcfile, free_srcfile, srcopen and SourceKind: services.h */
+int include_source(Instruction *file_token);
+int load_library(Instruction *file_token);
+void next_sourcefile();
+char *get_src_buf();
+
+/* Scanner buffer state, shared by the source reader, the scanner and
+ * yyerror; defined in source.cpp (source, sourceline and errcount: awk.h). */
+extern SourceFile *sourcefile;	/* being scanned; the list head when done */
+extern char *lexptr_begin;	/* start of the buffer being scanned */
+extern char *lexptr;		/* next byte; NULL before the source's first read */
+extern char *lexend;		/* end of the text in the buffer */
+extern char *lexeme;		/* start of the token being scanned */
+extern char *thisline;		/* line kept at the last refill, or NULL */
+extern bool lexeof;		/* the current source is exhausted */
+extern bool eof_warned;		/* missing-final-newline lint given for this source */
+
+/* ------------------------------------------------------------------ */
+/* Scanner                                                             */
+
+/* character codes of nextc() that are not bytes */
+constexpr int END_OF_SOURCE = -1000;
+constexpr int NO_MORE_SOURCES = -2000;
+
+int yylex();
+int nextc();
+void pushback();
+void allow_newline();
+int newline_eof();
+char *tokexpand();
+
+/* Scanner modes and counters, defined in scanner.cpp; the grammar sets
+ * want_regexp, in_print and in_parens, clears want_source, and lowers
+ * break_allowed/continue_allowed at the end of their constructs. */
+extern bool want_regexp;	/* a regexp constant is expected */
+extern bool want_source;	/* the next string names a file for @include/@load */
+extern bool in_print;		/* inside a print/printf argument list */
+extern int in_parens;		/* parenthesis depth */
+extern int in_braces;		/* brace depth */
+extern int firstline;		/* line of the "{" that opened the outermost brace */
+extern int lastline;		/* line of the "}" that closed it */
+extern int break_allowed;	/* depth of constructs that allow break */
+extern int continue_allowed;	/* depth of loops */
+extern int lasttok;		/* token returned last; 0 at the start of a source */
+
+/* token buffer (scanner.cpp); tokexpand makes it before the first parse */
+extern char *tokstart;
+extern char *tok;
+extern char *tokend;
+
+/* ------------------------------------------------------------------ */
+/* Keyword and built-in table                                          */
+
+enum KeywordFlags : uint32_t {
+	KW_ARGCOUNT_MASK = 0xFF,	/* bit n: n arguments accepted; 0: any */
+	KW_NOT_IN_OLD_AWK = 0x100,
+	KW_NOT_IN_POSIX = 0x200,
+	KW_EXTENSION = 0x400,		/* not reserved in traditional mode */
+	KW_ALLOWS_BREAK = 0x800,
+	KW_ALLOWS_CONTINUE = 0x1000,
+};
+
+struct KeywordEntry {
+	const char *name;
+	int32_t opcode;		/* of the instruction the scanner makes */
+	int32_t token;		/* LexToken the scanner returns */
+	uint32_t flags;
+	BuiltinFn handler;	/* NULL for non-built-ins and sub/gsub/gensub */
+	BuiltinFn spare_handler;	/* always NULL */
+};
+
+/* tokentab.cpp */
+constexpr int NUM_TOKENTAB = 69;
+extern const KeywordEntry tokentab[NUM_TOKENTAB];
+extern int32_t tokentab_warned[NUM_TOKENTAB];	/* KW_* diagnostics given per row */
+
+int check_special(const char *name);
+/* getfname: services.h */
+
+/* ------------------------------------------------------------------ */
+/* Parse-time diagnostics and message template (awkgram.y)              */
+
+void yyerror(const char *m, ...) __attribute__((format(printf, 1, 2)));
+void error_ln(int line, const char *m, ...) __attribute__((format(printf, 2, 3)));
+void warning_ln(int line, const char *m, ...) __attribute__((format(printf, 2, 3)));
+void lintwarn_ln(int line, const char *m, ...) __attribute__((format(printf, 2, 3)));
+void print_included_from();
+void dumpintlstr(const char *str, size_t len);
+void dumpintlstr2(const char *str1, size_t len1, const char *str2, size_t len2);
+
+} // namespace vesk
+
+#endif

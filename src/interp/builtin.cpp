@@ -1,0 +1,952 @@
+// Built-in functions: strings, numbers and bits, time, system and the
+// message catalogs. Each handler pops its arguments, the last one first,
+// and returns a new value holding one reference.
+#include "awk.h"
+
+#include <cctype>
+#include <cmath>
+#include <ctime>
+#include <cwctype>
+#include <strings.h>
+
+namespace vesk {
+
+namespace {
+
+constexpr double TWO_TO_64 = 18446744073709551616.0;
+constexpr double TWO_TO_63 = 9223372036854775808.0;
+
+bool lint_length_array_done;
+
+inline bool is_non_string(const Node *n) { return (n->flags & (STRING | STRCUR)) == 0; }
+inline bool is_non_numeric(const Node *n) { return (n->flags & (NUMBER | NUMCUR)) == 0; }
+
+/* a string with bytes but no valid character is measured in bytes */
+inline bool bytes_only(const Node *n) { return n->stlength > 0 && n->wstlength == 0; }
+
+/* pop an argument that must be a scalar, after one already popped */
+Node *pop_second_scalar(Node *held)
+{
+	Node *t = POP();
+	if (t->type == Node_var_array) {
+		DEREF(held);
+		fatal_array_in_scalar(t);
+	}
+	return t;
+}
+
+/* the unsigned 64-bit form of a number for the bit operations: values from
+ * 0 up to 2^64 truncate; negative ones within 64 bits keep their two's
+ * complement; NaN gives 0 and anything larger saturates */
+uint64_t double_to_uint64(double d)
+{
+	d = double_to_int(d);
+	if (d >= 0 && d < TWO_TO_64)
+		return (uint64_t) d;
+	if (d < 0 && d >= -TWO_TO_63)
+		return (uint64_t) (int64_t) d;
+	if (d != d)
+		return 0;
+	return d > 0 ? UINT64_MAX : (uint64_t) INT64_MIN;
+}
+
+} // namespace
+
+/* ------------------------------------------------------------------ */
+/* Multibyte helpers                                                   */
+
+int is_wupper(wint_t c) { return iswupper(c); }
+int is_wlower(wint_t c) { return iswlower(c); }
+int to_wlower(wint_t c) { return towlower(c); }
+int to_wupper(wint_t c) { return towupper(c); }
+
+static void wide_change_case(wchar_t *wstr, size_t len, int (*is_x)(wint_t c), int (*to_y)(wint_t c))
+{
+	for (size_t i = 0; i < len; i++)
+		if (is_x((wint_t) wstr[i]))
+			wstr[i] = (wchar_t) to_y((wint_t) wstr[i]);
+}
+
+void wide_toupper(wchar_t *wstr, size_t len) { wide_change_case(wstr, len, is_wlower, to_wupper); }
+void wide_tolower(wchar_t *wstr, size_t len) { wide_change_case(wstr, len, is_wupper, to_wlower); }
+
+int strncasecmpmbs(const unsigned char *s1, const unsigned char *s2, size_t n)
+{
+	size_t i1 = 0, i2 = 0;
+	mbstate_t mbs1, mbs2;
+	std::memset(&mbs1, 0, sizeof(mbs1));
+	std::memset(&mbs2, 0, sizeof(mbs2));
+	while (i1 < n && i2 < n) {
+		wchar_t wc1, wc2;
+		size_t mbclen1, mbclen2;
+		if (btowc_cache[s1[i1]] != WEOF) {
+			mbclen1 = 1;
+			wc1 = (wchar_t) btowc_cache[s1[i1]];
+		} else {
+			mbclen1 = std::mbrtowc(&wc1, (const char *) s1 + i1, n - i1, &mbs1);
+			if (mbclen1 == (size_t) -1 || mbclen1 == (size_t) -2 || mbclen1 == 0) {
+				mbclen1 = 1;
+				wc1 = (wchar_t) btowc_cache[s1[i1]];
+			}
+		}
+		if (btowc_cache[s2[i2]] != WEOF) {
+			mbclen2 = 1;
+			wc2 = (wchar_t) btowc_cache[s2[i2]];
+		} else {
+			mbclen2 = std::mbrtowc(&wc2, (const char *) s2 + i2, n - i2, &mbs2);
+			if (mbclen2 == (size_t) -1 || mbclen2 == (size_t) -2 || mbclen2 == 0) {
+				mbclen2 = 1;
+				wc2 = (wchar_t) btowc_cache[s2[i2]];
+			}
+		}
+		int d = (int) towlower((wint_t) wc1) - (int) towlower((wint_t) wc2);
+		if (d != 0)
+			return d;
+		i1 += mbclen1;
+		i2 += mbclen2;
+	}
+	return 0;
+}
+
+void index_multibyte_buffer(const char *src, char *dest, int len)
+{
+	mbstate_t mbs, prevs;
+	std::memset(&prevs, 0, sizeof(prevs));
+	int prev = 0;
+	for (int idx = 0; idx < len; idx++) {
+		mbs = prevs;
+		size_t mbclen = std::mbrlen(src + prev, idx - prev + 1, &mbs);
+		if (mbclen == (size_t) -1 || mbclen == 1 || mbclen == 0) {
+			mbclen = 1;
+			prev = idx + 1;
+		} else if (mbclen == (size_t) -2) {
+			mbclen = idx - prev + 1;
+		} else {
+			prev = idx + 1;
+			prevs = mbs;
+		}
+		dest[idx] = (char) mbclen;
+	}
+}
+
+/* ------------------------------------------------------------------ */
+/* String built-ins                                                    */
+
+Node *do_index(int nargs)
+{
+	(void) nargs;
+	Node *t2 = POP_SCALAR();
+	Node *t1 = pop_second_scalar(t2);
+	if (do_lint()) {
+		if (is_non_string(t1))
+			lintfunc(_("index: received non-string first argument"));
+		if (is_non_string(t2))
+			lintfunc(_("index: received non-string second argument"));
+	}
+	t1 = force_string(t1);
+	t2 = force_string(t2);
+	const char *p1 = t1->stptr;
+	const char *p2 = t2->stptr;
+	size_t l1 = t1->stlength;
+	size_t l2 = t2->stlength;
+	long ret = 0;
+	bool do_single_byte = false;
+
+	if (l2 == 0) {
+		ret = 1;
+		goto out;
+	}
+	if (vesk_mb_cur_max > 1) {
+		t1 = str2wstr(t1, nullptr);
+		t2 = str2wstr(t2, nullptr);
+		do_single_byte = bytes_only(t1) || bytes_only(t2);
+	}
+	if (IGNORECASE) {
+		while (l1 > 0) {
+			if (l2 > l1)
+				break;
+			if (vesk_mb_cur_max > 1 && !do_single_byte) {
+				const wchar_t *pos = wcasestrstr(t1->wstptr, t1->wstlength, t2->wstptr, t2->wstlength);
+				ret = pos != nullptr ? (long) (pos - t1->wstptr) + 1 : 0;
+				break;
+			}
+			if (casetable[(unsigned char) *p1] == casetable[(unsigned char) *p2]
+			    && (l2 == 1 || strncasecmp(p1, p2, l2) == 0)) {
+				ret = 1 + (long) (p1 - t1->stptr);
+				break;
+			}
+			l1--;
+			p1++;
+		}
+	} else {
+		while (l1 > 0) {
+			if (l2 > l1)
+				break;
+			if (*p1 == *p2 && (l2 == 1 || std::memcmp(p1, p2, l2) == 0)) {
+				ret = 1 + (long) (p1 - t1->stptr);
+				break;
+			}
+			if (vesk_mb_cur_max > 1 && !do_single_byte) {
+				const wchar_t *pos = wstrstr(t1->wstptr, t1->wstlength, t2->wstptr, t2->wstlength);
+				ret = pos != nullptr ? (long) (pos - t1->wstptr) + 1 : 0;
+				break;
+			}
+			l1--;
+			p1++;
+		}
+	}
+out:
+	DEREF(t1);
+	DEREF(t2);
+	return make_number((double) ret);
+}
+
+Node *do_length(int nargs)
+{
+	(void) nargs;
+	Node *tmp = POP();
+	if (tmp->type == Node_var_array) {
+		if (do_posix())
+			fatal(_("length: received array argument"));
+		if (do_lint() && !lint_length_array_done) {
+			lint_length_array_done = true;
+			lintfunc(_("`length(array)' is a vesk extension"));
+		}
+		Node **cell = tmp->array_func->op_length(tmp, nullptr);
+		size_t size = cell != nullptr ? (*cell)->table_size : 0;
+		return make_number((double) size);
+	}
+	if (do_lint() && is_non_string(tmp))
+		lintfunc(_("length: received non-string argument"));
+	tmp = force_string(tmp);
+	uint64_t len;
+	if (vesk_mb_cur_max > 1) {
+		tmp = str2wstr(tmp, nullptr);
+		len = bytes_only(tmp) ? tmp->stlength : tmp->wstlength;
+	} else
+		len = tmp->stlength;
+	DEREF(tmp);
+	return make_number((double) len);
+}
+
+Node *do_substr(int nargs)
+{
+	double d_index = 0, d_length = 0;
+	size_t length = 0;
+
+	if (nargs == 3) {
+		Node *t1 = POP_NUMBER();
+		d_length = t1->num;
+		DEREF(t1);
+	}
+	Node *t1 = POP_NUMBER();
+	d_index = t1->num;
+	DEREF(t1);
+	t1 = POP_STRING();
+
+	int lint_bits = do_flags & (MODE_LINT | MODE_LINT_INVALID);
+	if (nargs == 3) {
+		if (!(d_length >= 1)) {
+			if (lint_bits == MODE_LINT)
+				lintfunc(_("substr: length %g is not >= 1"), d_length);
+			else if (lint_bits == MODE_LINT_INVALID && !(d_length >= 0))
+				lintfunc(_("substr: length %g is not >= 0"), d_length);
+			DEREF(t1);
+			return dupnode(Nnull_string);
+		}
+		if (do_lint()) {
+			if (double_to_int(d_length) != d_length)
+				lintfunc(_("substr: non-integer length %g will be truncated"), d_length);
+			if (d_length > TWO_TO_64)
+				lintfunc(_("substr: length %g too big for string indexing, truncating to %g"),
+					 d_length, TWO_TO_64);
+		}
+		length = d_length < TWO_TO_64 ? (size_t) d_length : SIZE_MAX;
+	}
+
+	if (!(d_index >= 1)) {
+		if (do_lint())
+			lintfunc(_("substr: start index %g is invalid, using 1"), d_index);
+		d_index = 1;
+	}
+	if (do_lint() && double_to_int(d_index) != d_index)
+		lintfunc(_("substr: non-integer start index %g will be truncated"), d_index);
+	/* a start of 2^64 or more has no offset that fits: past any end */
+	double dm1 = d_index - 1;
+	size_t indx = dm1 < TWO_TO_64 ? (size_t) dm1 : SIZE_MAX;
+
+	bool wide = false;
+	if (vesk_mb_cur_max > 1) {
+		t1 = str2wstr(t1, nullptr);
+		wide = !bytes_only(t1);
+	}
+	size_t src_len = wide ? t1->wstlength : t1->stlength;
+	if (nargs == 2)
+		length = src_len - indx;	/* checked against indx below */
+
+	if (t1->stlength == 0) {
+		if (lint_bits == MODE_LINT || (lint_bits != 0 && (indx != 0 || length != 0)))
+			lintfunc(_("substr: source string is zero length"));
+		DEREF(t1);
+		return make_string("", 0);
+	}
+	if (indx >= src_len) {
+		if (do_lint())
+			lintfunc(_("substr: start index %g is past end of string"), d_index);
+		DEREF(t1);
+		return make_string("", 0);
+	}
+	if (length > src_len - indx) {
+		if (do_lint())
+			lintfunc(_("substr: length %g at start index %g exceeds length of first argument (%lu)"),
+				 d_length, d_index, (unsigned long) src_len);
+		length = src_len - indx;
+	}
+
+	Node *r;
+	if (!wide || t1->wstlength == t1->stlength)
+		r = make_string(t1->stptr + indx, length);
+	else {
+		char *buf = static_cast<char *>(emalloc(length * vesk_mb_cur_max + 2, "do_substr", "substr"));
+		char *cp = buf;
+		mbstate_t mbs;
+		std::memset(&mbs, 0, sizeof(mbs));
+		for (size_t i = indx; i < indx + length; i++) {
+			size_t n = std::wcrtomb(cp, t1->wstptr[i], &mbs);
+			if (n == (size_t) -1)
+				break;	/* a character that has no bytes ends the text */
+			cp += n;
+		}
+		*cp = '\0';
+		r = make_str_node(buf, cp - buf, ADOPT_BUFFER);
+	}
+	DEREF(t1);
+	return r;
+}
+
+static Node *change_case(bool upper)
+{
+	Node *t1 = POP_SCALAR();
+	if (do_lint() && is_non_string(t1))
+		lintfunc(upper ? _("toupper: received non-string argument")
+			       : _("tolower: received non-string argument"));
+	t1 = force_string(t1);
+	Node *t2 = make_string(t1->stptr, t1->stlength);
+	if (vesk_mb_cur_max == 1) {
+		unsigned char *cp = reinterpret_cast<unsigned char *>(t2->stptr);
+		unsigned char *end = cp + t2->stlength;
+		for (; cp < end; cp++)
+			if (upper ? islower(*cp) : isupper(*cp))
+				*cp = (unsigned char) (upper ? toupper(*cp) : tolower(*cp));
+	} else {
+		t2 = str2wstr(t2, nullptr);
+		if (upper)
+			wide_toupper(t2->wstptr, t2->wstlength);
+		else
+			wide_tolower(t2->wstptr, t2->wstlength);
+		t2 = wstr2str(t2);
+	}
+	DEREF(t1);
+	return t2;
+}
+
+Node *do_tolower(int nargs)
+{
+	(void) nargs;
+	return change_case(false);
+}
+
+Node *do_toupper(int nargs)
+{
+	(void) nargs;
+	return change_case(true);
+}
+
+Node *do_isarray(int nargs)
+{
+	(void) nargs;
+	Node *tmp = POP();
+	if (tmp->type == Node_var_array)
+		return make_number(1.0);
+	if (tmp->type == Node_val)
+		DEREF(tmp);
+	return make_number(0.0);
+}
+
+/* ------------------------------------------------------------------ */
+/* Numeric helpers                                                     */
+
+double Floor(double x) { return std::floor(x); }
+double Ceil(double x) { return std::ceil(x); }
+
+double double_to_int(double d)
+{
+	if (d >= 0)
+		d = Floor(d);
+	else
+		d = Ceil(d);
+	return d;
+}
+
+uint64_t adjust_uint(uint64_t n) { return n & ((UINT64_C(1) << 53) - 1); }
+
+Node *make_integer(uint64_t n) { return make_number((double) adjust_uint(n)); }
+
+void set_PREC() {}
+void set_ROUNDMODE() {}
+void mpfr_unset(Node *n) { (void) n; }
+
+double nondec2awknum(const char *str, size_t len)
+{
+	double retval = 0.0;
+	const char *start = str;
+
+	if (len >= 2 && *str == '0' && (str[1] == 'x' || str[1] == 'X')) {
+		if (len <= 2)
+			return 0.0;
+		for (str += 2, len -= 2; len > 0; len--, str++) {
+			int val;
+			switch (*str) {
+			case '0': case '1': case '2': case '3': case '4':
+			case '5': case '6': case '7': case '8': case '9':
+				val = *str - '0';
+				break;
+			case 'a': case 'b': case 'c': case 'd': case 'e': case 'f':
+				val = *str - 'a' + 10;
+				break;
+			case 'A': case 'B': case 'C': case 'D': case 'E': case 'F':
+				val = *str - 'A' + 10;
+				break;
+			default:
+				return retval;
+			}
+			retval = retval * 16 + val;
+		}
+		return retval;
+	}
+	if (len >= 1 && *str == '0') {
+		size_t left = len;
+		for (; left > 0; left--, str++) {
+			if (!isdigit((unsigned char) *str))
+				return retval;
+			if (*str == '8' || *str == '9')
+				break;	/* not octal after all: read it all as decimal */
+			retval = (retval * 8) + (*str - '0');
+		}
+		if (left == 0)
+			return retval;
+	}
+	/* strtod needs a terminated copy: the text may lie inside a record */
+	char local[64];
+	char *copy = len < sizeof(local) ? local : static_cast<char *>(emalloc(len + 1, "nondec2awknum", "copy"));
+	std::memcpy(copy, start, len);
+	copy[len] = '\0';
+	retval = std::strtod(copy, nullptr);
+	if (copy != local)
+		std::free(copy);
+	return retval;
+}
+
+/* ------------------------------------------------------------------ */
+/* Arithmetic built-ins                                                */
+
+static double pop_math_arg(const char *lintmsg)
+{
+	Node *tmp = POP_SCALAR();
+	if (do_lint() && is_non_numeric(tmp))
+		lintfunc("%s", lintmsg);
+	double d = force_number(tmp)->num;
+	DEREF(tmp);
+	return d;
+}
+
+Node *do_int(int nargs)
+{
+	(void) nargs;
+	double d = pop_math_arg(_("int: received non-numeric argument"));
+	return make_number(double_to_int(d));
+}
+
+Node *do_exp(int nargs)
+{
+	(void) nargs;
+	double d = pop_math_arg(_("exp: received non-numeric argument"));
+	errno = 0;
+	double res = std::exp(d);
+	if (errno == ERANGE)
+		warning(_("exp: argument %g is out of range"), d);
+	return make_number(res);
+}
+
+Node *do_log(int nargs)
+{
+	(void) nargs;
+	double d = pop_math_arg(_("log: received non-numeric argument"));
+	if (d < 0.0)
+		warning(_("log: received negative argument %g"), d);
+	return make_number(std::log(d));
+}
+
+Node *do_sqrt(int nargs)
+{
+	(void) nargs;
+	double d = pop_math_arg(_("sqrt: received non-numeric argument"));
+	if (d < 0.0)
+		warning(_("sqrt: called with negative argument %g"), d);
+	return make_number(std::sqrt(d));
+}
+
+Node *do_sin(int nargs)
+{
+	(void) nargs;
+	double d = pop_math_arg(_("sin: received non-numeric argument"));
+	return make_number(std::sin(d));
+}
+
+Node *do_cos(int nargs)
+{
+	(void) nargs;
+	double d = pop_math_arg(_("cos: received non-numeric argument"));
+	return make_number(std::cos(d));
+}
+
+Node *do_atan2(int nargs)
+{
+	(void) nargs;
+	Node *t2 = POP_SCALAR();
+	Node *t1 = pop_second_scalar(t2);
+	if (do_lint()) {
+		if (is_non_numeric(t1))
+			lintfunc(_("atan2: received non-numeric first argument"));
+		if (is_non_numeric(t2))
+			lintfunc(_("atan2: received non-numeric second argument"));
+	}
+	double d1 = force_number(t1)->num;
+	double d2 = force_number(t2)->num;
+	DEREF(t1);
+	DEREF(t2);
+	return make_number(std::atan2(d1, d2));
+}
+
+/* ------------------------------------------------------------------ */
+/* Bit operations                                                      */
+
+static Node *do_shift(bool left)
+{
+	Node *s = POP_SCALAR();
+	Node *val = pop_second_scalar(s);
+	if (do_lint()) {
+		if (is_non_numeric(val))
+			lintfunc(left ? _("lshift: received non-numeric first argument")
+				      : _("rshift: received non-numeric first argument"));
+		if (is_non_numeric(s))
+			lintfunc(left ? _("lshift: received non-numeric second argument")
+				      : _("rshift: received non-numeric second argument"));
+	}
+	double val_d = force_number(val)->num;
+	double shift_d = force_number(s)->num;
+	if (do_lint()) {
+		if (val_d < 0 || shift_d < 0)
+			lintfunc(left ? _("lshift(%f, %f): negative values will give strange results")
+				      : _("rshift(%f, %f): negative values will give strange results"), val_d, shift_d);
+		if (double_to_int(val_d) != val_d || double_to_int(shift_d) != shift_d)
+			lintfunc(left ? _("lshift(%f, %f): fractional values will be truncated")
+				      : _("rshift(%f, %f): fractional values will be truncated"), val_d, shift_d);
+		if (shift_d >= 64)
+			lintfunc(left ? _("lshift(%f, %f): too large shift value will give strange results")
+				      : _("rshift(%f, %f): too large shift value will give strange results"),
+				 val_d, shift_d);
+	}
+	DEREF(s);
+	DEREF(val);
+	uint64_t uval = double_to_uint64(val_d);
+	unsigned count = (unsigned) (double_to_uint64(shift_d) & 63);
+	uint64_t res = left ? uval << count : uval >> count;
+	return make_integer(res);
+}
+
+Node *do_lshift(int nargs)
+{
+	(void) nargs;
+	return do_shift(true);
+}
+
+Node *do_rshift(int nargs)
+{
+	(void) nargs;
+	return do_shift(false);
+}
+
+enum BitOp { BIT_AND, BIT_OR, BIT_XOR };
+
+static Node *do_bitop(int nargs, BitOp op)
+{
+	static const char *const non_numeric[] = {
+		N_("and: argument %d is non-numeric"),
+		N_("or: argument %d is non-numeric"),
+		N_("xor: argument %d is non-numeric"),
+	};
+	static const char *const negative[] = {
+		N_("and: argument %d negative value %g will give strange results"),
+		N_("or: argument %d negative value %g will give strange results"),
+		N_("xor: argument %d negative value %g will give strange results"),
+	};
+	if (nargs < 2) {
+		if (op == BIT_AND)
+			fatal(_("and: called with less than two arguments"));
+		else if (op == BIT_OR)
+			fatal(_("or: called with less than two arguments"));
+		else
+			fatal(_("xor: called with less than two arguments"));
+	}
+	uint64_t res = op == BIT_AND ? ~UINT64_C(0) : 0;
+	for (int i = 1; i <= nargs; i++) {
+		int argno = nargs - i + 1;
+		Node *s = POP_SCALAR();
+		if (do_lint() && is_non_numeric(s))
+			lintfunc(_(non_numeric[op]), argno);
+		double val = force_number(s)->num;
+		if (do_lint() && val < 0)
+			lintfunc(_(negative[op]), argno, val);
+		uint64_t uval = double_to_uint64(val);
+		if (op == BIT_AND)
+			res &= uval;
+		else if (op == BIT_OR)
+			res |= uval;
+		else
+			res ^= uval;
+		DEREF(s);
+	}
+	return make_integer(res);
+}
+
+Node *do_and(int nargs) { return do_bitop(nargs, BIT_AND); }
+Node *do_or(int nargs) { return do_bitop(nargs, BIT_OR); }
+Node *do_xor(int nargs) { return do_bitop(nargs, BIT_XOR); }
+
+Node *do_compl(int nargs)
+{
+	(void) nargs;
+	Node *tmp = POP_SCALAR();
+	if (do_lint() && is_non_numeric(tmp))
+		lintfunc(_("compl: received non-numeric argument"));
+	double d = force_number(tmp)->num;
+	DEREF(tmp);
+	if (do_lint()) {
+		if (d < 0)
+			lintfunc(_("compl(%f): negative value will give strange results"), d);
+		if (double_to_int(d) != d)
+			lintfunc(_("compl(%f): fractional value will be truncated"), d);
+	}
+	return make_integer(~double_to_uint64(d));
+}
+
+Node *do_strtonum(int nargs)
+{
+	(void) nargs;
+	Node *tmp = POP_SCALAR();
+	double d;
+	if ((tmp->flags & (NUMBER | NUMCUR)) != 0)
+		d = force_number(tmp)->num;
+	else {
+		tmp = force_string(tmp);
+		int base = get_numbase(tmp->stptr, use_lc_numeric);
+		if (base == 16 || base == 8)
+			d = nondec2awknum(tmp->stptr, tmp->stlength);
+		else
+			d = force_number(tmp)->num;
+	}
+	DEREF(tmp);
+	return make_number(d);
+}
+
+/* ------------------------------------------------------------------ */
+/* Time                                                                */
+
+static const char def_strftime_format[] = "%a %b %e %H:%M:%S %Z %Y";
+
+Node *do_strftime(int nargs)
+{
+	const char *format = def_strftime_format;
+	size_t formatlen = sizeof(def_strftime_format) - 1;
+	time_t fclock;
+	bool do_gmt = false;
+	Node *t1 = nullptr;
+
+	(void) std::time(&fclock);
+
+	if (PROCINFO_node != nullptr) {
+		Node *sub = make_string("strftime", 8);
+		Node *val = in_array(PROCINFO_node, sub);
+		unref(sub);
+		if (val != nullptr && val->type == Node_val) {
+			if (do_lint() && (val->flags & STRING) == 0)
+				lintfunc(_("strftime: format value in PROCINFO[\"strftime\"] has numeric type"));
+			val = force_string(val);
+			format = val->stptr;
+			formatlen = val->stlength;
+		}
+	}
+
+	if (nargs == 3) {
+		Node *t3 = POP_SCALAR();
+		if ((t3->flags & (NUMCUR | NUMBER)) != 0)
+			do_gmt = t3->num != 0;
+		else
+			do_gmt = force_string(t3)->stlength > 0;
+		DEREF(t3);
+	}
+	if (nargs >= 2) {
+		Node *t2 = POP_SCALAR();
+		if (do_lint() && is_non_numeric(t2))
+			lintfunc(_("strftime: received non-numeric second argument"));
+		double d = double_to_int(force_number(t2)->num);
+		DEREF(t2);
+		/* NaN and values beyond 64 bits saturate, and fail below */
+		long clock_val = double_to_long(d);
+		if (clock_val < 0)
+			fatal(_("strftime: second argument less than 0 or too big for time_t"));
+		fclock = (time_t) clock_val;
+	}
+	if (nargs >= 1) {
+		t1 = POP_SCALAR();
+		if (do_lint() && (t1->flags & (STRCUR | STRING)) == 0)
+			lintfunc(_("strftime: received non-string first argument"));
+		t1 = force_string(t1);
+		format = t1->stptr;
+		formatlen = t1->stlength;
+		if (formatlen == 0) {
+			if (do_lint())
+				lintfunc(_("strftime: received empty format string"));
+			DEREF(t1);
+			return make_string("", 0);
+		}
+	}
+
+	struct tm *tm = do_gmt ? std::gmtime(&fclock) : std::localtime(&fclock);
+	if (tm == nullptr) {
+		/* a time the C library cannot break down */
+		if (t1 != nullptr)
+			DEREF(t1);
+		fatal(_("strftime: second argument less than 0 or too big for time_t"));
+	}
+
+	char buf[1024];
+	char *bufp = buf;
+	size_t bufsize = sizeof(buf);
+	size_t buflen;
+	for (;;) {
+		*bufp = '\0';
+		buflen = std::strftime(bufp, bufsize, format, tm);
+		if (buflen > 0 || bufsize >= 1024 * formatlen)
+			break;
+		bufsize *= 2;
+		if (bufp == buf)
+			bufp = static_cast<char *>(emalloc(bufsize, "do_strftime", "bufp"));
+		else
+			bufp = static_cast<char *>(erealloc(bufp, bufsize, "do_strftime", "bufp"));
+	}
+	Node *ret = make_string(bufp, buflen);
+	if (bufp != buf)
+		std::free(bufp);
+	if (t1 != nullptr)
+		DEREF(t1);
+	return ret;
+}
+
+Node *do_systime(int nargs)
+{
+	(void) nargs;
+	return make_number((double) std::time(nullptr));
+}
+
+Node *do_mktime(int nargs)
+{
+	(void) nargs;
+	Node *t1 = POP_SCALAR();
+	if (do_lint() && (t1->flags & (STRCUR | STRING)) == 0)
+		lintfunc(_("mktime: received non-string argument"));
+	t1 = force_string(t1);
+
+	long year = 0;
+	int month = 0, day = 0, hour = 0, minute = 0, second = 0, dst = -1;
+	int count = std::sscanf(t1->stptr, "%ld %d %d %d %d %d %d",
+				&year, &month, &day, &hour, &minute, &second, &dst);
+	if (do_lint() && count >= 6
+	    && (second < 0 || second > 60 || minute < 0 || minute > 60 || hour < 0 || hour > 23
+		|| day < 1 || day > 31 || month < 1 || month > 12))
+		lintfunc(_("mktime: at least one of the values is out of the default range"));
+	DEREF(t1);
+
+	if (count < 6 || month == INT_MIN || year < (long) INT_MIN + 1900 || year > (long) INT_MAX + 1900)
+		return make_number(-1.0);
+
+	struct tm then;
+	std::memset(&then, 0, sizeof(then));
+	then.tm_sec = second;
+	then.tm_min = minute;
+	then.tm_hour = hour;
+	then.tm_mday = day;
+	then.tm_mon = month - 1;
+	then.tm_year = (int) (year - 1900);
+	then.tm_isdst = dst;
+	time_t then_stamp = std::mktime(&then);
+	return make_number((double) then_stamp);
+}
+
+/* ------------------------------------------------------------------ */
+/* system                                                              */
+
+Node *do_system(int nargs)
+{
+	(void) nargs;
+	if (do_sandbox())
+		fatal(_("'system' function not allowed in sandbox mode"));
+	(void) flush_io();
+	Node *tmp = POP_SCALAR();
+	if (do_lint() && (tmp->flags & (STRCUR | STRING)) == 0)
+		lintfunc(_("system: received non-string argument"));
+	tmp = force_string(tmp);
+	double ret = 0;
+	if (tmp->stlength > 0 && tmp->stptr[0] != '\0') {
+		os_restore_mode(fileno(stdin));
+		int status = std::system(tmp->stptr);
+		ret = status == -1 ? -1 : (double) ((status >> 8) & 0xff);
+		if ((BINMODE & 1) != 0)
+			(void) os_setbinmode(fileno(stdin), 1);
+	}
+	DEREF(tmp);
+	return make_number(ret);
+}
+
+/* ------------------------------------------------------------------ */
+/* Message catalogs                                                    */
+
+namespace {
+
+struct CategoryRow {
+	const char *name;
+	int category;
+};
+
+/* sorted by name for the binary search */
+const CategoryRow locale_categories[] = {
+	{ "LC_ALL", LC_ALL },
+	{ "LC_COLLATE", LC_COLLATE },
+	{ "LC_CTYPE", LC_CTYPE },
+	{ "LC_MESSAGES", LC_MESSAGES },
+	{ "LC_MONETARY", LC_MONETARY },
+	{ "LC_NUMERIC", LC_NUMERIC },
+	{ "LC_TIME", LC_TIME },
+};
+
+} // namespace
+
+int localecategory_from_argument(Node *t)
+{
+	t = force_string(t);
+	const char *category = t->stptr;
+	int low = 0;
+	int high = (int) (sizeof(locale_categories) / sizeof(locale_categories[0])) - 1;
+	while (low <= high) {
+		int mid = (low + high) / 2;
+		int i = std::strcmp(category, locale_categories[mid].name);
+		if (i < 0)
+			high = mid - 1;
+		else if (i > 0)
+			low = mid + 1;
+		else
+			return locale_categories[mid].category;
+	}
+	fatal(_("dcgettext: `%s' is not a valid locale category"), category);
+}
+
+/* copy of a catalog result; the untranslated text keeps its own length */
+static Node *copy_result(const char *result, const Node *original)
+{
+	if (result == original->stptr)
+		return make_string(original->stptr, original->stlength);
+	return make_string(result, std::strlen(result));
+}
+
+Node *do_dcgettext(int nargs)
+{
+	int lc_cat = LC_MESSAGES;
+	if (nargs == 3) {
+		Node *t = POP_SCALAR();
+		lc_cat = localecategory_from_argument(t);
+		DEREF(t);
+	}
+	Node *t2 = nullptr;
+	const char *domain = TEXTDOMAIN;
+	if (nargs >= 2) {
+		t2 = POP_STRING();
+		domain = t2->stptr;
+	}
+	Node *t1 = POP_STRING();
+	const char *the_result = ::dcgettext(domain, t1->stptr, lc_cat);
+	Node *r = copy_result(the_result, t1);
+	if (t2 != nullptr)
+		DEREF(t2);
+	DEREF(t1);
+	return r;
+}
+
+Node *do_dcngettext(int nargs)
+{
+	int lc_cat = LC_MESSAGES;
+	if (nargs == 5) {
+		Node *t = POP_SCALAR();
+		lc_cat = localecategory_from_argument(t);
+		DEREF(t);
+	}
+	Node *t3 = nullptr;
+	const char *domain = TEXTDOMAIN;
+	if (nargs >= 4) {
+		t3 = POP_STRING();
+		domain = t3->stptr;
+	}
+	Node *tn = POP_NUMBER();
+	double d = double_to_int(tn->num);
+	DEREF(tn);
+	/* the count of a negative number is its magnitude; NaN and huge
+	 * numbers take the largest count */
+	if (d < 0)
+		d = -d;
+	unsigned long number = d < (double) ULONG_MAX ? (unsigned long) d : ULONG_MAX;
+
+	Node *t2 = POP_STRING();
+	Node *t1 = POP_STRING();
+	const char *the_result = ::dcngettext(domain, t1->stptr, t2->stptr, number, lc_cat);
+	Node *r;
+	if (the_result == t1->stptr)
+		r = copy_result(the_result, t1);
+	else
+		r = copy_result(the_result, t2);
+	DEREF(t1);
+	DEREF(t2);
+	if (t3 != nullptr)
+		DEREF(t3);
+	return r;
+}
+
+Node *do_bindtextdomain(int nargs)
+{
+	const char *domain = TEXTDOMAIN;
+	Node *t2 = nullptr;
+	if (nargs == 2) {
+		t2 = POP_STRING();
+		domain = t2->stptr;
+	}
+	Node *t1 = POP_STRING();
+	const char *directory = t1->stlength > 0 ? t1->stptr : nullptr;
+	const char *the_result = ::bindtextdomain(domain, directory);
+	/* no binding (an empty domain name, for one) gives the empty string */
+	Node *r = the_result != nullptr ? make_string(the_result, std::strlen(the_result)) : make_string("", 0);
+	DEREF(t1);
+	if (t2 != nullptr)
+		DEREF(t2);
+	return r;
+}
+
+} // namespace vesk

@@ -1,0 +1,334 @@
+// The regular-expression built-ins: match, and the one substitution
+// handler behind sub, gsub and gensub.
+#include "awk.h"
+#include "regex/re.h"
+
+#include <cctype>
+
+namespace vesk {
+
+/* position of byte offset off in characters, through the map */
+static inline size_t char_index(const size_t *map, size_t off) { return map[off]; }
+
+Node *do_match(int nargs)
+{
+	Node *dest = nullptr;
+	if (nargs == 3) {
+		dest = POP_PARAM();
+		if (dest->type != Node_var_array)
+			fatal(_("match: third argument is not an array"));
+		assoc_clear(dest);
+	}
+	Node *re_node = POP();
+	CompiledRegex *rp = re_update(re_node);
+	Node *tre = POP_STRING();
+
+	long rstart = research(rp, tre->stptr, 0, tre->stlength, RESEARCH_WANT_POSITION);
+	long rlength = -1;
+	size_t *wc_indices = nullptr;
+	if (rstart >= 0) {
+		const MatchRegisters &regs = rp->registers;
+		rlength = (long) regs.ends[0] - regs.starts[0];
+		if (vesk_mb_cur_max > 1 && rlength > 0) {
+			tre = str2wstr(tre, &wc_indices);
+			rlength = (long) (char_index(wc_indices, rstart + rlength - 1) - char_index(wc_indices, rstart)) + 1;
+			rstart = (long) char_index(wc_indices, rstart);
+		}
+		rstart++;
+
+		if (dest != nullptr) {
+			char *buf = nullptr;
+			size_t buflen = 0;
+			for (uint32_t ii = 0; ii < regs.count; ii++) {
+				if (regs.starts[ii] == -1)
+					continue;
+				size_t start = (size_t) regs.starts[ii];
+				size_t len = (size_t) (regs.ends[ii] - regs.starts[ii]);
+				size_t istart = start, ilen = len;
+				if (wc_indices != nullptr && len > 0) {
+					ilen = char_index(wc_indices, start + len - 1) - char_index(wc_indices, start) + 1;
+					istart = char_index(wc_indices, start);
+				}
+
+				Node *it = make_string(tre->stptr + start, len);
+				it->flags |= MAYBE_NUM;
+				Node *sub = make_number((double) ii);
+				Node **lhs = assoc_lookup(dest, sub);
+				unref(*lhs);
+				*lhs = it;
+				if (dest->array_func->op_store != nullptr)
+					(void) dest->array_func->op_store(dest, sub);
+				unref(sub);
+
+				char digits[16];
+				int ndig = std::snprintf(digits, sizeof(digits), "%u", ii);
+				size_t need = (size_t) ndig + SUBSEPlen + 6 + 2;
+				if (need > buflen) {
+					buf = static_cast<char *>(erealloc(buf, need, "do_match", "buf"));
+					buflen = need;
+				}
+				const char *const suffixes[2] = { "start", "length" };
+				const double values[2] = { (double) istart + 1, (double) ilen };
+				for (int k = 0; k < 2; k++) {
+					size_t slen = std::strlen(suffixes[k]);
+					char *p = buf;
+					std::memcpy(p, digits, ndig);
+					p += ndig;
+					std::memcpy(p, SUBSEP, SUBSEPlen);
+					p += SUBSEPlen;
+					std::memcpy(p, suffixes[k], slen);
+					p += slen;
+					*p = '\0';
+					sub = make_string(buf, p - buf);
+					lhs = assoc_lookup(dest, sub);
+					unref(*lhs);
+					*lhs = make_number(values[k]);
+					if (dest->array_func->op_store != nullptr)
+						(void) dest->array_func->op_store(dest, sub);
+					unref(sub);
+				}
+			}
+			std::free(buf);
+		}
+	} else
+		rstart = 0;
+
+	std::free(wc_indices);
+	DEREF(tre);
+
+	unref(RSTART_node->value);
+	RSTART_node->value = make_number((double) rstart);
+	unref(RLENGTH_node->value);
+	RLENGTH_node->value = make_number((double) rlength);
+	return make_number((double) rstart);
+}
+
+Node *do_sub(int nargs, unsigned int flags)
+{
+	(void) nargs;
+	bool global = (flags & GSUB) != 0;
+	long how_many = 1;
+	Node *target;
+	Node **lhs = nullptr;
+	CompiledRegex *rp;
+
+	if ((flags & GENSUB) != 0) {
+		rp = re_update(PEEK(3));
+		target = POP_STRING();
+		Node *glob_flag = POP_SCALAR();
+		if ((glob_flag->flags & (STRING | STRCUR)) != 0 && glob_flag->stlength > 0
+		    && (glob_flag->stptr[0] == 'g' || glob_flag->stptr[0] == 'G'))
+			global = true;
+		else {
+			glob_flag = force_number(glob_flag);
+			if ((glob_flag->flags & NUMCUR) != 0) {
+				double d = glob_flag->num;
+				if (d < 1) {
+					how_many = 1;
+					if (d == 0)
+						warning(_("gensub: third argument of 0 treated as 1"));
+				} else if (d < 9223372036854775808.0)
+					how_many = (long) d;
+				else
+					how_many = LONG_MAX;	/* NaN too */
+			}
+		}
+		DEREF(glob_flag);
+	} else {
+		rp = re_update(PEEK(2));
+		if ((flags & LITERAL) != 0)
+			target = POP_STRING();
+		else {
+			lhs = reinterpret_cast<Node **>(POP());
+			*lhs = force_string(*lhs);
+			target = *lhs;
+		}
+	}
+	Node *repl_node = POP_STRING();
+	(void) POP();	/* the regexp node belongs to its instruction */
+
+	const char *text = target->stptr;
+	size_t textlen = target->stlength;
+	const char *repl = repl_node->stptr;
+	size_t repllen = repl_node->stlength;
+	const char *replend = repl + repllen;
+	char *buf = nullptr;
+	size_t outlen = 0;
+	long matches = 0;
+	char *mb_indices = nullptr;
+	const MatchRegisters &regs = rp->registers;
+
+	long first = research(rp, text, 0, textlen, RESEARCH_WANT_POSITION);
+	if (first >= 0 && (size_t) first <= textlen) {
+		target->flags |= STRING;
+		bool mb = vesk_mb_cur_max > 1;
+		if (mb && repllen > 0) {
+			mb_indices = static_cast<char *>(emalloc(repllen, "do_sub", "mb_indices"));
+			index_multibyte_buffer(repl, mb_indices, (int) repllen);
+		}
+		auto special = [&](const char *p) { return !mb || mb_indices[p - repl] == 1; };
+
+		/* size the result from the replacement's literal bytes and copies */
+		size_t lit = repllen, amp = 0;
+		for (const char *scan = repl; scan < replend; scan++) {
+			if (!special(scan))
+				continue;
+			if (*scan == '&') {
+				lit--;
+				amp++;
+			} else if (*scan == '\\') {
+				size_t rest = replend - scan - 1;
+				if ((flags & GENSUB) != 0) {
+					if (rest > 0) {
+						if (isdigit((unsigned char) scan[1]))
+							amp++;
+						else
+							lit--;
+						scan++;
+					}
+				} else if (do_posix()) {
+					if (rest > 0 && (scan[1] == '&' || scan[1] == '\\')) {
+						lit--;
+						scan++;
+					}
+				} else if (rest >= 3 && scan[1] == '\\' && scan[2] == '\\' && scan[3] == '&') {
+					lit -= 2;
+					scan += 3;
+				} else if (rest >= 2 && scan[1] == '\\' && scan[2] == '&') {
+					lit--;
+					amp++;
+					scan += 2;
+				} else if (rest >= 1 && scan[1] == '&') {
+					lit--;
+					scan++;
+				}
+			}
+		}
+
+		size_t buflen = textlen + 2;
+		buf = static_cast<char *>(emalloc(buflen + 2, "do_sub", "buf"));
+		buf[buflen] = buf[buflen + 1] = '\0';
+		char *bp = buf;
+
+		const char *textpos = text;
+		size_t textleft = textlen;
+		long current = 1;
+		bool lastmatchnonzero = false;
+		for (;;) {
+			matches++;
+			const char *matchstart = text + regs.starts[0];
+			const char *matchend = text + regs.ends[0];
+			size_t mlen = matchend - matchstart;
+			size_t sofar = bp - buf;
+			size_t need = sofar + (matchstart - textpos) + lit + amp * mlen + 1;
+			while (buflen < need) {
+				buflen *= 2;
+				buf = static_cast<char *>(erealloc(buf, buflen + 2, "sub_common", "buf"));
+				bp = buf + sofar;
+			}
+			std::memcpy(bp, textpos, matchstart - textpos);
+			bp += matchstart - textpos;
+
+			if (global || current == how_many) {
+				if (matchstart == matchend && lastmatchnonzero && matchstart == textpos) {
+					/* the empty match right after a replaced one */
+					lastmatchnonzero = false;
+					matches--;
+					goto empty;
+				}
+				for (const char *scan = repl; scan < replend; scan++) {
+					if (*scan == '&' && special(scan)) {
+						std::memcpy(bp, matchstart, mlen);
+						bp += mlen;
+					} else if (*scan == '\\' && special(scan)) {
+						size_t rest = replend - scan - 1;
+						if ((flags & GENSUB) != 0) {
+							if (rest > 0 && isdigit((unsigned char) scan[1])) {
+								uint32_t dig = scan[1] - '0';
+								if (dig < regs.count && regs.starts[dig] != -1) {
+									size_t glen = regs.ends[dig] - regs.starts[dig];
+									std::memcpy(bp, text + regs.starts[dig], glen);
+									bp += glen;
+								}
+								scan++;
+							} else if (rest > 0) {
+								*bp++ = *++scan;
+							} else
+								*bp++ = '\\';	/* a final backslash stands for itself */
+						} else if (do_posix()) {
+							if (rest > 0 && (scan[1] == '&' || scan[1] == '\\'))
+								*bp++ = *++scan;
+							else
+								*bp++ = '\\';
+						} else if (rest >= 3 && scan[1] == '\\' && scan[2] == '\\' && scan[3] == '&') {
+							*bp++ = '\\';
+							*bp++ = '&';
+							scan += 3;
+						} else if (rest >= 2 && scan[1] == '\\' && scan[2] == '&') {
+							*bp++ = '\\';
+							std::memcpy(bp, matchstart, mlen);
+							bp += mlen;
+							scan += 2;
+						} else if (rest >= 1 && scan[1] == '&') {
+							*bp++ = '&';
+							scan++;
+						} else
+							*bp++ = '\\';
+					} else
+						*bp++ = *scan;
+				}
+				if (matchstart != matchend)
+					lastmatchnonzero = true;
+			} else {
+				std::memcpy(bp, matchstart, mlen);
+				bp += mlen;
+			}
+		empty:
+			if (matchstart == matchend && matchend < text + textlen) {
+				/* step over one byte after an empty match */
+				*bp++ = *matchend;
+				matchend++;
+			}
+			textpos = matchend;
+			textleft = text + textlen - matchend;
+			if ((!global && current >= how_many) || (textleft == 0 && matchstart == matchend))
+				break;
+			long next = research(rp, text, (int) (textpos - text), textleft, RESEARCH_WANT_POSITION);
+			if (next < 0)
+				break;
+			current++;
+		}
+
+		size_t sofar = bp - buf;
+		buf = static_cast<char *>(erealloc(buf, sofar + textleft + 2, "do_sub", "buf"));
+		bp = buf + sofar;
+		std::memcpy(bp, textpos, textleft);
+		bp += textleft;
+		*bp = '\0';
+		outlen = bp - buf;
+	}
+
+	std::free(mb_indices);
+	DEREF(repl_node);
+	if (buf != nullptr && (matches == 0 || (flags & LITERAL) != 0)) {
+		std::free(buf);
+		buf = nullptr;
+	}
+
+	if ((flags & GENSUB) != 0) {
+		if (matches > 0) {
+			DEREF(target);
+			return make_str_node(buf, outlen, ADOPT_BUFFER);
+		}
+		return target;
+	}
+	if ((flags & LITERAL) != 0)
+		DEREF(target);
+	else if (matches > 0) {
+		unref(*lhs);
+		*lhs = make_str_node(buf, outlen, ADOPT_BUFFER);
+	}
+	return make_number((double) matches);
+}
+
+} // namespace vesk

@@ -1,0 +1,59 @@
+// Execution state shared by the instructions and the interpreter's
+// initialisation; the two builds of the execution loop are made here.
+#include "awk.h"
+#include "interp/interp.h"
+#include "interp/interpret.h"
+
+namespace vesk {
+
+int (*interpret)(Instruction *) = r_interpret;
+Node *node_Boolean[2];
+int currule;
+bool exiting;
+bool do_itrace;
+
+/* Output to a pipe or file is written in large blocks: a print statement
+   costs no system call. A terminal keeps its line discipline; print
+   flushes it after every statement. */
+static char stdout_buffer[64 * 1024];
+
+int r_interpret(Instruction *code)
+{
+	return interpret_loop<false>(code);
+}
+
+int h_interpret(Instruction *code)
+{
+	return interpret_loop<true>(code);
+}
+
+void init_interpret()
+{
+	long newval = getenv_long("VESK_STACKSIZE");
+	if (newval > 0)
+		STACK_SIZE = newval;
+	if (STACK_SIZE > LONG_MAX / (long) sizeof(Node *)) {
+		errno = ENOMEM;
+		alloc_failed("grow_stack", "stack_bottom", (size_t) LONG_MAX);
+	}
+	stack_bottom = static_cast<Node **>(emalloc((size_t) STACK_SIZE * sizeof(Node *),
+						      "grow_stack", "stack_bottom"));
+	stack_ptr = stack_bottom - 1;
+	stack_top = stack_bottom + STACK_SIZE - 1;
+
+	frame_ptr = getnode();
+	std::memset(frame_ptr, 0, sizeof(Node));
+	frame_ptr->type = Node_frame;
+
+	node_Boolean[0] = make_number(0.0);
+	node_Boolean[0]->flags |= NUMINT;
+	node_Boolean[1] = make_number(1.0);
+	node_Boolean[1]->flags |= NUMINT;
+
+	interpret = num_exec_hook > 0 ? h_interpret : r_interpret;
+
+	if (!isatty(fileno(stdout)))
+		(void) setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
+}
+
+} // namespace vesk

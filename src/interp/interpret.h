@@ -1,0 +1,1098 @@
+// The execution loop. One body, two builds: interpret_loop<false> is the
+// plain loop and contains no hook code; interpret_loop<true> calls the
+// registered execution hooks. Included once, by eval.cpp.
+#ifndef VESK_INTERPRET_H
+#define VESK_INTERPRET_H
+
+#include "awk.h"
+#include "interp/interp.h"
+
+#include <cmath>
+
+namespace vesk {
+
+/* The result record of a new-style extension call: the 24-byte value
+   record of the extension interface, filled in by the extension. */
+struct alignas(8) ExtResultRecord {
+	unsigned char bytes[24];
+};
+
+[[noreturn]] static void fatal_array_elem_scalar(Node *array, Node *subs)
+{
+	subs = force_string(subs);
+	fatal(_("attempt to use array `%s[\"%.*s\"]' in a scalar context"), array_vname(array),
+	      (int) subs->stlength, subs->stptr);
+}
+
+/* Subscript of an element reference: one value, or several joined by SUBSEP. */
+static inline Node *pop_subscript(long count)
+{
+	return count == 1 ? POP_SCALAR() : concat_exp((int) count, true);
+}
+
+static void lint_missing_element(Node *array, Node *subs, bool reference)
+{
+	subs = force_string(subs);
+	if (reference)
+		lint_msg(_("reference to uninitialized element `%s[\"%.*s\"]'"), array_vname(array),
+			 (int) subs->stlength, subs->stptr);
+	if (subs->stlength == 0)
+		lint_msg(_("subscript of array `%s' is null string"), array_vname(array));
+}
+
+/* A number value that only its cell holds may be changed in place. */
+static inline bool plain_number(const Node *n)
+{
+	return n->refcount == 1 && n->flags == (MALLOC | NUMCUR | NUMBER);
+}
+
+/* Skip a hook after sub() that replaced nothing or a getline that read nothing. */
+static inline bool skip_assign_hook(long ctxt, Node *x)
+{
+	if (ctxt == Op_sub_builtin)
+		return double_to_int(force_number(x)->num) == 0;
+	if (ctxt == Op_K_getline || ctxt == Op_K_getline_redir)
+		return double_to_int(force_number(x)->num) <= 0;
+	return false;
+}
+
+/* The target of a plain store: a scalar variable used before needs no checks. */
+static inline Node **store_target(Node *m)
+{
+	if (m->type == Node_var && m->value != Nnull_string)
+		return &m->value;
+	return r_get_lhs(m, false);
+}
+
+#define JUMP(target)          \
+	do {                  \
+		ni = (target); \
+		goto jumped;  \
+	} while (0)
+
+template <bool hooked>
+static int interpret_loop(Instruction *code)
+{
+	Instruction *pc = code;
+	Instruction *ni;
+	/* pending element store of Op_subscript_lhs, local to this run */
+	Node *pend_array = nullptr;
+	Node *pend_sub = nullptr;
+	HookFn pend_hook = nullptr;	/* assign hook of a variable reached through SYMTAB */
+
+	for (;;) {
+		if constexpr (hooked) {
+			for (;;) {
+				if (pc->line > 0)
+					sourceline = pc->line;
+				int i = 0;
+				while (i < num_exec_hook && pre_execute[i](&pc) != 0)
+					i++;
+				if (i == num_exec_hook)
+					break;
+			}
+		} else {
+			if (pc->line > 0)
+				sourceline = pc->line;
+		}
+
+		switch (pc->opcode) {
+
+		/* ---------------------------------------------------------- */
+		/* pushing values                                             */
+
+		case Op_push_i: {
+			Node *m = memory(pc);
+			if ((m->flags & INTLSTR) != 0 && !do_traditional()) {
+				char save = m->stptr[m->stlength];
+				m->stptr[m->stlength] = '\0';
+				const char *tr = dgettext(TEXTDOMAIN, m->stptr);
+				/* copied before the byte is put back: tr may be the text itself */
+				Node *r = make_string(tr, std::strlen(tr));
+				m->stptr[m->stlength] = save;
+				PUSH(r);
+			} else {
+				PUSH(dupnode(m));
+			}
+			break;
+		}
+
+		case Op_push:
+		case Op_push_arg: {
+			Node *m = memory(pc);
+			if (m->type == Node_var) {	/* the common case */
+				if (do_lint() && m->value == Nnull_string)
+					lint_msg(_("reference to uninitialized variable `%s'"), m->vname);
+				PUSH(dupnode(m->value));
+				break;
+			}
+			Node *v = m;
+			bool isparam = false;
+			bool untyped_ref = false;
+			if (v->type == Node_param_list) {
+				isparam = true;
+				v = frame_ptr->stack[v->param_index];
+				if (v->type == Node_array_ref) {
+					if (v->original->type == Node_var)
+						untyped_ref = true;
+					else
+						v = v->original;
+				}
+			}
+			if (untyped_ref || v->type == Node_var_new) {
+				if (untyped_ref) {
+					v->update_hook = nullptr;	/* prev_ref shared the word */
+					v->assign_hook = nullptr;
+				}
+				v->type = Node_var;
+				v->value = dupnode(Nnull_string);
+				if (do_lint())
+					lint_msg(isparam ? _("reference to uninitialized argument `%s'")
+							 : _("reference to uninitialized variable `%s'"),
+						 v->vname);
+				PUSH(dupnode(Nnull_string));
+			} else if (v->type == Node_var) {
+				if (do_lint() && v->value == Nnull_string)
+					lint_msg(isparam ? _("reference to uninitialized argument `%s'")
+							 : _("reference to uninitialized variable `%s'"),
+						 v->vname);
+				PUSH(dupnode(v->value));
+			} else if (v->type == Node_var_array) {
+				if (pc->opcode == Op_push_arg)
+					PUSH(v);
+				else
+					fatal_array_in_scalar(v);
+			} else {
+				cant_happen();
+			}
+			break;
+		}
+
+		case Op_push_param: {
+			Node *m = memory(pc);
+			Node *n = m->type == Node_param_list ? frame_ptr->stack[m->param_index] : m;
+			if (n->type == Node_var)
+				PUSH(dupnode(n->value));
+			else
+				PUSH(m);	/* bound by the frame set-up */
+			break;
+		}
+
+		case Op_push_lhs: {
+			Node *m = memory(pc);
+			if (m->type == Node_var && m->value != Nnull_string)
+				PUSH_CELL(&m->value);
+			else
+				PUSH_CELL(r_get_lhs(m, do_reference(pc) != 0));
+			break;
+		}
+
+		case Op_push_array:
+			PUSH(memory(pc));
+			break;
+
+		case Op_push_re: {
+			Node *m = memory(pc);
+			if (m->type == Node_dynregex) {
+				Node *p = POP_STRING();
+				unref(m->regex_expr);
+				m->regex_expr = p;
+			}
+			PUSH(m);
+			break;
+		}
+
+		case Op_pop: {
+			Node *x = POP_SCALAR();
+			DEREF(x);
+			break;
+		}
+
+		/* ---------------------------------------------------------- */
+		/* arithmetic                                                 */
+
+		case Op_times:
+		case Op_times_i:
+		case Op_quotient:
+		case Op_quotient_i:
+		case Op_mod:
+		case Op_mod_i:
+		case Op_plus:
+		case Op_plus_i:
+		case Op_minus:
+		case Op_minus_i:
+		case Op_exp:
+		case Op_exp_i: {
+			int op = pc->opcode;
+			double r;
+			if ((op & 1) == 0) {	/* the _i forms: constant right operand */
+				r = force_number(memory(pc))->num;
+				op--;
+			} else {
+				Node *t2 = POP_NUMBER();
+				r = t2->num;
+				DEREF(t2);
+			}
+			Node *t1 = TOP_NUMBER();
+			double l = t1->num;
+			double v;
+			switch (op) {
+			case Op_times:
+				v = l * r;
+				break;
+			case Op_quotient:
+				if (r == 0)
+					fatal(_("division by zero attempted"));
+				v = l / r;
+				break;
+			case Op_mod:
+				if (r == 0)
+					fatal(_("division by zero attempted in `%%'"));
+				v = std::fmod(l, r);
+				break;
+			case Op_plus:
+				v = l + r;
+				break;
+			case Op_minus:
+				v = l - r;
+				break;
+			default:
+				v = calc_exp(l, r);
+				break;
+			}
+			Node *res = make_number(v);
+			DEREF(t1);
+			REPLACE(res);
+			break;
+		}
+
+		case Op_unary_minus: {
+			Node *t1 = TOP_NUMBER();
+			Node *r = make_number(-t1->num);
+			DEREF(t1);
+			REPLACE(r);
+			break;
+		}
+
+		case Op_concat: {
+			Node *r = concat_exp((int) expr_count(pc), (concat_flag(pc) & CSUBSEP) != 0);
+			PUSH(r);
+			break;
+		}
+
+		/* ---------------------------------------------------------- */
+		/* comparisons and truth                                      */
+
+		case Op_equal:
+		case Op_notequal:
+		case Op_less:
+		case Op_greater:
+		case Op_leq:
+		case Op_geq: {
+			int c = cmp_scalars();
+			bool t;
+			switch (pc->opcode) {
+			case Op_equal: t = c == 0; break;
+			case Op_notequal: t = c != 0; break;
+			case Op_less: t = c < 0; break;
+			case Op_greater: t = c > 0; break;
+			case Op_leq: t = c <= 0; break;
+			default: t = c >= 0; break;
+			}
+			REPLACE(dupnode(node_Boolean[t ? 1 : 0]));
+			break;
+		}
+
+		case Op_not: {
+			Node *x = TOP_SCALAR();
+			bool d = eval_condition(x);
+			DEREF(x);
+			REPLACE(dupnode(node_Boolean[d ? 0 : 1]));
+			break;
+		}
+
+		case Op_and:
+		case Op_or: {
+			Node *x = POP_SCALAR();
+			bool d = eval_condition(x);
+			DEREF(x);
+			if (d == (pc->opcode == Op_or)) {
+				PUSH(dupnode(node_Boolean[d ? 1 : 0]));
+				JUMP(target_jmp(pc)->next);
+			}
+			break;
+		}
+
+		case Op_and_final:
+		case Op_or_final: {
+			Node *x = TOP_SCALAR();
+			bool d = eval_condition(x);
+			REPLACE(dupnode(node_Boolean[d ? 1 : 0]));
+			DEREF(x);
+			break;
+		}
+
+		case Op_line_range:
+			if (triggered(pc) != 0)
+				JUMP(target_jmp(pc));
+			break;
+
+		case Op_cond_pair: {
+			Node *x = TOP_SCALAR();
+			long d = eval_condition(x) ? 1 : 0;
+			DEREF(x);
+			Instruction *rng = line_range(pc);
+			if (triggered(rng) == 0 && d == 1) {
+				(void) POP();
+				triggered(rng) = 1;
+				JUMP(target_jmp(rng));
+			}
+			long v = (triggered(rng) != 0 || d == 1) ? 1 : 0;
+			triggered(rng) ^= d;
+			REPLACE(dupnode(node_Boolean[v]));
+			JUMP(target_jmp(pc));
+		}
+
+		case Op_cond_exp:
+			break;
+
+		/* ---------------------------------------------------------- */
+		/* increments and assignments                                 */
+
+		case Op_preincrement:
+		case Op_predecrement:
+		case Op_postincrement:
+		case Op_postdecrement: {
+			double incr = (pc->opcode == Op_preincrement || pc->opcode == Op_postincrement) ? 1.0 : -1.0;
+			bool post = pc->opcode == Op_postincrement || pc->opcode == Op_postdecrement;
+			Node **lhs = TOP_CELL();
+			Node *x = force_number(*lhs);
+			Node *old = post ? make_number(x->num) : nullptr;
+			if (plain_number(x)) {
+				x->num += incr;
+			} else {
+				Node *n = make_number(x->num + incr);
+				*lhs = n;
+				unref(x);
+				x = n;
+			}
+			REPLACE(post ? old : dupnode(x));
+			break;
+		}
+
+		case Op_assign: {
+			Node **lhs = POP_CELL();
+			Node *x = TOP_SCALAR();
+			unref(*lhs);
+			*lhs = dupnode(x);
+			break;
+		}
+
+		case Op_assign_times:
+		case Op_assign_quotient:
+		case Op_assign_mod:
+		case Op_assign_plus:
+		case Op_assign_minus:
+		case Op_assign_exp:
+			op_assign(pc->opcode);
+			break;
+
+		case Op_store_var: {
+			Node **lhs = store_target(memory(pc));
+			unref(*lhs);
+			Node *c = initval(pc);
+			*lhs = c != nullptr ? dupnode(c) : POP_SCALAR();
+			break;
+		}
+
+		case Op_store_sub: {
+			Node *a = force_array(memory(pc), true);
+			Node *s = pop_subscript(pc->operand2.dl);
+			Node **lhs = assoc_lookup(a, s);
+			if ((*lhs)->type == Node_var_array)
+				fatal_array_elem_scalar(a, s);
+			HookFn hook = nullptr;
+			if (a == func_table) {
+				fatal(_("cannot assign to elements of FUNCTAB"));
+			} else if (a == symbol_table) {
+				Node *var = *lhs;
+				if (var->type == Node_var_new) {
+					var->type = Node_var;
+					var->value = dupnode(Nnull_string);
+				}
+				if (var->type == Node_var) {
+					lhs = &var->value;
+					hook = var->assign_hook;	/* SYMTAB["OFS"] = x works like OFS = x */
+				}
+			}
+			unref(*lhs);
+			*lhs = POP_SCALAR();
+			if (a->array_func->op_store != nullptr)
+				(void) a->array_func->op_store(a, s);
+			DEREF(s);
+			if (hook != nullptr)
+				hook();
+			break;
+		}
+
+		case Op_store_field: {
+			Node *t = TOP_SCALAR();
+			HookFn hook;
+			Node **lhs = r_get_field(t, &hook, false);
+			(void) POP();
+			DEREF(t);
+			unref(*lhs);
+			*lhs = POP_SCALAR();
+			if (hook != nullptr)
+				hook();
+			break;
+		}
+
+		case Op_assign_concat: {
+			Node **lhs = store_target(memory(pc));
+			Node *t1 = force_string(*lhs);
+			*lhs = t1;
+			Node *t2 = POP_STRING();
+			size_t nlen = t1->stlength + t2->stlength;
+
+			if (t1 != t2 && t1->refcount == 1 && (t1->flags & MALLOC) != 0) {
+				/* append in place: building a string piece by piece stays linear */
+				t1->stptr = static_cast<char *>(erealloc(t1->stptr, nlen + 2, "r_interpret", "t1->stptr"));
+				std::memcpy(t1->stptr + t1->stlength, t2->stptr, t2->stlength);
+				t1->stlength = nlen;
+				t1->stptr[nlen] = '\0';
+				/* now a string of its own: no number, no format that made it */
+				t1->flags &= ~(NUMCUR | NUMBER | NUMINT | MAYBE_NUM);
+				t1->flags |= STRING | STRCUR;
+				t1->stfmt = -1;
+				if ((t1->flags & WSTRCUR) != 0 && (t2->flags & WSTRCUR) != 0) {
+					size_t wlen = t1->wstlength + t2->wstlength;
+					t1->wstptr = static_cast<wchar_t *>(erealloc(t1->wstptr, (wlen + 2) * sizeof(wchar_t),
+										     "r_interpret", "t1->wstptr"));
+					std::memcpy(t1->wstptr + t1->wstlength, t2->wstptr, t2->wstlength * sizeof(wchar_t));
+					t1->wstlength = wlen;
+					t1->wstptr[wlen] = L'\0';
+				} else {
+					free_wstr(t1);
+				}
+			} else {
+				char *p = static_cast<char *>(emalloc(nlen + 2, "r_interpret", "p"));
+				std::memcpy(p, t1->stptr, t1->stlength);
+				std::memcpy(p + t1->stlength, t2->stptr, t2->stlength);
+				p[nlen] = '\0';
+				unref(*lhs);
+				*lhs = make_str_node(p, nlen, ADOPT_BUFFER);
+			}
+			DEREF(t2);
+			break;
+		}
+
+		case Op_var_update:
+			update_var(pc)();
+			break;
+
+		case Op_var_assign:
+		case Op_field_assign: {
+			long ctxt = assign_ctxt(pc);
+			if (ctxt == 0 || !skip_assign_hook(ctxt, TOP())) {
+				HookFn hook = assign_var(pc);
+				if (hook != nullptr)
+					hook();
+			}
+			break;
+		}
+
+		/* ---------------------------------------------------------- */
+		/* arrays                                                     */
+
+		case Op_subscript: {
+			Node *s = pop_subscript(sub_count(pc));
+			Node *a = POP_ARRAY();
+			if (do_lint() && in_array(a, s) == nullptr)
+				lint_missing_element(a, s, true);
+			Node *v;
+			if (a == func_table) {
+				static bool warned = false;
+				if (do_lint() && !warned) {
+					warned = true;
+					lint_msg(_("FUNCTAB is a vesk extension"));
+				}
+				v = s;	/* the element's value is its subscript */
+			} else {
+				if (a == symbol_table)
+					update_global_values();
+				v = *assoc_lookup(a, s);
+				DEREF(s);
+				if (a == symbol_table) {
+					static bool warned = false;
+					if (do_lint() && !warned) {
+						warned = true;
+						lint_msg(_("SYMTAB is a vesk extension"));
+					}
+					if (v->type == Node_var)
+						v = v->value;
+					else if (v->type == Node_var_new)
+						v = Nnull_string;	/* an untyped variable reads as "" */
+				}
+				if (v->type == Node_val)
+					v = dupnode(v);
+			}
+			PUSH(v);
+			break;
+		}
+
+		case Op_sub_array: {
+			Node *s = pop_subscript(sub_count(pc));
+			Node *a = POP_ARRAY();
+			Node *b = in_array(a, s);
+			if (b == nullptr) {
+				b = make_array();
+				b->parent = a;
+				Node **lhs = assoc_lookup(a, s);
+				unref(*lhs);
+				*lhs = b;
+				s = force_string(s);
+				b->vname = estrdup(s->stptr, s->stlength);
+				if (a->array_func->op_store != nullptr)
+					(void) a->array_func->op_store(a, s);
+			} else if (b->type != Node_var_array) {
+				s = force_string(s);
+				fatal(_("attempt to use scalar `%s[\"%.*s\"]' as an array"), array_vname(a),
+				      (int) s->stlength, s->stptr);
+			}
+			DEREF(s);
+			PUSH(b);
+			break;
+		}
+
+		case Op_subscript_lhs: {
+			pend_hook = nullptr;
+			Node *s = pop_subscript(sub_count(pc));
+			Node *a = POP_ARRAY();
+			if (do_lint() && in_array(a, s) == nullptr)
+				lint_missing_element(a, s, do_reference(pc) != 0);
+			Node **lhs = assoc_lookup(a, s);
+			if ((*lhs)->type == Node_var_array)
+				fatal_array_elem_scalar(a, s);
+			if (a == func_table) {
+				fatal(_("cannot assign to elements of FUNCTAB"));
+			} else if (a == symbol_table &&
+				   ((*lhs)->type == Node_var || (*lhs)->type == Node_var_new)) {
+				update_global_values();
+				Node *var = *lhs;
+				if (var->type == Node_var_new) {
+					var->type = Node_var;
+					var->value = dupnode(Nnull_string);
+				}
+				lhs = &var->value;
+				pend_hook = var->assign_hook;
+			}
+			if (pend_sub != nullptr) {	/* a store that never completed */
+				DEREF(pend_sub);
+				pend_sub = nullptr;
+				pend_array = nullptr;
+			}
+			if (a->array_func->op_store != nullptr) {
+				pend_array = a;
+				pend_sub = s;
+			} else {
+				DEREF(s);
+			}
+			PUSH_CELL(lhs);
+			break;
+		}
+
+		case Op_subscript_assign:
+			if (pend_array != nullptr || pend_hook != nullptr) {
+				bool skip = false;
+				if (!stack_empty() && assign_ctxt(pc) != 0)
+					skip = skip_assign_hook(assign_ctxt(pc), TOP());
+				if (!skip) {
+					if (pend_array != nullptr)
+						(void) pend_array->array_func->op_store(pend_array, pend_sub);
+					if (pend_hook != nullptr)
+						pend_hook();
+				}
+				if (pend_sub != nullptr)
+					DEREF(pend_sub);
+				pend_array = nullptr;
+				pend_sub = nullptr;
+				pend_hook = nullptr;
+			}
+			break;
+
+		case Op_in_array: {
+			Node *a = POP_ARRAY();
+			Node *s = pop_subscript(expr_count(pc));
+			bool found = in_array(a, s) != nullptr;
+			DEREF(s);
+			PUSH(dupnode(node_Boolean[found ? 1 : 0]));
+			break;
+		}
+
+		case Op_arrayfor_init: {
+			static Node *sorted_in = nullptr;
+			Node *a = POP_ARRAY();
+			const char *how_to_sort = "@unsorted";
+			Node **list = nullptr;
+			long count = (long) (*a->array_func->op_length(a, nullptr))->table_size;
+
+			if (count > 0) {
+				Node *order = nullptr;
+				if (sorted_in == nullptr)
+					sorted_in = make_string("sorted_in", 9);
+				if (!do_posix() && PROCINFO_node != nullptr) {
+					Node *r = in_array(PROCINFO_node, sorted_in);
+					if (r != nullptr && r->type == Node_val) {
+						r = force_string(r);
+						if (r->stlength != 0) {
+							/* held: a comparison function may assign sorted_in */
+							order = dupnode(r);
+							how_to_sort = order->stptr;
+						}
+					}
+				}
+				list = assoc_list(a, how_to_sort, LIST_FOR_IN);
+				if (order != nullptr)
+					unref(order);
+			}
+
+			Node *it = getnode();
+			std::memset(it, 0, sizeof(Node));
+			it->type = Node_arrayfor;
+			it->subscripts = list;
+			it->subscript_count = list != nullptr ? count : 0;
+			it->position = -1;
+			it->target_array = a;
+			PUSH(it);
+			if (it->subscript_count == 0)
+				JUMP(target_jmp(pc));
+			break;
+		}
+
+		case Op_arrayfor_incr: {
+			Node *it = TOP();
+			if (++it->position == it->subscript_count) {
+				if (do_lint()) {
+					Node *a = it->target_array;
+					long now = (long) (*a->array_func->op_length(a, nullptr))->table_size;
+					if (now != it->subscript_count)
+						lint_msg(_("for loop: array `%s' changed size from %ld to %ld during loop execution"),
+							 array_vname(a), it->subscript_count, now);
+				}
+				JUMP(target_jmp(pc));
+			}
+			Node **lhs = store_target(array_var(pc));
+			unref(*lhs);
+			*lhs = dupnode(it->subscripts[it->position]);
+			break;
+		}
+
+		case Op_arrayfor_final:
+			free_arrayfor(POP());
+			break;
+
+		case Op_K_delete: {
+			Node *a = POP_ARRAY();
+			int n = (int) expr_count(pc);
+			do_delete(a, n);
+			stack_ptr -= n;	/* do_delete released the subscripts in place */
+			break;
+		}
+
+		case Op_K_delete_loop: {
+			Node *a = POP_ARRAY();
+			Node **lhs = POP_CELL();
+			do_delete_loop(a, lhs);
+			break;
+		}
+
+		/* ---------------------------------------------------------- */
+		/* fields and matching                                        */
+
+		case Op_field_spec: {
+			Node *t = TOP_SCALAR();
+			Node **lhs = r_get_field(t, nullptr, true);
+			DEREF(t);
+			REPLACE(dupnode(*lhs));
+			break;
+		}
+
+		case Op_field_spec_lhs: {
+			Node *t = TOP_SCALAR();
+			Node **lhs = r_get_field(t, &assign_var(target_assign(pc)), do_reference(pc) != 0);
+			DEREF(t);
+			REPLACE(reinterpret_cast<Node *>(lhs));
+			break;
+		}
+
+		case Op_match:
+		case Op_nomatch:
+		case Op_match_rec: {
+			Node *m = memory(pc);
+			Node *t;
+			if (pc->opcode == Op_match_rec) {
+				t = *get_field(0, nullptr);
+			} else {
+				t = force_string(TOP_SCALAR());
+				if (m->type == Node_dynregex) {
+					unref(m->regex_expr);
+					m->regex_expr = t;	/* the stack's reference moves here */
+					(void) POP();
+					t = force_string(TOP_SCALAR());
+				}
+			}
+			long r = research(re_update(m), t->stptr, 0, t->stlength,
+					  avoid_dfa(m, t->stptr, t->stlength) ? 1 : 0);
+			bool b = pc->opcode == Op_nomatch ? r < 0 : r >= 0;
+			if (pc->opcode == Op_match_rec) {
+				PUSH(dupnode(node_Boolean[b ? 1 : 0]));
+			} else {
+				DEREF(t);
+				REPLACE(dupnode(node_Boolean[b ? 1 : 0]));
+			}
+			break;
+		}
+
+		/* ---------------------------------------------------------- */
+		/* control flow                                               */
+
+		case Op_jmp:
+		case Op_K_break:
+		case Op_K_continue:
+			JUMP(target_jmp(pc));
+
+		case Op_jmp_true:
+		case Op_jmp_false: {
+			Node *x = POP_SCALAR();
+			bool d = eval_condition(x);
+			DEREF(x);
+			if (d == (pc->opcode == Op_jmp_true))
+				JUMP(target_jmp(pc));
+			break;
+		}
+
+		case Op_K_case: {
+			bool matched;
+			if (match_exp(pc + 1) != 0) {
+				Node *m = POP();
+				Node *s = force_string(TOP_SCALAR());
+				matched = research(re_update(m), s->stptr, 0, s->stlength,
+						   avoid_dfa(m, s->stptr, s->stlength) ? 1 : 0) >= 0;
+			} else {
+				Node *c = POP_SCALAR();
+				Node *s = TOP_SCALAR();
+				matched = cmp_nodes(s, c) == 0;
+				DEREF(c);
+			}
+			if (matched) {
+				Node *s = POP();
+				DEREF(s);
+				JUMP(target_jmp(pc));
+			}
+			break;
+		}
+
+		case Op_rule:
+			currule = (int) in_rule(pc);
+			source = source_file(pc);
+			break;
+
+		case Op_func:
+			source = source_file(pc);
+			break;
+
+		case Op_no_op:
+		case Op_K_default:
+		case Op_K_do:
+		case Op_K_for:
+		case Op_K_arrayfor:
+		case Op_K_while:
+		case Op_K_switch:
+		case Op_K_if:
+		case Op_K_else:
+			break;
+
+		case Op_exec_count:
+			if (do_profile())
+				exec_count(pc)++;
+			break;
+
+		case Op_lint:
+			if (do_lint()) {
+				switch (lint_type(pc)) {
+				case LINT_assign_in_cond:
+					lint_msg(_("assignment used in conditional context"));
+					break;
+				case LINT_no_effect:
+					lint_msg(_("statement has no effect"));
+					break;
+				default:
+					cant_happen();
+				}
+			}
+			break;
+
+		/* ---------------------------------------------------------- */
+		/* the input loop and rule control                            */
+
+		case Op_newfile: {
+			int r = nextfile(&curfile, false);
+			if (r < 0)
+				JUMP(target_jmp(pc));
+			if (r == 0)
+				JUMP(target_get_record(pc + 1));
+			push_exec_state(pc, currule, source, stack_ptr);
+			if (curfile == nullptr)
+				JUMP(target_endfile(pc));
+			break;	/* into the BEGINFILE part */
+		}
+
+		case Op_after_beginfile: {
+			after_beginfile(&curfile);
+			Instruction *resume = pop_exec_state(&currule, &source, nullptr);
+			if (resume == nullptr)
+				cant_happen();
+			if (resume->opcode != Op_K_getline && curfile != nullptr)
+				break;	/* on to Op_get_record */
+			JUMP(resume);
+		}
+
+		case Op_get_record: {
+			int errcode = 0;
+			if (curfile == nullptr)	/* a plain getline used up the input */
+				JUMP(target_jmp(target_newfile(pc)));
+			if (inrec(curfile, &errcode) == 0)
+				break;
+			if (errcode > 0 && (do_traditional() || has_endfile(pc) == 0))
+				fatal(_("error reading input file `%s': %s"), input_name(curfile), std::strerror(errcode));
+			JUMP(target_newfile(pc));
+		}
+
+		case Op_after_endfile: {
+			Instruction *resume = pop_exec_state(&currule, &source, nullptr);
+			if (resume == nullptr)
+				cant_happen();
+			JUMP(resume);
+		}
+
+		case Op_K_getline_redir: {
+			if ((currule == BEGINFILE || currule == ENDFILE) && into_var(pc) == 0 &&
+			    redir_type(pc) == redirect_input)
+				fatal(_("`getline' invalid inside `%s' rule"), ruletab[currule]);
+			Node *r = do_getline_redir((int) into_var(pc), (int) redir_type(pc));
+			PUSH(r);
+			break;
+		}
+
+		case Op_K_getline: {
+			if (currule == Rule_none || currule == BEGINFILE || currule == ENDFILE)
+				fatal(_("non-redirected `getline' invalid inside `%s' rule"), ruletab[currule]);
+			Node *r;
+			for (;;) {
+				int ret = nextfile(&curfile, false);
+				if (ret > 0) {
+					/* the BEGINFILE or ENDFILE part runs, then this instruction again */
+					push_exec_state(pc, currule, source, stack_ptr);
+					JUMP(curfile != nullptr ? target_beginfile(pc + 1) : target_endfile(pc + 1));
+				}
+				r = do_getline((int) into_var(pc), curfile);
+				if (r != nullptr)
+					break;
+			}
+			PUSH(r);
+			break;
+		}
+
+		case Op_K_next:
+			if (currule != Rule)
+				fatal(_("`next' cannot be called from a `%s' rule"), ruletab[currule]);
+			(void) unwind_stack(0);
+			JUMP(target_jmp(pc));
+
+		case Op_K_nextfile: {
+			if (currule != Rule && currule != BEGINFILE)
+				fatal(_("`nextfile' cannot be called from a `%s' rule"), ruletab[currule]);
+			int ret = nextfile(&curfile, true);
+			Instruction *resume;
+			if (currule == BEGINFILE) {
+				long depth = 0;
+				resume = pop_exec_state(&currule, &source, &depth);
+				if (resume == nullptr)
+					cant_happen();
+				(void) unwind_stack(depth);
+				if (ret == 0)
+					JUMP(resume);	/* an unopenable file: no ENDFILE rules */
+			} else {
+				(void) unwind_stack(0);
+				resume = target_newfile(pc);
+			}
+			push_exec_state(resume, currule, source, stack_ptr);
+			JUMP(target_endfile(pc));
+		}
+
+		case Op_K_exit: {
+			if (currule == Rule_none)
+				fatal(_("`exit' cannot be called in the current context"));
+			exiting = true;
+			Node *x = POP_NUMBER();
+			exit_val = double_to_status(x->num);
+			DEREF(x);
+			if (currule == BEGINFILE || currule == ENDFILE)
+				(void) pop_exec_state(&currule, &source, nullptr);
+			(void) unwind_stack(0);
+			if (currule == END)
+				JUMP(target_atexit(pc));
+			JUMP(target_end(pc));
+		}
+
+		case Op_atexit: {
+			source = nullptr;
+			sourceline = 0;
+			(void) nextfile(&curfile, true);
+			bool stdio_problem = false;
+			(void) close_io(&stdio_problem);
+			if (stdio_problem && !exiting && exit_val == 0)
+				exit_val = 1;
+			close_extensions();
+			break;
+		}
+
+		case Op_stop:
+			if (pend_sub != nullptr)
+				DEREF(pend_sub);
+			return 0;
+
+		/* ---------------------------------------------------------- */
+		/* calls                                                      */
+
+		case Op_func_call: {
+			Node *f = func_body(pc);
+			if (f == nullptr) {
+				f = lookup(func_name(pc));
+				if (f == nullptr || (f->type != Node_func && f->type != Node_ext_func &&
+						     f->type != Node_old_ext_func))
+					fatal(_("function `%s' not defined"), func_name(pc));
+				func_body(pc) = f;
+			}
+			if (f->type == Node_ext_func || f->type == Node_old_ext_func) {
+				/* rewritten for good into a direct extension call */
+				Instruction *sym = f->code;
+				char *name = func_name(pc);
+				long argc = (int32_t) arg_count(pc + 1);
+				pc->opcode = f->type == Node_ext_func ? Op_ext_builtin : Op_old_ext_builtin;
+				pc->operand1 = sym->operand1;
+				pc->operand2.dl = argc;
+				(pc + 1)->operand1.name = name;
+				(pc + 1)->operand2 = sym->operand2;
+				JUMP(pc);
+			}
+			JUMP(setup_frame(pc));
+		}
+
+		case Op_indirect_func_call: {
+			long argc = arg_count(pc + 1);
+			Node *t = PEEK(argc);
+			if (t->type != Node_val)
+				fatal(_("indirect function call requires a simple scalar value"));
+			t = force_string(t);
+			Node *f = func_body(pc);
+			if (t->stlength > 0 && f != nullptr && std::strlen(f->vname) == t->stlength &&
+			    std::memcmp(f->vname, t->stptr, t->stlength) == 0)
+				JUMP(setup_frame(pc));
+			f = nullptr;
+			if (t->stlength > 0 && std::strlen(t->stptr) == t->stlength)
+				f = lookup(t->stptr);
+			if (f == nullptr)
+				fatal(_("function called indirectly through `%s' does not exist"), func_name(pc));
+			if (f->type == Node_ext_func || f->type == Node_old_ext_func)
+				fatal(_("cannot (yet) call extension functions indirectly"));
+			if (f->type != Node_func)
+				fatal(_("function called indirectly through `%s' does not exist"), func_name(pc));
+			func_body(pc) = f;
+			JUMP(setup_frame(pc));
+		}
+
+		case Op_K_return: {
+			Node *v = POP_SCALAR();
+			Instruction *resume = unwind_stack(frame_ptr->caller_depth);
+			if (resume == nullptr)
+				cant_happen();
+			PUSH(v);
+			JUMP(resume);
+		}
+
+		case Op_builtin: {
+			Node *r = builtin(pc)((int) arg_count(pc));
+			PUSH(r);
+			break;
+		}
+
+		case Op_sub_builtin: {
+			Node *r = do_sub((int) arg_count(pc), (unsigned int) sub_flags(pc));
+			PUSH(r);
+			break;
+		}
+
+		case Op_ext_builtin:
+		case Op_old_ext_builtin: {
+			int n = (int) arg_count(pc);
+			Node *r;
+			PUSH_CODE(pc);
+			if (pc->opcode == Op_ext_builtin) {
+				ExtResultRecord result{};
+				ExtValue *rv = extfunc(pc)(n, reinterpret_cast<ExtValue *>(&result));
+				r = awk_value_to_node(rv);
+			} else {
+				r = builtin(pc)(n);
+			}
+			(void) POP_CODE();
+			if (r == nullptr) {
+				/* nothing to push would corrupt the stack: the call's value is "" */
+				warning(_("function `%s' returned no value; using the null string"),
+					(pc + 1)->operand1.name != nullptr ? (pc + 1)->operand1.name : "?");
+				r = dupnode(Nnull_string);
+			}
+			while (n-- > 0) {
+				Node *arg = POP();
+				if (arg != nullptr && arg->type == Node_val)
+					DEREF(arg);
+			}
+			PUSH(r);
+			break;
+		}
+
+		/* ---------------------------------------------------------- */
+		/* statements done by routines                                */
+
+		case Op_K_print:
+			do_print((int) expr_count(pc), (int) redir_type(pc));
+			break;
+
+		case Op_K_printf:
+			do_printf((int) expr_count(pc), (int) redir_type(pc));
+			break;
+
+		case Op_K_print_rec:
+			do_print_rec((int) pc->operand2.dl, (int) redir_type(pc));
+			break;
+
+		default:
+			fatal(_("Sorry, don't know how to interpret `%s'"), opcode2str(pc->opcode));
+		}
+
+		ni = pc->next;
+	jumped:
+		if constexpr (hooked) {
+			if (post_execute != nullptr)
+				post_execute(pc);
+		}
+		pc = ni;
+	}
+}
+
+#undef JUMP
+
+} // namespace vesk
+
+#endif

@@ -1,0 +1,494 @@
+// The evaluation stack, call frames, the active-call list, saved rule
+// states, the execution-hook registry and the assignment helpers that
+// several instructions share.
+#include "awk.h"
+#include "interp/interp.h"
+
+#include <cmath>
+
+namespace vesk {
+
+Node **stack_bottom;
+Node **stack_ptr;
+Node **stack_top;
+long STACK_SIZE = 256;
+
+Node *frame_ptr;
+Node **fcall_list;
+long fcall_count;
+static long fcall_capacity;
+
+int (*pre_execute[MAX_EXEC_HOOKS])(Instruction **);
+void (*post_execute)(Instruction *);
+int num_exec_hook;
+
+static ExecState exec_state_stack;	/* dummy head */
+
+[[noreturn]] void fatal_array_in_scalar(const Node *array)
+{
+	fatal(_("attempt to use array `%s' in a scalar context"), array_vname(array));
+}
+
+/* ------------------------------------------------------------------ */
+/* The stack                                                           */
+
+Node **grow_stack()
+{
+	long depth = stack_ptr - stack_bottom + 1;
+	/* doubling must not wrap: the byte count has to fit a long */
+	if (STACK_SIZE > LONG_MAX / 2 / (long) sizeof(Node *)) {
+		errno = ENOMEM;
+		alloc_failed("grow_stack", "stack_bottom", (size_t) LONG_MAX);
+	}
+	long newsize = STACK_SIZE * 2;
+	stack_bottom = static_cast<Node **>(erealloc(stack_bottom, (size_t) newsize * sizeof(Node *),
+						       "grow_stack", "stack_bottom"));
+	STACK_SIZE = newsize;
+	stack_top = stack_bottom + newsize - 1;
+	stack_ptr = stack_bottom + depth;
+	return stack_ptr;
+}
+
+void PUSH_CODE(Instruction *code)
+{
+	Node *r = getnode();
+	std::memset(r, 0, sizeof(Node));
+	r->type = Node_instruction;
+	r->code = code;
+	PUSH(r);
+}
+
+Instruction *POP_CODE()
+{
+	Node *r = POP();
+	if (r == nullptr || r->type != Node_instruction)
+		cant_happen();
+	Instruction *code = r->code;
+	freenode(r);
+	return code;
+}
+
+void free_arrayfor(Node *iter)
+{
+	if (iter->subscripts != nullptr) {
+		for (long i = iter->subscript_count; i > 0; i--)
+			unref(iter->subscripts[i - 1]);
+		std::free(iter->subscripts);
+	}
+	freenode(iter);
+}
+
+Instruction *unwind_stack(long n)
+{
+	Instruction *cp = nullptr;
+
+	while (stack_ptr - stack_bottom + 1 > n) {
+		Node *r = POP();
+		if (r == nullptr)
+			break;
+		switch (r->type) {
+		case Node_val:
+			unref(r);
+			break;
+		case Node_arrayfor:
+			free_arrayfor(r);
+			break;
+		case Node_frame:
+			cp = restore_frame(r);
+			break;
+		case Node_instruction:
+			freenode(r);
+			break;
+		/* variables, arrays and patterns pushed as operands hold no
+		   reference: an argument list abandoned by next or exit leaves them */
+		case Node_var:
+		case Node_var_array:
+		case Node_var_new:
+		case Node_param_list:
+		case Node_array_ref:
+		case Node_regex:
+		case Node_dynregex:
+			break;
+		default:
+			if (in_main_context())
+				fatal(_("unwind_stack: unexpected type `%s'"), nodetype2str(r->type));
+			break;
+		}
+	}
+	return cp;
+}
+
+/* ------------------------------------------------------------------ */
+/* Frames                                                              */
+
+Instruction *setup_frame(Instruction *pc)
+{
+	Node *f = func_body(pc);
+	long pcount = f->param_cnt;
+	long argc = arg_count(pc + 1);
+	Node **sp = nullptr;
+
+	if (pcount > 0)
+		sp = static_cast<Node **>(ezalloc((size_t) pcount * sizeof(Node *), "setup_frame", "sp"));
+
+	if (argc > pcount) {
+		warning(_("function `%s' called with more arguments than declared"), f->vname);
+		do {
+			Node *r = POP();
+			if (r->type == Node_val)
+				DEREF(r);
+		} while (--argc > pcount);
+	}
+
+	for (long j = 0; j < pcount; j++) {
+		Node *r = getnode();
+		std::memset(r, 0, sizeof(Node));
+		sp[j] = r;
+		if (j < argc) {
+			Node *m = PEEK(argc - 1 - j);
+			if (m->type == Node_param_list)
+				m = frame_ptr->stack[m->param_index];
+			switch (m->type) {
+			case Node_val:
+				r->type = Node_var;
+				r->value = m;	/* the stack's reference moves here */
+				break;
+			case Node_var:
+				/* made a scalar after it was pushed: the parameter starts empty */
+				r->type = Node_var;
+				r->value = dupnode(Nnull_string);
+				break;
+			case Node_var_array:
+			case Node_var_new:
+				r->type = Node_array_ref;
+				r->original = r->prev_ref = m;
+				break;
+			case Node_array_ref:
+				r->type = Node_array_ref;
+				r->original = m->original;
+				r->prev_ref = m;
+				break;
+			default:
+				cant_happen();
+			}
+		} else {
+			r->type = Node_var_new;
+		}
+		r->vname = f->params[j].vname;
+	}
+	stack_ptr -= argc;
+
+	if (pc->opcode == Op_indirect_func_call) {
+		Node *r = POP();	/* the name of the function called */
+		unref(r);
+	}
+
+	frame_ptr->saved_source = source;
+	if (do_profile() || do_debug())
+		push_frame(frame_ptr);
+	PUSH(frame_ptr);
+
+	Node *fr = getnode();
+	std::memset(fr, 0, sizeof(Node));
+	fr->type = Node_frame;
+	fr->stack = sp;
+	fr->caller_depth = stack_ptr - stack_bottom;
+	fr->callee = f;
+	fr->saved_source = nullptr;
+	fr->call_instr = pc;
+	frame_ptr = fr;
+
+	return f->code;
+}
+
+Instruction *restore_frame(Node *caller)
+{
+	Node *fr = frame_ptr;
+	Node *f = fr->callee;
+	long n = f->param_cnt;
+
+	for (long j = 0; j < n; j++) {
+		Node *r = fr->stack[j];
+		switch (r->type) {
+		case Node_var:
+			unref(r->value);
+			break;
+		case Node_var_array:
+			assoc_clear(r);
+			break;
+		default:
+			break;
+		}
+		freenode(r);
+	}
+	if (fr->stack != nullptr)
+		std::free(fr->stack);
+	Instruction *ri = fr->call_instr->next;
+	freenode(fr);
+
+	if (do_profile() || do_debug())
+		pop_frame();
+
+	frame_ptr = caller;
+	source = caller->saved_source;
+	caller->saved_source = nullptr;
+	return ri;
+}
+
+void push_frame(Node *f)
+{
+	fcall_count++;
+	if (fcall_list == nullptr) {
+		fcall_capacity = 10;
+		fcall_list = static_cast<Node **>(emalloc((size_t) (fcall_capacity + 1) * sizeof(Node *),
+							  "push_frame", "fcall_list"));
+	} else if (fcall_count == fcall_capacity) {
+		fcall_capacity *= 2;
+		fcall_list = static_cast<Node **>(erealloc(fcall_list,
+							   (size_t) (fcall_capacity + 1) * sizeof(Node *),
+							   "push_frame", "fcall_list"));
+	}
+	if (fcall_count > 1)
+		std::memmove(fcall_list + 2, fcall_list + 1, (size_t) (fcall_count - 1) * sizeof(Node *));
+	fcall_list[1] = f;
+}
+
+void pop_frame()
+{
+	if (fcall_count > 1)
+		std::memmove(fcall_list + 1, fcall_list + 2, (size_t) (fcall_count - 1) * sizeof(Node *));
+	fcall_count--;
+	if (do_debug())
+		frame_popped();
+}
+
+void dump_fcall_stack(FILE *fp)
+{
+	if (fcall_count == 0)
+		return;
+	std::fprintf(fp, "%s", _("\n\t# Function Call Stack:\n\n"));
+	long i = 0;
+	if (frame_ptr->callee != nullptr)
+		std::fprintf(fp, "\t# %3ld. %s\n", i++, frame_ptr->callee->vname);
+	for (long k = 1; k < fcall_count; k++) {
+		Node *f = fcall_list[k];
+		if (f->callee != nullptr)
+			std::fprintf(fp, "\t# %3ld. %s\n", i++, f->callee->vname);
+	}
+	std::fprintf(fp, "\t# %3ld. -- main --\n", i);
+}
+
+/* ------------------------------------------------------------------ */
+/* Assignment targets                                                  */
+
+Node **r_get_lhs(Node *n, bool reference)
+{
+	bool isparam = false;
+
+	if (n->type == Node_param_list) {
+		n = frame_ptr->stack[n->param_index];
+		isparam = true;
+	}
+
+	switch (n->type) {
+	case Node_var:
+		break;
+	case Node_var_array:
+		fatal(_("attempt to use array `%s' in a scalar context"), array_vname(n));
+	case Node_array_ref:
+		if (n->original->type == Node_var_array)
+			fatal(_("attempt to use array `%s' in a scalar context"), array_vname(n->original));
+		if (n->original->type == Node_var_new) {
+			n->original->type = Node_var;
+			n->original->value = dupnode(Nnull_string);
+		}
+		/* the reference becomes a scalar of its own; prev_ref shares the
+		   word of update_hook */
+		n->type = Node_var;
+		n->update_hook = nullptr;
+		n->assign_hook = nullptr;
+		n->value = dupnode(Nnull_string);
+		break;
+	case Node_var_new:
+		n->type = Node_var;
+		n->value = dupnode(Nnull_string);
+		break;
+	default:
+		cant_happen();
+	}
+
+	if (do_lint() && reference && n->value == Nnull_string)
+		lint_msg(isparam ? _("reference to uninitialized argument `%s'")
+				 : _("reference to uninitialized variable `%s'"),
+			 n->vname);
+	return &n->value;
+}
+
+Node **r_get_field(Node *n, HookFn *assign, bool reference)
+{
+	if (assign != nullptr)
+		*assign = nullptr;
+
+	if (do_lint()) {
+		if ((n->flags & NUMBER) == 0) {
+			lint_msg(_("attempt to field reference from non-numeric value"));
+			Node *s = force_string(n);
+			if (s->stlength == 0)
+				lint_msg(_("attempt to field reference from null string"));
+		}
+	}
+
+	long field_num = double_to_long(double_to_int(force_number(n)->num));
+	if (field_num < 0)
+		fatal(_("attempt to access field %ld"), field_num);
+
+	Node **cell;
+	if (field_num == 0 && field0_valid) {
+		cell = &fields_arr[0];
+		if (assign != nullptr)
+			*assign = reset_record;
+	} else {
+		cell = get_field(field_num, assign);
+	}
+
+	if (do_lint() && reference && (*cell == Null_field || *cell == Nnull_string))
+		lint_msg(_("reference to uninitialized field `$%ld'"), field_num);
+	return cell;
+}
+
+/* ------------------------------------------------------------------ */
+/* Arithmetic helpers                                                  */
+
+double calc_exp_posint(double x, long n)
+{
+	double mult = 1.0;
+
+	while (n > 1) {
+		if ((n % 2) == 1)
+			mult *= x;
+		x *= x;
+		n /= 2;
+	}
+	return mult * x;
+}
+
+double calc_exp(double x1, double x2)
+{
+	/* integral exponents by repeated squaring; the range test keeps the
+	   conversion defined */
+	if (x2 > -9.2e18 && x2 < 9.2e18) {
+		long lx = (long) x2;
+		if ((double) lx == x2) {
+			if (lx == 0)
+				return 1.0;
+			if (lx > 0)
+				return calc_exp_posint(x1, lx);
+			return 1.0 / calc_exp_posint(x1, -lx);
+		}
+	}
+	return std::pow(x1, x2);
+}
+
+void op_assign(int op)
+{
+	Node **lhs = POP_CELL();
+	Node *t1 = *lhs;
+	double x = force_number(t1)->num;
+	Node *t2 = TOP_SCALAR();
+	double y = force_number(t2)->num;
+	DEREF(t2);
+
+	switch (op) {
+	case Op_assign_times:
+		x *= y;
+		break;
+	case Op_assign_quotient:
+		if (y == 0) {
+			(void) POP();
+			fatal(_("division by zero attempted in `/='"));
+		}
+		x /= y;
+		break;
+	case Op_assign_mod:
+		if (y == 0) {
+			(void) POP();
+			fatal(_("division by zero attempted in `%%='"));
+		}
+		x = std::fmod(x, y);
+		break;
+	case Op_assign_plus:
+		x += y;
+		break;
+	case Op_assign_minus:
+		x -= y;
+		break;
+	case Op_assign_exp:
+		x = calc_exp(x, y);
+		break;
+	default:
+		cant_happen();
+	}
+
+	Node *r;
+	if (t1->refcount == 1 && t1->flags == (MALLOC | NUMCUR | NUMBER)) {
+		t1->num = x;
+		r = t1;
+	} else {
+		unref(t1);
+		r = *lhs = make_number(x);
+	}
+	REPLACE(dupnode(r));
+}
+
+/* ------------------------------------------------------------------ */
+/* Saved rule states                                                   */
+
+void push_exec_state(Instruction *cont, int rule, char *src, Node **sp)
+{
+	ExecState *es = static_cast<ExecState *>(emalloc(sizeof(ExecState), "push_exec_state", "es"));
+	es->resume_pc = cont;
+	es->rule_kind = rule;
+	es->source_name = src;
+	es->stack_depth = sp - stack_bottom + 1;
+	es->next = exec_state_stack.next;
+	exec_state_stack.next = es;
+}
+
+Instruction *pop_exec_state(int *rule, char **src, long *sp_depth)
+{
+	ExecState *es = exec_state_stack.next;
+	if (es == nullptr)
+		return nullptr;
+	Instruction *cp = es->resume_pc;
+	if (rule != nullptr)
+		*rule = es->rule_kind;
+	if (src != nullptr)
+		*src = es->source_name;
+	if (sp_depth != nullptr)
+		*sp_depth = es->stack_depth;
+	exec_state_stack.next = es->next;
+	std::free(es);
+	return cp;
+}
+
+/* ------------------------------------------------------------------ */
+/* Execution hooks                                                     */
+
+int register_exec_hook(int (*preh)(Instruction **), void (*posth)(Instruction *))
+{
+	if (preh == nullptr || (posth != nullptr && post_execute != nullptr) ||
+	    num_exec_hook == MAX_EXEC_HOOKS)
+		return 0;
+
+	/* the debugger's own hook stays first */
+	int pos = (num_exec_hook > 0 && do_debug()) ? 1 : 0;
+	for (int i = num_exec_hook; i > pos; i--)
+		pre_execute[i] = pre_execute[i - 1];
+	pre_execute[pos] = preh;
+	num_exec_hook++;
+	if (posth != nullptr)
+		post_execute = posth;
+	return 1;
+}
+
+} // namespace vesk

@@ -1,0 +1,1105 @@
+// The current record and its fields, the field splitters, the
+// field-separator settings and the split/patsplit built-ins.
+//
+// A record is copied once into databuf; fields are views into the text of
+// $0 and are split lazily, only as far as the highest field asked for.
+#include "io/io.h"
+#include "io/iore.h"
+
+#include <cwchar>
+#include <langinfo.h>
+
+namespace vesk {
+
+/* ------------------------------------------------------------------ */
+/* Record and field array                                              */
+
+Node **fields_arr;
+bool field0_valid = true;
+Node *Null_field;
+long NF = -1;
+long nf_high_water;		/* highest allocated field index */
+long parse_high_water;		/* highest field split from the current record */
+bool resave_fs;
+FieldSplitter parse_field;
+int default_FS;
+CompiledRegex *FS_regexp;
+CompiledRegex *FPAT_regexp;
+
+static long fields_capacity;	/* allocated entries of fields_arr (>= nf_high_water + 1) */
+static char *parse_extent;	/* where the next field search starts */
+static Node *save_FS;		/* FS value the current record is split with */
+static char *databuf;
+static size_t databuf_size;
+
+static CompiledRegex *FS_re_yes_case, *FS_re_no_case;
+static CompiledRegex *FPAT_re_yes_case, *FPAT_re_no_case;
+static int *FIELDWIDTHS;
+static long fw_count;		/* number of widths in FIELDWIDTHS */
+
+/* space, tab, newline */
+struct BlankTable {
+	bool t[256];
+	constexpr BlankTable() : t()
+	{
+		t[(unsigned char) ' '] = t[(unsigned char) '\t'] = t[(unsigned char) '\n'] = true;
+	}
+};
+static constexpr BlankTable blank_table;
+static constexpr const bool *blank_nl = blank_table.t;
+
+static inline Node *new_null_field()
+{
+	Node *n = getnode();
+	*n = *Null_field;
+	return n;
+}
+
+/* Make slot i an empty field again, reusing the node when nothing else
+   holds it and it owns no memory. */
+static inline void clear_field(long i)
+{
+	Node *n = fields_arr[i];
+	if (n->refcount == 1 && (n->flags & (MALLOC | WSTRCUR)) == 0) {
+		*n = *Null_field;
+	} else {
+		unref(n);
+		fields_arr[i] = new_null_field();
+	}
+}
+
+void init_fields()
+{
+	fields_arr = static_cast<Node **>(emalloc(sizeof(Node *), "init_fields", "fields_arr"));
+	fields_capacity = 1;
+	fields_arr[0] = dupnode(Nnull_string);
+	parse_extent = fields_arr[0]->stptr;
+	save_FS = dupnode(FS_node->value);
+	Null_field = getnode();
+	*Null_field = *Nnull_string;
+	Null_field->refcount = 1;
+	Null_field->stfmt = -1;
+	Null_field->wstptr = nullptr;
+	Null_field->wstlength = 0;
+	Null_field->flags = FIELD | STRCUR | STRING;
+	field0_valid = true;
+}
+
+void grow_fields_arr(long num)
+{
+	if (num >= fields_capacity) {
+		long cap = fields_capacity * 2;
+		if (cap <= num)
+			cap = num + 1;
+		if (cap <= 0 || (size_t) cap > SIZE_MAX / sizeof(Node *))
+			alloc_failed("grow_fields_arr", "fields_arr", SIZE_MAX);
+		fields_arr = static_cast<Node **>(erealloc(fields_arr, cap * sizeof(Node *),
+							   "grow_fields_arr", "fields_arr"));
+		fields_capacity = cap;
+	}
+	for (long t = nf_high_water + 1; t <= num; t++)
+		fields_arr[t] = new_null_field();
+	nf_high_water = num;
+}
+
+void set_field(long num, char *str, size_t len, Node *)
+{
+	if (num > nf_high_water)
+		grow_fields_arr(num);
+	Node *n = fields_arr[num];
+	n->stptr = str;
+	n->stlength = len;
+	n->flags = FIELD | MAYBE_NUM | STRCUR | STRING;
+}
+
+/* Store piece num: the record's setter inlined, any other through the pointer. */
+template <bool record>
+static inline void store_piece(FieldSetter set, long num, char *str, size_t len, Node *n)
+{
+	if (record) {
+		if (num > nf_high_water)
+			grow_fields_arr(num);
+		Node *f = fields_arr[num];
+		f->stptr = str;
+		f->stlength = len;
+		f->flags = FIELD | MAYBE_NUM | STRCUR | STRING;
+	} else {
+		(*set)(num, str, len, n);
+	}
+}
+
+void invalidate_field0()
+{
+	field0_valid = false;
+}
+
+void reset_record()
+{
+	fields_arr[0] = force_string(fields_arr[0]);
+	NF = -1;
+	for (long i = 1; i <= parse_high_water; i++)
+		clear_field(i);
+	parse_high_water = 0;
+	if (resave_fs) {
+		resave_fs = false;
+		unref(save_FS);
+		save_FS = dupnode(FS_node->value);
+	}
+	field0_valid = true;
+}
+
+void set_record(const char *buf, size_t cnt)
+{
+	reset_record();
+
+	/* databuf stays larger than the record: a splitter may put a sentinel after it */
+	if (cnt >= databuf_size) {
+		size_t size = databuf_size != 0 ? databuf_size : 512;
+		while (size <= cnt) {
+			if (size > SIZE_MAX / 2)
+				alloc_failed("set_record", "databuf", SIZE_MAX);
+			size *= 2;
+		}
+		std::free(databuf);
+		databuf = static_cast<char *>(ezalloc(size, "set_record", "databuf"));
+		databuf_size = size;
+	}
+	if (cnt != 0)
+		std::memcpy(databuf, buf, cnt);
+
+	Node *n = fields_arr[0];
+	if (n->refcount == 1 && (n->flags & (MALLOC | WSTRCUR)) == 0) {
+		/* the old $0 is a view owned only by the array: reuse it */
+	} else {
+		unref(n);
+		n = getnode();
+		fields_arr[0] = n;
+	}
+	*n = *Null_field;
+	n->stptr = databuf;
+	n->stlength = cnt;
+	n->flags = FIELD | MAYBE_NUM | STRCUR | STRING;
+}
+
+void rebuild_record()
+{
+	Node *ofsv = force_string(OFS_node->value);
+	const char *ofs = ofsv->stptr;
+	size_t ofslen = ofsv->stlength;
+	size_t tlen = 0;
+
+	for (long i = NF; i > 0; i--) {
+		Node *r = force_string(fields_arr[i]);
+		fields_arr[i] = r;
+		tlen += r->stlength;
+	}
+	if (NF > 1)
+		tlen += (size_t) (NF - 1) * ofslen;
+
+	char *ops = static_cast<char *>(emalloc(tlen + 2, "rebuild_record", "ops"));
+	char *cops = ops;
+	for (long i = 1; i <= NF; i++) {
+		Node *r = fields_arr[i];
+		free_wstr(r);
+		if (r->stlength == 1)
+			*cops++ = r->stptr[0];
+		else if (r->stlength != 0) {
+			std::memcpy(cops, r->stptr, r->stlength);
+			cops += r->stlength;
+		}
+		if (i != NF) {
+			if (ofslen == 1)
+				*cops++ = *ofs;
+			else if (ofslen != 0) {
+				std::memcpy(cops, ofs, ofslen);
+				cops += ofslen;
+			}
+		}
+	}
+	Node *tmp = make_str_node(ops, tlen, ADOPT_BUFFER);
+
+	/* the fields become views of the new text */
+	cops = ops;
+	for (long i = 1; i <= NF; i++) {
+		Node *r = fields_arr[i];
+		if (r->stlength == 0) {
+			cops += ofslen;
+			continue;
+		}
+		Node *n = getnode();
+		if ((r->flags & FIELD) != 0) {
+			*n = *r;
+			n->flags &= ~(MALLOC | STRING);
+		} else {
+			*n = *Null_field;
+			n->stlength = r->stlength;
+			if ((r->flags & (NUMCUR | NUMBER)) != 0) {
+				n->flags |= r->flags & (MPFN | MPZN | NUMCUR | NUMBER);
+				n->num = r->num;
+			}
+		}
+		n->refcount = 1;
+		n->stptr = cops;
+		unref(r);
+		fields_arr[i] = n;
+		cops += n->stlength + ofslen;
+	}
+
+	unref(fields_arr[0]);
+	fields_arr[0] = tmp;
+	field0_valid = true;
+}
+
+/* split the rest of the record (from parse_extent) to its end */
+static void split_rest()
+{
+	Node *f0 = fields_arr[0];
+	bool middle = parse_high_water != 0;
+	if (!middle)
+		parse_extent = f0->stptr;
+	char *end = f0->stptr + f0->stlength;
+	parse_high_water = (*parse_field)(UNLIMITED, &parse_extent, (size_t) (end - parse_extent),
+					  save_FS, nullptr, set_field, nullptr, nullptr, middle);
+	NF = parse_high_water;
+}
+
+Node **get_field(long requested, HookFn *assign)
+{
+	if (requested == 0) {
+		if (!field0_valid) {
+			if (NF == -1)
+				split_rest();
+			rebuild_record();
+		}
+		if (assign != nullptr)
+			*assign = reset_record;
+		return &fields_arr[0];
+	}
+
+	if (assign != nullptr)
+		*assign = invalidate_field0;
+
+	if (requested <= parse_high_water)
+		return &fields_arr[requested];
+
+	if (NF == -1) {
+		Node *f0 = fields_arr[0];
+		bool middle = parse_high_water != 0;
+		if (!middle)
+			parse_extent = f0->stptr;
+		char *end = f0->stptr + f0->stlength;
+		parse_high_water = (*parse_field)(requested, &parse_extent,
+						  (size_t) (end - parse_extent), save_FS, nullptr,
+						  set_field, nullptr, nullptr, middle);
+		if (parse_field == fw_parse_field) {
+			/* the widths, not the text, give the count */
+			if (requested == UNLIMITED || parse_high_water >= fw_count)
+				NF = parse_high_water;
+		} else if (parse_extent == end) {
+			NF = parse_high_water;
+		} else if (parse_field == fpat_parse_field) {
+			if (parse_extent > end || requested == UNLIMITED)
+				NF = parse_high_water;
+			else if (parse_extent == f0->stptr)
+				NF = 0;
+		}
+		if (requested == UNLIMITED)
+			requested = parse_high_water;
+	}
+
+	if (requested > parse_high_water) {
+		if (assign == nullptr)
+			return &Null_field;
+		if (requested > nf_high_water)
+			grow_fields_arr(requested);
+		NF = requested;
+		parse_high_water = requested;
+	}
+	return &fields_arr[requested];
+}
+
+void set_NF()
+{
+	/* the record must be split before its count changes, or fields are lost */
+	if (NF == -1)
+		(void) get_field(UNLIMITED, nullptr);
+
+	double d = double_to_int(force_number(NF_node->value)->num);
+	if (d < 0 || d != d)
+		fatal(_("NF set to negative value"));
+	long nf = double_to_long(d);
+	NF = nf;
+
+	if (NF > nf_high_water)
+		grow_fields_arr(NF);
+	if (parse_high_water < NF) {
+		for (long i = parse_high_water + 1; i <= NF; i++)
+			clear_field(i);
+		parse_high_water = NF;
+	} else if (parse_high_water > 0) {
+		for (long i = NF + 1; i <= parse_high_water; i++)
+			clear_field(i);
+		parse_high_water = NF;
+	}
+	field0_valid = false;
+}
+
+/* ------------------------------------------------------------------ */
+/* Field splitters                                                     */
+
+void set_element(long num, char *s, size_t len, Node *n)
+{
+	Node *it = make_string(s, len);
+	it->flags |= MAYBE_NUM;
+	Node *sub = make_number((double) num);
+	Node **lhs = assoc_lookup(n, sub);
+	unref(*lhs);
+	*lhs = it;
+	if (n->array_func->op_store != nullptr)
+		(void) n->array_func->op_store(n, sub);
+	unref(sub);
+}
+
+static inline void record_sep(Node *sep_arr, long num, char *s, size_t len)
+{
+	if (sep_arr != nullptr)
+		set_element(num, s, len, sep_arr);
+}
+
+static inline long first_field_number(long up_to)
+{
+	return up_to == LONG_MAX ? 0 : parse_high_water;
+}
+
+/* bytes of the character at s (one in single-byte locales) */
+static inline size_t char_len(const char *s, size_t left, mbstate_t *mbs)
+{
+	if (vesk_mb_cur_max <= 1 || left <= 1)
+		return 1;
+	if ((unsigned char) *s < 0x80 && utf8_locale())
+		return 1;
+	size_t n = std::mbrlen(s, left, mbs);
+	if (n == 0 || n == (size_t) -1 || n == (size_t) -2) {
+		std::memset(mbs, 0, sizeof(*mbs));
+		return 1;
+	}
+	return n;
+}
+
+void incr_scan(char **scanp, size_t len, mbstate_t *mbs)
+{
+	*scanp += char_len(*scanp, len, mbs);
+}
+
+bool utf8_locale()
+{
+	static int utf8 = -1;
+	if (utf8 < 0)
+		utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0 ? 1 : 0;
+	return utf8 == 1;
+}
+
+static void check_search_length(size_t len)
+{
+	if (len > (size_t) INT_MAX)
+		fatal(_("text of %zu bytes is too long for regular-expression matching"), len);
+}
+
+long re_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *rp,
+		    FieldSetter set, Node *n, Node *sep_arr, bool in_middle)
+{
+	long nf = first_field_number(up_to);
+	if (len == 0)
+		return nf;
+	check_search_length(len);
+
+	char *scan = *buf;
+	char *end = scan + len;
+	int flags = RESEARCH_WANT_POSITION | (in_middle ? RESEARCH_NOT_AT_LINE_START : 0);
+	bool para_default = RS_is_null && default_FS;
+	mbstate_t mbs;
+	std::memset(&mbs, 0, sizeof(mbs));
+
+	if (para_default) {
+		char *s0 = scan;
+		while (scan < end && blank_nl[(unsigned char) *scan])
+			scan++;
+		if (scan > s0)
+			record_sep(sep_arr, nf, s0, (size_t) (scan - s0));
+	}
+	if (rp == nullptr)
+		rp = FS_regexp;
+	char *field = scan;
+	while (scan < end && nf < up_to
+	       && research(rp, scan, 0, (size_t) (end - scan), flags) >= 0) {
+		flags |= RESEARCH_NOT_AT_LINE_START;
+		long s = re_match_start(rp), e = re_match_end(rp);
+		if (e == s) {
+			/* an empty match does not separate */
+			scan += char_len(scan, (size_t) (end - scan), &mbs);
+			if (scan >= end) {
+				scan = end;
+				(*set)(++nf, field, (size_t) (scan - field), n);
+				up_to = nf;
+				break;
+			}
+			continue;
+		}
+		(*set)(++nf, field, (size_t) (scan + s - field), n);
+		record_sep(sep_arr, nf, scan + s, (size_t) (e - s));
+		scan += e;
+		field = scan;
+		if (scan == end) {
+			/* a separator at the end leaves an empty last field, except
+			   for the blanks of paragraph mode's default FS */
+			if (!para_default)
+				(*set)(++nf, field, 0, n);
+		}
+	}
+	if (nf != up_to && scan < end) {
+		(*set)(++nf, field, (size_t) (end - field), n);
+		scan = end;
+	}
+	*buf = scan;
+	return nf;
+}
+
+template <bool posix_blanks, bool record>
+static inline long blank_split(long up_to, char **buf, size_t len, Node *fs, FieldSetter set,
+			       Node *n, Node *sep_arr)
+{
+	long nf = first_field_number(up_to);
+	if (len == 0)
+		return nf;
+
+	char *scan = *buf;
+	char *end = scan + len;
+	if (fs->stlength == 0) {
+		/* traditional mode's empty FS: the whole text is one field */
+		(*set)(++nf, scan, len, n);
+		*buf = end;
+		return nf;
+	}
+
+	char sav = *end;
+	*end = ' ';	/* sentinel: ends every field scan */
+	while (nf < up_to) {
+		char *sep0 = scan;
+		if (posix_blanks) {
+			while (scan < end && (*scan == ' ' || *scan == '\t'))
+				scan++;
+		} else {
+			while (scan < end && blank_nl[(unsigned char) *scan])
+				scan++;
+			/* every separator is kept, so the pieces and separators
+			   rebuild the text */
+			if (sep_arr != nullptr && scan > sep0)
+				set_element(nf, sep0, (size_t) (scan - sep0), sep_arr);
+		}
+		if (scan == end)
+			break;
+		char *field = scan;
+		if (posix_blanks) {
+			while (*scan != ' ' && *scan != '\t')
+				scan++;
+		} else {
+			while (!blank_nl[(unsigned char) *scan])
+				scan++;
+		}
+		store_piece<record>(set, ++nf, field, (size_t) (scan - field), n);
+		if (scan == end)
+			break;
+	}
+	*end = sav;
+	*buf = scan;
+	return nf;
+}
+
+long def_parse_field(long up_to, char **buf, size_t len, Node *fs, CompiledRegex *,
+		     FieldSetter set, Node *n, Node *sep_arr, bool)
+{
+	if (set == set_field)
+		return blank_split<false, true>(up_to, buf, len, fs, set, n, sep_arr);
+	return blank_split<false, false>(up_to, buf, len, fs, set, n, sep_arr);
+}
+
+long posix_def_parse_field(long up_to, char **buf, size_t len, Node *fs, CompiledRegex *,
+			   FieldSetter set, Node *n, Node *, bool)
+{
+	if (set == set_field)
+		return blank_split<true, true>(up_to, buf, len, fs, set, n, nullptr);
+	return blank_split<true, false>(up_to, buf, len, fs, set, n, nullptr);
+}
+
+long null_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *,
+		      FieldSetter set, Node *n, Node *sep_arr, bool)
+{
+	long nf = first_field_number(up_to);
+	if (len == 0)
+		return nf;
+	char *scan = *buf;
+	char *end = scan + len;
+	mbstate_t mbs;
+	std::memset(&mbs, 0, sizeof(mbs));
+	for (; nf < up_to && scan < end;) {
+		size_t clen = char_len(scan, (size_t) (end - scan), &mbs);
+		if (clen > (size_t) (end - scan))
+			clen = (size_t) (end - scan);
+		if (sep_arr != nullptr && nf > 0)
+			set_element(nf, scan, 0, sep_arr);
+		(*set)(++nf, scan, clen, n);
+		scan += clen;
+	}
+	*buf = scan;
+	return nf;
+}
+
+template <bool record>
+static inline long sc_split(long up_to, char **buf, size_t len, Node *fs, FieldSetter set, Node *n,
+			    Node *sep_arr)
+{
+	long nf = first_field_number(up_to);
+	if (len == 0)
+		return nf;
+
+	char fschar;
+	if (RS_is_null && fs->stlength == 0)
+		fschar = '\n';
+	else
+		fschar = fs->stptr[0];
+
+	char *scan = *buf;
+	char *end = scan + len;
+	mbstate_t mbs;
+	std::memset(&mbs, 0, sizeof(mbs));
+	/* in UTF-8 an ASCII byte is never part of a longer character */
+	bool bytewise = vesk_mb_cur_max <= 1 || ((unsigned char) fschar < 0x80 && utf8_locale());
+
+	while (nf < up_to) {
+		char *field = scan;
+		if (bytewise) {
+			char *p = static_cast<char *>(std::memchr(scan, fschar, (size_t) (end - scan)));
+			scan = p != nullptr ? p : end;
+		} else {
+			while (scan < end && *scan != fschar)
+				scan += char_len(scan, (size_t) (end - scan), &mbs);
+			if (scan > end)
+				scan = end;
+		}
+		store_piece<record>(set, ++nf, field, (size_t) (scan - field), n);
+		if (scan == end)
+			break;
+		record_sep(sep_arr, nf, scan, 1);
+		scan++;
+		if (scan == end) {
+			store_piece<record>(set, ++nf, scan, 0, n);
+			break;
+		}
+	}
+	*buf = scan;
+	return nf;
+}
+
+long sc_parse_field(long up_to, char **buf, size_t len, Node *fs, CompiledRegex *,
+		    FieldSetter set, Node *n, Node *sep_arr, bool)
+{
+	if (set == set_field)
+		return sc_split<true>(up_to, buf, len, fs, set, n, sep_arr);
+	return sc_split<false>(up_to, buf, len, fs, set, n, sep_arr);
+}
+
+long fw_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *,
+		    FieldSetter set, Node *n, Node *, bool)
+{
+	long nf = first_field_number(up_to);
+	if (FIELDWIDTHS == nullptr)
+		return nf;
+	char *scan = *buf;
+	char *end = scan + len;
+	mbstate_t mbs;
+	std::memset(&mbs, 0, sizeof(mbs));
+
+	while (nf < up_to) {
+		if (nf + 1 > fw_count)
+			break;
+		int width = FIELDWIDTHS[nf + 1];
+		if (width == -1)
+			break;
+		if (vesk_mb_cur_max <= 1) {
+			size_t w = (size_t) width;
+			if (w > (size_t) (end - scan))
+				w = (size_t) (end - scan);
+			(*set)(++nf, scan, w, n);
+			scan += w;
+		} else {
+			char *field = scan;
+			for (int c = 0; c < width && scan < end; c++)
+				scan += char_len(scan, (size_t) (end - scan), &mbs);
+			if (scan > end)
+				scan = end;
+			(*set)(++nf, field, (size_t) (scan - field), n);
+		}
+	}
+	if (nf >= fw_count)
+		scan = end;	/* text beyond the last width belongs to no field */
+	*buf = scan;
+	return nf;
+}
+
+long fpat_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *rp,
+		      FieldSetter set, Node *n, Node *sep_arr, bool in_middle)
+{
+	long nf = first_field_number(up_to);
+	if (len == 0)
+		return nf;
+	check_search_length(len);
+	if (rp == nullptr)
+		rp = FPAT_regexp;
+
+	char *scan = *buf;
+	char *end = scan + len;
+	int flags = RESEARCH_WANT_POSITION;
+	bool non_empty = false;
+	if (in_middle) {
+		flags |= RESEARCH_NOT_AT_LINE_START;
+		non_empty = re_last_nonempty(rp);
+	}
+	bool eosflag = false, need_sep = true;
+	mbstate_t mbs;
+	std::memset(&mbs, 0, sizeof(mbs));
+
+	for (;;) {
+		char *start = scan;
+		if (scan > end || nf >= up_to)
+			break;
+		if (research(rp, scan, 0, (size_t) (end - scan), flags) < 0)
+			break;
+		long s = re_match_start(rp), e = re_match_end(rp);
+		if (e > s) {
+			non_empty = true;
+			if (need_sep)
+				record_sep(sep_arr, nf, start, (size_t) s);
+			(*set)(++nf, scan + s, (size_t) (e - s), n);
+			scan += e;
+			if (scan == end)
+				break;
+			need_sep = true;
+		} else if (non_empty) {
+			/* an empty match right after a non-empty one */
+			non_empty = false;
+			record_sep(sep_arr, nf, start, 1);
+			need_sep = false;
+			scan += scan < end ? char_len(scan, (size_t) (end - scan), &mbs) : 1;
+		} else {
+			if (need_sep)
+				record_sep(sep_arr, nf, start, (size_t) s);
+			need_sep = true;
+			(*set)(++nf, scan + s, 0, n);
+			if (!eosflag) {
+				record_sep(sep_arr, nf, start, 1);
+				need_sep = false;
+			}
+			if (s > 0)
+				scan += s;
+			else
+				scan += scan < end ? char_len(scan, (size_t) (end - scan), &mbs) : 1;
+			non_empty = false;
+		}
+		if (scan >= end) {
+			if (eosflag)
+				break;
+			eosflag = true;
+		}
+	}
+	if (scan < end)
+		record_sep(sep_arr, nf, scan, (size_t) (end - scan));
+	*buf = scan;
+	if (rp != nullptr)
+		re_set_last_nonempty(rp, non_empty);
+	return nf;
+}
+
+/* ------------------------------------------------------------------ */
+/* Field-separator settings                                            */
+
+bool is_blank(int c)
+{
+	return c == ' ' || c == '\t';
+}
+
+int current_field_sep()
+{
+	if (parse_field == fw_parse_field)
+		return FIELD_SEP_FIELDWIDTHS;
+	if (parse_field == fpat_parse_field)
+		return FIELD_SEP_FPAT;
+	return FIELD_SEP_FS;
+}
+
+void update_PROCINFO_str(const char *subscript, const char *str)
+{
+	if (PROCINFO_node == nullptr)
+		return;
+	Node *tmp = make_string(subscript, std::strlen(subscript));
+	Node **aptr = assoc_lookup(PROCINFO_node, tmp);
+	unref(tmp);
+	unref(*aptr);
+	*aptr = make_string(str, std::strlen(str));
+}
+
+void update_PROCINFO_num(const char *subscript, double val)
+{
+	if (PROCINFO_node == nullptr)
+		return;
+	Node *tmp = make_string(subscript, std::strlen(subscript));
+	Node **aptr = assoc_lookup(PROCINFO_node, tmp);
+	unref(tmp);
+	unref(*aptr);
+	*aptr = make_number(val);
+}
+
+static bool same_text(const Node *a, const Node *b)
+{
+	return a->stlength == b->stlength && std::memcmp(a->stptr, b->stptr, a->stlength) == 0;
+}
+
+void set_FS()
+{
+	static Node *save_fs, *save_rs;
+	static bool null_fs_warned;
+
+	if (FS_node == nullptr || RS_node == nullptr)
+		return;		/* start-up: the other one is installed later */
+	if (fields_arr != nullptr)
+		(void) get_field(UNLIMITED, nullptr);
+
+	Node *fs = force_string(FS_node->value);
+	Node *rs = force_string(RS_node->value);
+	bool changed;
+	if (save_fs != nullptr && save_rs != nullptr && same_text(fs, save_fs) && same_text(rs, save_rs)) {
+		if (FS_regexp != nullptr)
+			FS_regexp = (IGNORECASE && fs->stlength > 1) ? FS_re_no_case : FS_re_yes_case;
+		if (current_field_sep() == FIELD_SEP_FS)
+			return;
+		changed = false;
+	} else {
+		unref(save_fs);
+		save_fs = dupnode(fs);
+		unref(save_rs);
+		save_rs = dupnode(rs);
+		resave_fs = true;
+		refree(FS_re_yes_case);
+		refree(FS_re_no_case);
+		FS_re_yes_case = FS_re_no_case = FS_regexp = nullptr;
+		changed = true;
+	}
+
+	default_FS = false;
+	char buf[10];
+	buf[0] = '\0';
+	const char *fstext = fs->stptr;
+	size_t fslen = fs->stlength;
+
+	if (!do_traditional() && fslen == 0) {
+		parse_field = null_parse_field;
+		if (do_lint() && !null_fs_warned) {
+			null_fs_warned = true;
+			lintwarn(_("null string for `FS' is a vesk extension"));
+		}
+	} else if (fslen > 1) {
+		if (do_lint_old())
+			warning(_("old awk does not support regexps as value of `FS'"));
+		parse_field = re_parse_field;
+	} else if (RS_is_null) {
+		parse_field = sc_parse_field;
+		if (fslen == 1) {
+			char c = fstext[0];
+			if (c == ' ') {
+				default_FS = true;
+				std::strcpy(buf, "[ \t\n]+");
+			} else if (c == '\\') {
+				std::strcpy(buf, "[\\\\\n]");
+			} else if (c == '^') {
+				/* a caret first would negate the bracket */
+				std::strcpy(buf, "[\n^]");
+			} else if (c != '\n') {
+				buf[0] = '[';
+				buf[1] = c;
+				buf[2] = '\n';
+				buf[3] = ']';
+				buf[4] = '\0';
+			}
+		}
+	} else {
+		parse_field = do_posix() ? posix_def_parse_field : def_parse_field;
+		if (fslen == 1) {
+			char c = fstext[0];
+			if (c == ' ')
+				default_FS = true;
+			else if (c == '\\')
+				std::strcpy(buf, "[\\\\]");
+			else
+				parse_field = sc_parse_field;
+		}
+	}
+
+	if (buf[0] != '\0')
+		parse_field = re_parse_field;
+	if (parse_field == re_parse_field) {
+		if (changed) {
+			const char *text = buf[0] != '\0' ? buf : fstext;
+			size_t tlen = buf[0] != '\0' ? std::strlen(buf) : fslen;
+			FS_re_yes_case = make_regexp(text, tlen, false, true, true);
+			FS_re_no_case = make_regexp(text, tlen, true, true, true);
+		}
+		FS_regexp = IGNORECASE ? FS_re_no_case : FS_re_yes_case;
+		/* one-character separators never fold case */
+		if (fslen == 1)
+			FS_regexp = FS_re_yes_case;
+	} else {
+		FS_regexp = nullptr;
+	}
+
+	update_PROCINFO_str("FS", "FS");
+}
+
+void set_FIELDWIDTHS()
+{
+	static bool warned;
+	static long fw_alloc;
+
+	if (do_lint() && !warned) {
+		warned = true;
+		lintwarn(_("`FIELDWIDTHS' is a vesk extension"));
+	}
+	if (do_traditional())
+		return;
+
+	if (fields_arr != nullptr)
+		(void) get_field(UNLIMITED, nullptr);
+	parse_field = fw_parse_field;
+
+	Node *tmp = force_string(FIELDWIDTHS_node->value);
+	const char *scan = tmp->stptr;
+	if (FIELDWIDTHS == nullptr) {
+		fw_alloc = 4;
+		FIELDWIDTHS = static_cast<int *>(emalloc(fw_alloc * sizeof(int), "set_FIELDWIDTHS", "FIELDWIDTHS"));
+	}
+	FIELDWIDTHS[0] = 0;
+	bool fatal_error = false;
+	long i;
+	for (i = 1;; i++) {
+		if (i + 2 >= fw_alloc) {
+			fw_alloc *= 2;
+			FIELDWIDTHS = static_cast<int *>(erealloc(FIELDWIDTHS, fw_alloc * sizeof(int),
+								  "set_FIELDWIDTHS", "FIELDWIDTHS"));
+		}
+		FIELDWIDTHS[i] = -1;
+		while (is_blank((unsigned char) *scan))
+			scan++;
+		if (*scan == '\0')
+			break;
+		if (*scan == '-') {
+			fatal_error = true;
+			break;
+		}
+		errno = 0;
+		char *end;
+		unsigned long tmpl = std::strtoul(scan, &end, 10);
+		if (errno != 0 || end == scan || !(*end == '\0' || is_blank((unsigned char) *end))
+		    || tmpl < 1 || tmpl > (unsigned long) INT_MAX) {
+			fatal_error = true;
+			break;
+		}
+		FIELDWIDTHS[i] = (int) tmpl;
+		scan = end;
+		while (is_blank((unsigned char) *scan))
+			scan++;
+		if (*scan == '\0') {
+			i++;
+			break;
+		}
+	}
+	FIELDWIDTHS[i] = -1;
+	FIELDWIDTHS[i + 1] = -1;
+	fw_count = i - 1;
+
+	update_PROCINFO_str("FS", "FIELDWIDTHS");
+	if (fatal_error)
+		fatal(_("invalid FIELDWIDTHS value, near `%s'"), scan);
+}
+
+void set_FPAT()
+{
+	static bool warned;
+	static Node *save_fpat;
+
+	if (do_lint() && !warned) {
+		warned = true;
+		lintwarn(_("`FPAT' is a vesk extension"));
+	}
+	if (do_traditional())
+		return;
+
+	if (fields_arr != nullptr)
+		(void) get_field(UNLIMITED, nullptr);
+
+	Node *fpat = force_string(FPAT_node->value);
+	bool changed;
+	if (save_fpat != nullptr && same_text(fpat, save_fpat)) {
+		if (FPAT_regexp != nullptr)
+			FPAT_regexp = IGNORECASE ? FPAT_re_no_case : FPAT_re_yes_case;
+		if (current_field_sep() == FIELD_SEP_FPAT)
+			return;
+		changed = false;
+	} else {
+		unref(save_fpat);
+		save_fpat = dupnode(fpat);
+		refree(FPAT_re_yes_case);
+		refree(FPAT_re_no_case);
+		FPAT_re_yes_case = FPAT_re_no_case = FPAT_regexp = nullptr;
+		changed = true;
+	}
+
+	parse_field = fpat_parse_field;
+	if (changed) {
+		FPAT_re_yes_case = make_regexp(fpat->stptr, fpat->stlength, false, true, true);
+		FPAT_re_no_case = make_regexp(fpat->stptr, fpat->stlength, true, true, true);
+		FPAT_regexp = IGNORECASE ? FPAT_re_no_case : FPAT_re_yes_case;
+	}
+
+	update_PROCINFO_str("FS", "FPAT");
+}
+
+/* ------------------------------------------------------------------ */
+/* split and patsplit                                                  */
+
+static Node *pop_array_arg(const char *mesg)
+{
+	Node *t = POP();
+	Node *a = t->type == Node_var_array ? t : force_array(t, false);
+	if (a == nullptr || a->type != Node_var_array)
+		fatal("%s", mesg);
+	return a;
+}
+
+static void check_array_pair(Node *arr, Node *sep_arr, const char *same, const char *sub2,
+			     const char *sub4)
+{
+	if (sep_arr == arr)
+		fatal("%s", same);
+	for (Node *p = sep_arr->parent; p != nullptr; p = p->parent)
+		if (p == arr)
+			fatal("%s", sub2);
+	for (Node *p = arr->parent; p != nullptr; p = p->parent)
+		if (p == sep_arr)
+			fatal("%s", sub4);
+}
+
+Node *do_split(int nargs)
+{
+	static bool warned_lint, warned_old, warned_null;
+	Node *sep_arr = nullptr;
+
+	if (nargs == 4) {
+		if (do_traditional() || do_posix())
+			fatal(_("split: fourth argument is a vesk extension"));
+		sep_arr = pop_array_arg(_("split: fourth argument is not an array"));
+		if (do_lint() && !warned_lint) {
+			warned_lint = true;
+			lintwarn(_("split: fourth argument is a vesk extension"));
+		}
+		if (do_lint_old() && !warned_old) {
+			warned_old = true;
+			warning(_("split: fourth argument is a vesk extension"));
+		}
+	}
+
+	Node *sep = POP();
+	Node *arr = pop_array_arg(_("split: second argument is not an array"));
+
+	if (sep_arr != nullptr) {
+		check_array_pair(arr, sep_arr, _("split: cannot use the same array for second and fourth args"),
+				 _("split: cannot use a subarray of second arg for fourth arg"),
+				 _("split: cannot use a subarray of fourth arg for second arg"));
+		assoc_clear(sep_arr);
+	}
+	assoc_clear(arr);
+
+	Node *src = TOP_STRING();
+	if (src->stlength == 0) {
+		(void) POP();
+		DEREF(src);
+		return make_number(0);
+	}
+
+	FieldSplitter parseit;
+	Node *fs;
+	CompiledRegex *rp = nullptr;
+	if ((sep->regex_flags & REGEX_DEFAULT_FS) != 0 && current_field_sep() != FIELD_SEP_FIELDWIDTHS
+	    && !RS_is_null) {
+		parseit = parse_field;
+		fs = force_string(FS_node->value);
+		rp = FS_regexp;
+	} else {
+		fs = force_string(sep->regex_expr);
+		if (fs->stlength == 0) {
+			if (do_lint() && !warned_null) {
+				warned_null = true;
+				lintwarn(_("split: null string for third arg is a vesk extension"));
+			}
+			parseit = null_parse_field;
+		} else if (fs->stlength == 1 && (sep->regex_flags & REGEX_CONSTANT) == 0) {
+			if (fs->stptr[0] == ' ')
+				parseit = do_posix() ? posix_def_parse_field : def_parse_field;
+			else
+				parseit = sc_parse_field;
+		} else {
+			parseit = re_parse_field;
+			rp = re_update(sep);
+		}
+	}
+
+	char *s = src->stptr;
+	long n = (*parseit)(LONG_MAX, &s, src->stlength, fs, rp, set_element, arr, sep_arr, false);
+
+	(void) POP();
+	DEREF(src);
+	return make_number((double) n);
+}
+
+Node *do_patsplit(int nargs)
+{
+	Node *sep_arr = nullptr;
+
+	if (nargs == 4)
+		sep_arr = pop_array_arg(_("patsplit: fourth argument is not an array"));
+	Node *sep = POP();
+	Node *arr = pop_array_arg(_("patsplit: second argument is not an array"));
+
+	Node *src = TOP_STRING();
+	Node *fpat = force_string(sep->regex_expr);
+	if (fpat->stlength == 0)
+		fatal(_("patsplit: third argument must be non-null"));
+
+	if (sep_arr != nullptr) {
+		check_array_pair(arr, sep_arr, _("patsplit: cannot use the same array for second and fourth args"),
+				 _("patsplit: cannot use a subarray of second arg for fourth arg"),
+				 _("patsplit: cannot use a subarray of fourth arg for second arg"));
+		assoc_clear(sep_arr);
+	}
+	assoc_clear(arr);
+
+	long n = 0;
+	if (src->stlength != 0) {
+		char *s = src->stptr;
+		n = fpat_parse_field(LONG_MAX, &s, src->stlength, fpat, re_update(sep), set_element, arr,
+				     sep_arr, false);
+	}
+
+	(void) POP();
+	DEREF(src);
+	return make_number((double) n);
+}
+
+} // namespace vesk

@@ -1,0 +1,890 @@
+// Main input (the ARGV walk), input buffers, the three record scanners,
+// read time-outs and getline.
+#include "io/io.h"
+#include "io/iore.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <time.h>
+
+namespace vesk {
+
+InputBuffer *curfile;
+long NR, FNR;
+char *RS;
+bool RS_is_null;
+long read_timeout;
+long read_default_timeout;
+bool read_can_timeout;
+
+static size_t RS_len;
+static CompiledRegex *RS_regexp, *RS_re_yes_case, *RS_re_no_case;
+static RecordScanner matchrec = rs1scan;
+static RecordScanner RT_producer;	/* scanner that set the current RT; NULL after RT = "" */
+
+/* a read size beyond this buys nothing and risks a huge allocation */
+static constexpr size_t MAX_CHUNK = (size_t) 64 * 1024 * 1024;
+
+/* ------------------------------------------------------------------ */
+/* Main input                                                          */
+
+static Node *main_input_name;	/* keeps the name of curfile alive */
+
+void init_io()
+{
+	long tmout = getenv_long("VESK_READ_TIMEOUT");
+	if (tmout > 0) {
+		read_default_timeout = tmout;
+		read_can_timeout = true;
+	}
+	if (PROCINFO_node != nullptr)
+		read_can_timeout = true;
+}
+
+static long node_to_long(Node *v)
+{
+	return double_to_long(double_to_int(force_number(v)->num));
+}
+
+void set_NR()
+{
+	NR = node_to_long(NR_node->value);
+}
+
+void set_FNR()
+{
+	FNR = node_to_long(FNR_node->value);
+}
+
+const char *input_name(InputBuffer *iop)
+{
+	return iop != nullptr ? iop->public_.name : nullptr;
+}
+
+int nextfile(InputBuffer **curfilep, bool skipping)
+{
+	static long i = 1;
+	static bool files = false;
+	InputBuffer *iop = *curfilep;
+
+	if (skipping) {
+		int ret = 1;
+		if (iop != nullptr) {
+			if (iop->open_error != 0)
+				ret = 0;
+			(void) iop_close(iop);
+			*curfilep = nullptr;
+		}
+		return ret;
+	}
+
+	if (iop != nullptr) {
+		if ((iop->flags & IOP_AT_EOF) == 0)
+			return 0;
+		(void) iop_close(iop);
+		*curfilep = nullptr;
+		return 1;
+	}
+
+	long argc = node_to_long(ARGC_node->value);
+	for (; i < argc; i++) {
+		char num[32];
+		int nl = std::snprintf(num, sizeof(num), "%ld", i);
+		Node *sub = make_string(num, (size_t) nl);
+		Node *arg = in_array(ARGV_node, sub);
+		unref(sub);
+		if (arg == nullptr)
+			continue;
+		arg = force_string(arg);
+		if (arg->stlength == 0)
+			continue;
+		arg->stptr[arg->stlength] = '\0';
+		if (!do_traditional()) {
+			unref(ARGIND_node->value);
+			ARGIND_node->value = make_number((double) i);
+		}
+		if (arg_assign(arg->stptr, false))
+			continue;
+
+		files = true;
+		unref(FILENAME_node->value);
+		FILENAME_node->value = dupnode(arg);
+		unref(main_input_name);
+		main_input_name = dupnode(arg);
+		const char *fname = main_input_name->stptr;
+		FNR = 0;
+		errno = 0;
+		int fd = devopen(fname, "r");
+		int errcode = errno;
+		if (!do_traditional())
+			update_ERRNO_int(errcode);
+		iop = iop_alloc(fd, fname, errcode);
+		*curfilep = iop_finish(iop);
+		if (iop->public_.fd == -1 && fd == -1)
+			iop->open_error = errcode;
+		else if (iop->usable)
+			iop->open_error = 0;
+		if (iop->open_error != 0 && !do_traditional())
+			update_ERRNO_int(iop->open_error);
+		return (int) (++i > INT_MAX ? INT_MAX : i);
+	}
+
+	if (files)
+		return -1;
+
+	/* no file operand: standard input, once */
+	files = true;
+	errno = 0;
+	if (!do_traditional())
+		unset_ERRNO();
+	unref(FILENAME_node->value);
+	FILENAME_node->value = make_string("-", 1);
+	FILENAME_node->value->flags |= MAYBE_NUM;
+	iop = iop_alloc(fileno(stdin), "-", 0);
+	*curfilep = iop_finish(iop);
+	if (iop->public_.fd == -1) {
+		int e = errno;
+		if (!do_traditional())
+			unset_ERRNO();
+		(void) iop_close(iop);
+		*curfilep = nullptr;
+		fatal(_("cannot open file `%s' for reading (%s)"), "-", std::strerror(e));
+	}
+	++i;
+	return i > INT_MAX ? INT_MAX : (int) (i < 2 ? 2 : i);
+}
+
+void after_beginfile(InputBuffer **curfilep)
+{
+	InputBuffer *iop = *curfilep;
+	find_input_parser(iop);
+	if (iop->usable)
+		return;
+
+	const char *fname = iop->public_.name;
+	int errcode = iop->open_error;
+	errno = 0;
+	if (!do_traditional())
+		update_ERRNO_int(errcode);
+	(void) iop_close(iop);
+	*curfilep = nullptr;
+	if (errcode == EISDIR && !do_traditional()) {
+		warning(_("command line argument `%s' is a directory: skipped"), fname);
+		return;
+	}
+	fatal(_("cannot open file `%s' for reading (%s)"), fname, std::strerror(errcode));
+}
+
+int inrec(InputBuffer *iop, int *errcode)
+{
+	if (((iop->flags & IOP_AT_EOF) != 0 && iop->record_start >= iop->filled_end)
+	    || (iop->flags & IOP_CLOSED) != 0)
+		return 1;
+
+	char *begin;
+	long cnt = get_a_record(&begin, iop, errcode);
+	if (cnt == -1) {
+		if (*errcode > 0 && !do_traditional())
+			update_ERRNO_int(*errcode);
+		return 1;
+	}
+	NR++;
+	FNR++;
+	set_record(begin, (size_t) cnt);
+	return 0;
+}
+
+int remap_std_file(int oldfd)
+{
+	int newfd = os_devopen("/dev/null", O_RDWR);
+	if (newfd == -1)
+		newfd = open("/dev/null", O_RDWR);
+	if (newfd < 0)
+		return 0;
+	if (newfd == oldfd)
+		return oldfd;
+	int ret = dup2(newfd, oldfd);
+	if (ret != -1)
+		close(newfd);
+	return ret;
+}
+
+int iop_close(InputBuffer *iop)
+{
+	if (iop == nullptr)
+		return 0;
+
+	errno = 0;
+	iop->flags &= ~IOP_AT_EOF;
+	iop->flags |= IOP_CLOSED;
+	iop->filled_end = nullptr;
+
+	if (iop->public_.close_fn != nullptr)
+		(*iop->public_.close_fn)(&iop->public_);
+
+	int ret = 0;
+	int fd = iop->public_.fd;
+	if (fd != -1) {
+		if (fd == fileno(stdin) || fd == fileno(stdout) || fd == fileno(stderr))
+			ret = remap_std_file(fd);
+		else
+			ret = close(fd);
+		if (ret == -1)
+			warning(_("close of fd %d (`%s') failed (%s)"), fd, iop->public_.name,
+				std::strerror(errno));
+	}
+
+	if (iop->buf != nullptr) {
+		/* $0 must not keep pointing into a freed buffer */
+		Node *f0 = fields_arr != nullptr ? fields_arr[0] : nullptr;
+		if (f0 != nullptr && f0->stptr >= iop->buf && f0->stptr < iop->buf + iop->buffer_size) {
+			Node *t = make_string(f0->stptr, f0->stlength);
+			unref(fields_arr[0]);
+			fields_arr[0] = t;
+			reset_record();
+		}
+		std::free(iop->buf);
+		iop->buf = nullptr;
+	}
+	std::free(iop);
+	return ret == -1 ? 1 : 0;
+}
+
+/* ------------------------------------------------------------------ */
+/* Input buffers                                                       */
+
+InputBuffer *iop_alloc(int fd, const char *name, int errcode)
+{
+	InputBuffer *iop = static_cast<InputBuffer *>(ezalloc(sizeof(InputBuffer), "iop_alloc", "iop"));
+	iop->public_.fd = fd;
+	iop->public_.name = name;
+	iop->public_.read_fn = ::read;
+	iop->usable = false;
+	iop->open_error = errcode;
+	if (fd != -1)
+		(void) fstat(fd, &iop->public_.file_stat);
+	return iop;
+}
+
+InputBuffer *iop_finish(InputBuffer *iop)
+{
+	bool isdir = false;
+	int fd = iop->public_.fd;
+	if (fd != -1) {
+		if (os_isreadable(iop, &isdir)) {
+			iop->usable = true;
+		} else if (isdir) {
+			iop->open_error = EISDIR;	/* an input parser may still take it */
+		} else {
+			iop->open_error = EIO;
+			(void) close(fd);
+			iop->public_.fd = fd = -1;
+		}
+	}
+	if (!iop->usable || fd == -1)
+		return iop;
+
+	if (os_isatty(fd))
+		iop->flags |= IOP_IS_TTY;
+	size_t chunk = optimal_bufsize(fd, &iop->public_.file_stat);
+	if (chunk == 0) {
+		/* a zero size means "not set" */
+		long blk = (long) iop->public_.file_stat.st_blksize;
+		chunk = blk > 0 ? (size_t) blk : 1024;
+	}
+	if (chunk > MAX_CHUNK)
+		chunk = MAX_CHUNK;
+	iop->chunk_size = chunk;
+	iop->buffer_size = chunk;
+	if (do_lint() && S_ISREG(iop->public_.file_stat.st_mode) && iop->public_.file_stat.st_size == 0)
+		lintwarn(_("data file `%s' is empty"), iop->public_.name);
+	errno = 0;
+	iop->open_error = 0;
+	iop->resume_offset = 0;
+	iop->last_read = 0;
+	iop->buffer_size += 2;
+	iop->buf = static_cast<char *>(emalloc(iop->buffer_size, "iop_finish", "iop->buf"));
+	iop->record_start = iop->buf;
+	iop->filled_end = nullptr;
+	iop->buffer_end = iop->buf + iop->buffer_size;
+	iop->flags |= IOP_AT_START;
+	return iop;
+}
+
+InputBuffer *grow_iop_buffer(InputBuffer *iop)
+{
+	size_t valid = iop->filled_end != nullptr ? (size_t) (iop->filled_end - iop->record_start) : 0;
+	size_t off = (size_t) (iop->record_start - iop->buf);
+	size_t newsize;
+
+	if (iop->buffer_size - 2 > ((size_t) SSIZE_MAX - 2) / 2)
+		fatal(_("could not allocate more input memory"));
+	newsize = (iop->buffer_size - 2) * 2 + 2;
+	if (newsize <= iop->buffer_size)
+		fatal(_("could not allocate more input memory"));
+	if (newsize - valid < iop->chunk_size) {
+		if (newsize > (size_t) SSIZE_MAX - iop->chunk_size - 2)
+			fatal(_("could not allocate more input memory"));
+		newsize += iop->chunk_size + 2;
+	}
+	iop->buf = static_cast<char *>(erealloc(iop->buf, newsize, "grow_iop_buffer", "iop->buf"));
+	iop->buffer_size = newsize;
+	iop->record_start = iop->buf + off;
+	iop->filled_end = iop->record_start + valid;
+	iop->buffer_end = iop->buf + newsize;
+	return iop;
+}
+
+static void set_RT_to_null()
+{
+	if (do_traditional())
+		return;
+	Node *v = RT_node->value;
+	RT_producer = nullptr;
+	if (v->stlength == 0 && (v->flags & STRCUR) != 0)
+		return;
+	unref(v);
+	RT_node->value = dupnode(Nnull_string);
+}
+
+static void set_RT(const char *str, size_t len)
+{
+	if (do_traditional())
+		return;
+	unref(RT_node->value);
+	RT_node->value = make_string(str, len);
+}
+
+long get_a_record(char **out, InputBuffer *iop, int *errcode)
+{
+	if ((iop->flags & IOP_AT_EOF) != 0 && iop->record_start >= iop->filled_end)
+		return -1;
+
+	if (read_can_timeout)
+		read_timeout = get_read_timeout(iop);
+
+	if (iop->public_.record_reader != nullptr) {
+		char *rt_start = nullptr;
+		size_t rt_len = 0;
+		int rc = (*iop->public_.record_reader)(out, &iop->public_, errcode, &rt_start, &rt_len);
+		if (rc == -1) {
+			iop->flags |= IOP_AT_EOF;
+			return -1;
+		}
+		if (!do_traditional()) {
+			if (rt_len > 0)
+				set_RT(rt_start, rt_len);
+			else
+				set_RT_to_null();
+			RT_producer = nullptr;
+		}
+		return rc;
+	}
+
+	if (iop->buf == nullptr) {
+		iop->flags |= IOP_AT_EOF;
+		return -1;
+	}
+
+	if (iop->filled_end == nullptr || iop->record_start >= iop->filled_end) {
+		ssize_t n = (*iop->public_.read_fn)(iop->public_.fd, iop->buf, iop->chunk_size);
+		iop->last_read = n;
+		if (n == 0) {
+			iop->flags |= IOP_AT_EOF;
+			return -1;
+		}
+		if (n < 0) {
+			iop->flags |= IOP_AT_EOF;
+			*errcode = errno;
+			return -1;
+		}
+		iop->record_start = iop->buf;
+		iop->filled_end = iop->buf + n;
+	}
+
+	RecordScanResult result;
+	ScanPhase phase = PHASE_START;
+	for (;;) {
+		ScanOutcome ret = (*matchrec)(iop, &result, &phase);
+		iop->flags &= ~IOP_AT_START;
+		if (ret == SCAN_RECORD_DONE)
+			break;
+
+		/* move the unread data to the front */
+		if (iop->record_start != iop->buf) {
+			size_t valid = (size_t) (iop->filled_end - iop->record_start);
+			std::memmove(iop->buf, iop->record_start, valid);
+			iop->record_start = iop->buf;
+			iop->filled_end = iop->buf + valid;
+		}
+		result.rec_start = iop->record_start;
+		if (result.term_start != nullptr)
+			result.term_start = iop->record_start + result.rec_length;
+
+		/* the input ended already: what is there is the last record */
+		if ((iop->flags & IOP_AT_EOF) != 0)
+			break;
+
+		size_t room = (size_t) (iop->buffer_end - iop->filled_end) - 1;
+		size_t amt = room < iop->chunk_size ? room : iop->chunk_size;
+		if (amt < iop->chunk_size) {
+			grow_iop_buffer(iop);
+			result.rec_start = iop->record_start;
+			if (result.term_start != nullptr)
+				result.term_start = iop->record_start + result.rec_length;
+			room = (size_t) (iop->buffer_end - iop->filled_end) - 1;
+			amt = room < iop->chunk_size ? room : iop->chunk_size;
+		}
+		while (amt + iop->chunk_size < room)
+			amt += iop->chunk_size;
+		if (amt > (size_t) SSIZE_MAX)
+			amt = (size_t) SSIZE_MAX;
+
+		ssize_t n = (*iop->public_.read_fn)(iop->public_.fd, iop->filled_end, amt);
+		iop->last_read = n;
+		if (n < 0) {
+			*errcode = errno;
+			iop->flags |= IOP_AT_EOF;
+			break;
+		}
+		if (n == 0) {
+			iop->flags |= IOP_AT_EOF;
+			break;
+		}
+		iop->filled_end += n;
+	}
+
+	if (!do_traditional()) {
+		if (result.term_length == 0) {
+			set_RT_to_null();
+		} else if (RT_producer == rs1scan && matchrec == rs1scan
+			   && RT_node->value->stlength == 1 && RT_node->value->stptr[0] == *result.term_start) {
+			/* the one-character terminator repeats: RT stays */
+		} else {
+			set_RT(result.term_start, result.term_length);
+			RT_producer = matchrec;
+		}
+	}
+
+	long retval;
+	if (result.rec_length > 0) {
+		*out = result.rec_start;
+		retval = (long) result.rec_length;
+	} else {
+		*out = nullptr;
+		retval = 0;
+	}
+	iop->record_start += result.rec_length + result.term_length;
+	if (iop->record_start > iop->filled_end)
+		iop->record_start = iop->filled_end;
+
+	if (result.rec_length == 0 && result.term_length == 0 && (iop->flags & IOP_AT_EOF) != 0) {
+		iop->record_start = iop->filled_end;
+		return -1;
+	}
+	return retval;
+}
+
+/* ------------------------------------------------------------------ */
+/* Record scanners                                                     */
+
+ScanOutcome rs1scan(InputBuffer *iop, RecordScanResult *result, ScanPhase *phase)
+{
+	std::memset(result, 0, sizeof(*result));
+	char rs = RS[0];
+	char *end = iop->filled_end;
+	*end = rs;	/* sentinel */
+	result->rec_start = iop->record_start;
+	char *bp = iop->record_start;
+	if (*phase == PHASE_IN_RECORD)
+		bp += iop->resume_offset;
+
+	if (rs == '\n' || vesk_mb_cur_max <= 1 || ((unsigned char) rs < 0x80 && utf8_locale())) {
+		char *p = static_cast<char *>(std::memchr(bp, rs, (size_t) (end - bp)));
+		if (p != nullptr) {
+			result->rec_length = (size_t) (p - iop->record_start);
+			result->term_start = p;
+			result->term_length = 1;
+			*phase = PHASE_START;
+			return SCAN_RECORD_DONE;
+		}
+		result->rec_length = (size_t) (end - iop->record_start);
+		iop->resume_offset = result->rec_length;
+		*phase = PHASE_IN_RECORD;
+		return SCAN_NEED_DATA;
+	}
+
+	mbstate_t mbs;
+	std::memset(&mbs, 0, sizeof(mbs));
+	while (bp < end) {
+		size_t len;
+		if (btowc_cached((unsigned char) *bp) != WEOF) {
+			len = 1;
+		} else {
+			len = std::mbrlen(bp, (size_t) (end - bp), &mbs);
+			if (len == 0 || len == (size_t) -1 || len == (size_t) -2) {
+				std::memset(&mbs, 0, sizeof(mbs));
+				len = 1;
+			}
+		}
+		if (*bp == rs) {
+			if (len > (size_t) (end - bp))
+				len = (size_t) (end - bp);
+			result->rec_length = (size_t) (bp - iop->record_start);
+			result->term_start = bp;
+			result->term_length = len;
+			*phase = PHASE_START;
+			return SCAN_RECORD_DONE;
+		}
+		bp += len;
+	}
+	if (bp > end)
+		bp = end;
+	result->rec_length = (size_t) (bp - iop->record_start);
+	iop->resume_offset = result->rec_length;
+	*phase = PHASE_IN_RECORD;
+	return SCAN_NEED_DATA;
+}
+
+ScanOutcome rsrescan(InputBuffer *iop, RecordScanResult *result, ScanPhase *phase)
+{
+	std::memset(result, 0, sizeof(*result));
+	result->rec_start = iop->record_start;
+	char *bp = iop->record_start;
+	if (*phase == PHASE_IN_RECORD)
+		bp += iop->resume_offset;
+	int flags = RESEARCH_WANT_POSITION;
+	if ((iop->flags & IOP_AT_START) == 0)
+		flags |= RESEARCH_NOT_AT_LINE_START;
+
+	for (;;) {
+		size_t left = (size_t) (iop->filled_end - bp);
+		if (left > (size_t) INT_MAX)
+			fatal(_("text of %zu bytes is too long for regular-expression matching"), left);
+		long r = research(RS_regexp, bp, 0, left, flags);
+		if (r < 0) {
+			result->rec_length = (size_t) (iop->filled_end - iop->record_start);
+			return SCAN_NEED_DATA;
+		}
+		long s = re_match_start(RS_regexp), e = re_match_end(RS_regexp);
+		if (s == e) {
+			/* an empty match ends no record */
+			*phase = PHASE_IN_RECORD;
+			iop->resume_offset = (size_t) (bp - iop->record_start) + (size_t) s + 1;
+			if (iop->record_start + iop->resume_offset < iop->filled_end) {
+				bp = iop->record_start + iop->resume_offset;
+				flags |= RESEARCH_NOT_AT_LINE_START;
+				continue;
+			}
+			result->rec_length = (size_t) (bp - iop->record_start) + (size_t) s;
+			return SCAN_NEED_DATA;
+		}
+		result->rec_length = (size_t) (bp - iop->record_start) + (size_t) s;
+		result->term_start = bp + s;
+		result->term_length = (size_t) (e - s);
+		*phase = PHASE_START;
+		if (bp + e >= iop->filled_end) {
+			if (reisstring(RS, RS_len, RS_regexp, bp))
+				return SCAN_RECORD_DONE;
+			return SCAN_TERM_AT_BUFFER_END;
+		}
+		if (re_can_match_long(RS_regexp) && (size_t) (iop->filled_end - (bp + e)) < RS_len)
+			return SCAN_TERM_NEAR_BUFFER_END;
+		return SCAN_RECORD_DONE;
+	}
+}
+
+ScanOutcome rsnullscan(InputBuffer *iop, RecordScanResult *result, ScanPhase *phase)
+{
+	if (*phase == PHASE_START || *phase == PHASE_LEADING_NEWLINES)
+		std::memset(result, 0, sizeof(*result));
+	result->rec_start = iop->record_start;
+	char *bp = iop->record_start;
+	if (*phase != PHASE_START)
+		bp += iop->resume_offset;
+	char *end = iop->filled_end;
+	*end = '\n';	/* sentinel */
+
+	if (*phase != PHASE_IN_TERMINATOR) {
+		if (*phase != PHASE_IN_RECORD) {
+			while (bp < end && *bp == '\n')
+				bp++;
+			if (bp >= end) {
+				*phase = PHASE_LEADING_NEWLINES;
+				iop->resume_offset = (size_t) (bp - iop->record_start);
+				return SCAN_NEED_DATA;
+			}
+			iop->record_start = bp;
+			result->rec_start = bp;
+		}
+		for (;;) {
+			bp = static_cast<char *>(std::memchr(bp, '\n', (size_t) (end - bp) + 1)) + 1;
+			if (bp >= end) {
+				result->rec_length = (size_t) (bp - iop->record_start) - 1;
+				iop->resume_offset = result->rec_length;
+				if (bp == end) {
+					/* a final newline, in case the input ends here */
+					result->term_start = bp - 1;
+					result->term_length = 1;
+				} else {
+					result->term_start = nullptr;
+					result->term_length = 0;
+				}
+				*phase = PHASE_IN_RECORD;
+				return SCAN_NEED_DATA;
+			}
+			if (*bp != '\n') {
+				result->term_start = nullptr;
+				result->term_length = 0;
+				continue;
+			}
+			*phase = PHASE_IN_TERMINATOR;
+			result->rec_length = (size_t) (bp - iop->record_start) - 1;
+			result->term_start = bp - 1;
+			break;
+		}
+	}
+
+	while (bp < end && *bp == '\n')
+		bp++;
+	result->term_length = (size_t) (bp - result->term_start);
+	iop->resume_offset = (size_t) (bp - iop->record_start);
+	return bp == end ? SCAN_TERM_AT_BUFFER_END : SCAN_RECORD_DONE;
+}
+
+void set_RS()
+{
+	static Node *save_rs;
+	static bool warned;
+
+	Node *rs = force_string(RS_node->value);
+	if (save_rs != nullptr && rs->stlength == save_rs->stlength
+	    && std::memcmp(rs->stptr, save_rs->stptr, rs->stlength) == 0) {
+		RS_regexp = IGNORECASE ? RS_re_no_case : RS_re_yes_case;
+	} else {
+		unref(save_rs);
+		save_rs = dupnode(rs);
+		RS_is_null = false;
+		RS = save_rs->stptr;
+		RS_len = save_rs->stlength;
+		refree(RS_re_yes_case);
+		refree(RS_re_no_case);
+		RS_re_yes_case = RS_re_no_case = RS_regexp = nullptr;
+
+		if (RS_len == 0) {
+			RS_is_null = true;
+			matchrec = rsnullscan;
+		} else if (RS_len == 1) {
+			matchrec = rs1scan;
+		} else {
+			RS_re_yes_case = make_regexp(RS, RS_len, false, true, true);
+			RS_re_no_case = make_regexp(RS, RS_len, true, true, true);
+			RS_regexp = IGNORECASE ? RS_re_no_case : RS_re_yes_case;
+			matchrec = rsrescan;
+			if (do_lint() && !warned) {
+				warned = true;
+				lintwarn(_("multicharacter value of `RS' is a vesk extension"));
+			}
+		}
+	}
+	if (current_field_sep() == FIELD_SEP_FS)
+		set_FS();
+}
+
+/* ------------------------------------------------------------------ */
+/* Read time-outs                                                      */
+
+Node *in_PROCINFO(const char *pidx1, const char *pidx2, Node **full_idx)
+{
+	if (PROCINFO_node == nullptr)
+		return nullptr;
+
+	Node *subsep = force_string(SUBSEP_node->value);
+	size_t l1 = std::strlen(pidx1), l2 = std::strlen(pidx2);
+	size_t len = l1 + subsep->stlength + l2;
+	Node *sub;
+	if (full_idx != nullptr && *full_idx != nullptr) {
+		sub = *full_idx;
+		free_wstr(sub);
+		if (sub->stlength != len) {
+			sub->stptr = static_cast<char *>(erealloc(sub->stptr, len + 2, "in_PROCINFO", "sub->stptr"));
+			sub->stlength = len;
+		}
+	} else {
+		char *str = static_cast<char *>(emalloc(len + 2, "in_PROCINFO", "str"));
+		sub = make_str_node(str, len, ADOPT_BUFFER);
+		if (full_idx != nullptr)
+			*full_idx = sub;
+	}
+	std::memcpy(sub->stptr, pidx1, l1);
+	std::memcpy(sub->stptr + l1, subsep->stptr, subsep->stlength);
+	std::memcpy(sub->stptr + l1 + subsep->stlength, pidx2, l2);
+	sub->stptr[len] = '\0';
+
+	Node *r = in_array(PROCINFO_node, sub);
+	if (full_idx == nullptr)
+		unref(sub);
+	return r;
+}
+
+long get_read_timeout(InputBuffer *iop)
+{
+	static Node *full_idx;
+	static char *last_name;
+	long tmout = 0;
+
+	if (PROCINFO_node != nullptr) {
+		const char *name = iop->public_.name != nullptr ? iop->public_.name : "";
+		Node *val;
+		if (full_idx != nullptr && last_name != nullptr && std::strcmp(name, last_name) == 0) {
+			val = in_array(PROCINFO_node, full_idx);
+		} else {
+			std::free(last_name);
+			last_name = estrdup(name, std::strlen(name));
+			val = in_PROCINFO(name, "READ_TIMEOUT", &full_idx);
+		}
+		if (val != nullptr)
+			tmout = node_to_long(val);
+	} else {
+		tmout = read_default_timeout;
+	}
+	if (iop->public_.read_fn == ::read && tmout > 0)
+		iop->public_.read_fn = read_with_timeout;
+	return tmout;
+}
+
+static long now_msec()
+{
+	struct timespec ts;
+	clock_gettime(CLOCK_MONOTONIC, &ts);
+	return (long) ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+ssize_t read_with_timeout(int fd, void *buf, size_t size)
+{
+	if (read_timeout <= 0)
+		return read(fd, buf, size);
+
+	/* poll has no limit on descriptor numbers; EINTR waits the rest */
+	long deadline = now_msec() + read_timeout;
+	long left = read_timeout;
+	for (;;) {
+		struct pollfd pfd = { fd, POLLIN, 0 };
+		errno = 0;
+		int rc = poll(&pfd, 1, left > INT_MAX ? INT_MAX : (int) left);
+		if (rc > 0)
+			return read(fd, buf, size);
+		if (rc < 0 && errno != EINTR)
+			return -1;
+		left = deadline - now_msec();
+		if (rc == 0 && left <= 0)
+			break;
+		if (left <= 0)
+			break;
+	}
+	errno = ETIMEDOUT;
+	return -1;
+}
+
+/* ------------------------------------------------------------------ */
+/* getline                                                             */
+
+static Node **pop_lhs()
+{
+	return reinterpret_cast<Node **>(POP());
+}
+
+static void store_into(Node **lhs, const char *s, size_t cnt)
+{
+	unref(*lhs);
+	*lhs = make_str_node(s, cnt, 0);
+	(*lhs)->flags |= MAYBE_NUM;
+}
+
+Node *do_getline_redir(int into_variable, int redirtype)
+{
+	Node **lhs = nullptr;
+	if (into_variable)
+		lhs = pop_lhs();
+
+	Node *redir_exp = TOP();
+	int redir_error = 0;
+	Redirection *rp = redirect(redir_exp, redirtype, &redir_error);
+	DEREF(redir_exp);
+	(void) POP();
+
+	if (rp == nullptr) {
+		if (redir_error != 0 && !do_traditional())
+			update_ERRNO_int(redir_error);
+		return make_number(-1);
+	}
+	if (rp->input == nullptr)
+		return make_number(0);
+
+	int errcode = 0;
+	char *s = nullptr;
+	long cnt = get_a_record(&s, rp->input, &errcode);
+	if (errcode != 0) {
+		if (!do_traditional() && errcode != -1)
+			update_ERRNO_int(errcode);
+		return make_number(-1);
+	}
+	if (cnt == -1) {
+		/* pipes and co-processes keep their input so close can reap the child */
+		if ((rp->flags & (RED_PIPE | RED_TWOWAY)) == 0) {
+			(void) iop_close(rp->input);
+			rp->input = nullptr;
+		}
+		rp->flags |= RED_EOF;
+		return make_number(0);
+	}
+	if (lhs == nullptr)
+		set_record(s, (size_t) cnt);
+	else
+		store_into(lhs, s, (size_t) cnt);
+	return make_number(1);
+}
+
+Node *do_getline(int into_variable, InputBuffer *iop)
+{
+	if (iop == nullptr) {
+		if (into_variable)
+			(void) POP();
+		return make_number(0);
+	}
+
+	int errcode = 0;
+	char *s = nullptr;
+	long cnt = get_a_record(&s, iop, &errcode);
+	if (errcode != 0) {
+		if (!do_traditional() && errcode != -1)
+			update_ERRNO_int(errcode);
+		if (into_variable)
+			(void) POP();
+		return make_number(-1);
+	}
+	if (cnt == -1)
+		return nullptr;
+
+	NR++;
+	FNR++;
+	if (!into_variable)
+		set_record(s, (size_t) cnt);
+	else
+		store_into(pop_lhs(), s, (size_t) cnt);
+	return make_number(1);
+}
+
+const char *iopflags2str(int flag)
+{
+	static const FlagTab values[] = {
+		{ IOP_IS_TTY, "IOP_IS_TTY" },
+		{ IOP_AT_EOF, "IOP_AT_EOF" },
+		{ IOP_CLOSED, "IOP_CLOSED" },
+		{ IOP_AT_START, "IOP_AT_START" },
+		{ 0, nullptr },
+	};
+	return genflags2str(flag, values);
+}
+
+} // namespace vesk

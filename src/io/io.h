@@ -1,0 +1,222 @@
+// Records, fields and input/output: the input buffer and its extension
+// handle, the redirection and its output handle, the record scanners and
+// the field splitters. The declarations other subsystems call are in
+// services.h; these are shared by the files of src/io/ and by the code
+// that reads the records (print, fflush, extensions, debugger).
+#ifndef VESK_IO_H
+#define VESK_IO_H
+
+#include "awk.h"
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cwchar>
+
+namespace vesk {
+
+/* ------------------------------------------------------------------ */
+/* Input buffers                                                       */
+
+/* First part of every InputBuffer: a fixed layout that extension input
+   parsers and two-way processors are compiled against. */
+struct InputHandle {
+	const char *name;	/* not copied: the opener keeps it alive */
+	int fd;			/* -1 when there is none */
+	void *ext_private;
+	/* (record start, handle, error cell, RT start, RT length) -> length or -1 */
+	int (*record_reader)(char **out, InputHandle *iobuf, int *errcode, char **rt_start,
+			     size_t *rt_len);
+	ssize_t (*read_fn)(int fd, void *buf, size_t count);
+	void (*close_fn)(InputHandle *iobuf);
+	struct stat file_stat;
+};
+static_assert(offsetof(InputHandle, fd) == sizeof(void *), "InputHandle layout");
+static_assert(offsetof(InputHandle, record_reader) == 3 * sizeof(void *), "InputHandle layout");
+static_assert(offsetof(InputHandle, file_stat) == 6 * sizeof(void *), "InputHandle layout");
+
+enum IopFlags : int32_t {
+	IOP_IS_TTY = 0x1,	/* the descriptor is a terminal */
+	IOP_AT_EOF = 0x2,	/* end of input or a read error was met */
+	IOP_CLOSED = 0x4,	/* closed by iop_close */
+	IOP_AT_START = 0x8,	/* no record scanned yet */
+};
+
+struct InputBuffer {
+	InputHandle public_;	/* must stay first */
+	char *buf;		/* buffer_size bytes; NULL until iop_finish */
+	char *record_start;	/* first unconsumed byte */
+	char *filled_end;	/* one past the valid data; NULL before the first read */
+	char *buffer_end;	/* buf + buffer_size */
+	size_t chunk_size;	/* bytes asked of one read */
+	size_t buffer_size;
+	ssize_t last_read;
+	size_t resume_offset;	/* where a scanner stopped, from record_start */
+	bool usable;
+	int32_t open_error;	/* errno-style reason the input is unusable */
+	int32_t flags;		/* IOP_* */
+};
+
+inline InputHandle *iop_handle(InputBuffer *iop) { return &iop->public_; }
+
+/* What a record scanner found. */
+struct RecordScanResult {
+	char *rec_start;
+	size_t rec_length;
+	char *term_start;	/* the future RT; NULL when none was found */
+	size_t term_length;
+};
+
+enum ScanOutcome : int {
+	SCAN_RECORD_DONE = 0,
+	SCAN_NEED_DATA = 1,
+	SCAN_TERM_AT_BUFFER_END = 2,
+	SCAN_TERM_NEAR_BUFFER_END = 3,
+};
+
+enum ScanPhase : int {
+	PHASE_START = 0,
+	PHASE_LEADING_NEWLINES = 1,
+	PHASE_IN_RECORD = 2,
+	PHASE_IN_TERMINATOR = 3,
+};
+
+using RecordScanner = ScanOutcome (*)(InputBuffer *iop, RecordScanResult *result, ScanPhase *phase);
+
+InputBuffer *iop_alloc(int fd, const char *name, int errcode);
+InputBuffer *iop_finish(InputBuffer *iop);
+InputBuffer *grow_iop_buffer(InputBuffer *iop);
+int iop_close(InputBuffer *iop);
+/* Length of the next record (text valid until the next read of iop), or -1
+   at end of input; a read error also stores errno in *errcode. */
+long get_a_record(char **out, InputBuffer *iop, int *errcode);
+ScanOutcome rs1scan(InputBuffer *iop, RecordScanResult *result, ScanPhase *phase);
+ScanOutcome rsrescan(InputBuffer *iop, RecordScanResult *result, ScanPhase *phase);
+ScanOutcome rsnullscan(InputBuffer *iop, RecordScanResult *result, ScanPhase *phase);
+long get_read_timeout(InputBuffer *iop);
+ssize_t read_with_timeout(int fd, void *buf, size_t count);
+Node *in_PROCINFO(const char *first, const char *second, Node **cache);
+const char *iopflags2str(int flags);
+int remap_std_file(int fd);
+
+extern bool RS_is_null;
+extern long read_timeout;
+extern long read_default_timeout;
+extern bool read_can_timeout;
+
+/* ------------------------------------------------------------------ */
+/* Redirections                                                        */
+
+/* The write side of a redirection: a fixed layout handed to extension
+   output wrappers and two-way processors. */
+struct OutputHandle {
+	const char *name;	/* the redirection's target */
+	const char *mode;	/* "w", "a", "ab"; NULL when none applies */
+	FILE *stream;		/* NULL when not open */
+	int32_t wrapped;	/* non-zero once an output wrapper took the handle */
+	void *ext_private;
+	size_t (*write_fn)(const void *buf, size_t size, size_t count, FILE *fp, void *opaque);
+	int (*flush_fn)(FILE *fp, void *opaque);
+	int (*error_fn)(FILE *fp, void *opaque);
+	int (*close_fn)(FILE *fp, void *opaque);
+};
+static_assert(offsetof(OutputHandle, ext_private) == 4 * sizeof(void *), "OutputHandle layout");
+static_assert(sizeof(OutputHandle) == 9 * sizeof(void *), "OutputHandle layout");
+
+enum RedFlags : uint32_t {
+	RED_FILE = 0x1,
+	RED_PIPE = 0x2,
+	RED_READ = 0x4,
+	RED_WRITE = 0x8,
+	RED_APPEND = 0x10,
+	RED_NOBUF = 0x20,	/* flush after every print statement */
+	RED_MULTIPLEXED = 0x40,	/* closed by close_one; reopened in append mode */
+	RED_EOF = 0x80,
+	RED_TWOWAY = 0x100,
+	RED_PTY = 0x200,
+	RED_SOCKET = 0x400,
+	RED_TCP = 0x800,
+};
+
+struct Redirection {
+	uint32_t flags;		/* RED_* */
+	char *target;		/* malloc'd, NUL-terminated; owned */
+	InputBuffer *input;	/* read side, or NULL */
+	int32_t pid;		/* child of an input pipe or co-process; -1 when none or reaped */
+	int32_t status;		/* raw wait status of the reaped child */
+	Redirection *prev, *next;
+	const char *open_mode;	/* mode of the last open of an output file */
+	OutputHandle out;	/* write side */
+};
+
+enum CloseSide : int { CLOSE_SIDE_BOTH = 0, CLOSE_SIDE_WRITE = 1, CLOSE_SIDE_READ = 2 };
+
+extern Redirection *red_head;
+
+int close_redir(Redirection *rp, bool exitwarn, CloseSide how);
+int close_rp(Redirection *rp, CloseSide how);
+void close_one();
+int str2mode(const char *mode);
+void free_rp(Redirection *rp);
+const char *redflags2str(int flags);
+size_t vesk_fwrite(const void *buf, size_t size, size_t count, FILE *fp, void *opaque);
+int vesk_fflush(FILE *fp, void *opaque);
+int vesk_ferror(FILE *fp, void *opaque);
+int vesk_fclose(FILE *fp, void *opaque);
+void init_output_wrapper(OutputHandle *outbuf);
+
+/* special files, sockets, children */
+bool inetfile(const char *str, size_t *length, int *family);
+int socketopen(int family, int type, const char *localpname, const char *remotepname,
+	       const char *remotehostname);
+bool two_way_open(const char *str, Redirection *rp);
+InputBuffer *vesk_popen(const char *cmd, Redirection *rp);
+int vesk_pclose(Redirection *rp);
+int wait_any(int pid);
+bool pty_vs_pipe(const char *command);
+/* a failure in a forked child before exec: message with write(2), then _exit(2) */
+[[noreturn]] void child_fatal(const char *mesg, int errnum);
+
+/* extension registries (stand-ins until extensions can register) */
+void find_input_parser(InputBuffer *iop);
+bool find_output_wrapper(OutputHandle *outbuf);
+bool find_two_way_processor(const char *name, Redirection *rp);
+
+/* ------------------------------------------------------------------ */
+/* Fields                                                              */
+
+using FieldSetter = void (*)(long num, char *text, size_t len, Node *target);
+using FieldSplitter = long (*)(long up_to, char **buf, size_t len, Node *fs, CompiledRegex *rp,
+			       FieldSetter set, Node *n, Node *sep_arr, bool in_middle);
+
+enum FieldSepKind : int { FIELD_SEP_FS = 0, FIELD_SEP_FIELDWIDTHS = 1, FIELD_SEP_FPAT = 2 };
+
+long re_parse_field(long, char **, size_t, Node *, CompiledRegex *, FieldSetter, Node *, Node *, bool);
+long def_parse_field(long, char **, size_t, Node *, CompiledRegex *, FieldSetter, Node *, Node *, bool);
+long posix_def_parse_field(long, char **, size_t, Node *, CompiledRegex *, FieldSetter, Node *, Node *, bool);
+long null_parse_field(long, char **, size_t, Node *, CompiledRegex *, FieldSetter, Node *, Node *, bool);
+long sc_parse_field(long, char **, size_t, Node *, CompiledRegex *, FieldSetter, Node *, Node *, bool);
+long fw_parse_field(long, char **, size_t, Node *, CompiledRegex *, FieldSetter, Node *, Node *, bool);
+long fpat_parse_field(long, char **, size_t, Node *, CompiledRegex *, FieldSetter, Node *, Node *, bool);
+
+void set_element(long num, char *text, size_t len, Node *array);
+void grow_fields_arr(long num);
+bool is_blank(int c);
+bool utf8_locale();	/* the locale's characters are UTF-8 */
+void incr_scan(char **scanp, size_t len, mbstate_t *mbs);
+
+extern long nf_high_water;
+extern long parse_high_water;
+extern bool resave_fs;
+extern int default_FS;
+extern CompiledRegex *FS_regexp;
+extern CompiledRegex *FPAT_regexp;
+extern FieldSplitter parse_field;
+
+/* the whole record, for get_field */
+constexpr long UNLIMITED = LONG_MAX - 1;
+
+} // namespace vesk
+
+#endif

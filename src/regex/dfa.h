@@ -1,0 +1,31 @@
+// The DFA pre-filter: a lazily built deterministic automaton that answers
+// whether a text contains a match of a pattern, without finding where.
+// The glue asks it first and runs the full matcher only when positions are
+// wanted or the automaton cannot decide.
+#ifndef VESK_DFA_H
+#define VESK_DFA_H
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vesk {
+
+struct DfaMatcher;
+
+/* syntax bits (the RegexSyntax word), case folding, end-of-line byte */
+void dfasyntax(uint64_t bits, bool fold, unsigned char eol);
+DfaMatcher *dfaalloc();
+void dfacomp(const char *s, size_t len, DfaMatcher *d, int searching);
+/* Pointer just past the end of the first match found, or nullptr.
+   *backref is set non-zero when the full matcher must decide. The byte at
+   end is overwritten during the call. */
+char *dfaexec(DfaMatcher *d, const char *begin, char *end, int allow_nl, size_t *count, int *backref);
+void dfafree(DfaMatcher *d);
+
+/* Supplied by the user of the DFA (the interpreter's glue, or a test). */
+[[noreturn]] void dfaerror(const char *mesg);
+void dfawarn(const char *mesg);
+
+} // namespace vesk
+
+#endif

@@ -1,0 +1,528 @@
+// The array framework: the type registry, the empty array that picks a
+// type at its first subscript, names of arrays for messages, delete,
+// subscript joining and the structure dump.
+#include "awk.h"
+#include "values/array.h"
+
+#include <cctype>
+#include <cmath>
+
+namespace vesk {
+
+const ArrayOps *array_types[10];
+int num_array_types;
+char *SUBSEP;
+size_t SUBSEPlen;
+unsigned long (*hash)(const char *s, size_t len, unsigned long hsize, size_t *code) = awk_hash;
+
+const unsigned long array_sizes[NUM_ARRAY_SIZES] = {
+	13, 127, 1021, 8191, 16381, 32749, 65497, 131101, 262147, 524309, 1048583, 2097169,
+	4194319, 8388617, 16777259, 33554467, 67108879, 134217757, 268435459, 536870923,
+	1073741827
+};
+
+const ArrayOps null_array_func = {
+	nullptr,	/* op_init */
+	nullptr,	/* op_type_of */
+	null_length,
+	null_lookup,
+	null_afunc,	/* op_exists */
+	null_afunc,	/* op_clear */
+	null_afunc,	/* op_remove */
+	null_afunc,	/* op_list */
+	null_afunc,	/* op_copy */
+	null_dump,
+	nullptr,	/* op_store */
+};
+
+static const char indent_char[] = "    ";
+static Node dump_descriptor;
+
+bool register_array_func(const ArrayOps *ops)
+{
+	if (ops == nullptr || num_array_types >= 10)
+		return false;
+	if (ops != &str_array_func && ops->op_type_of == nullptr)
+		return false;
+	array_types[num_array_types++] = ops;
+	if (ops->op_init != nullptr)
+		(void) ops->op_init(nullptr, nullptr);
+	return true;
+}
+
+void array_init()
+{
+	(void) register_array_func(&str_array_func);
+	if (!do_mpfr()) {
+		(void) register_array_func(&int_array_func);
+		(void) register_array_func(&cint_array_func);
+	}
+}
+
+Node *make_array()
+{
+	Node *array = getnode();
+	std::memset(array, 0, sizeof(Node));
+	array->type = Node_var_array;
+	array->array_func = &null_array_func;
+	return array;
+}
+
+void null_array(Node *symbol)
+{
+	symbol->type = Node_var_array;
+	symbol->array_func = &null_array_func;
+	symbol->chains = nullptr;
+	symbol->array_size = symbol->table_size = 0;
+	symbol->array_capacity = 0;
+	/* every caller has already released any overflow; a node that was
+	 * something else before must not keep a stale word here */
+	symbol->overflow = nullptr;
+	symbol->flags = 0;
+}
+
+Node **null_lookup(Node *symbol, Node *subs)
+{
+	const ArrayOps *chosen = array_types[0];
+	for (int i = num_array_types - 1; i >= 1; i--) {
+		if (array_types[i]->op_type_of != nullptr
+		    && array_types[i]->op_type_of(symbol, subs) != nullptr) {
+			chosen = array_types[i];
+			break;
+		}
+	}
+	symbol->array_func = chosen;
+	return chosen->op_lookup(symbol, subs);
+}
+
+Node **null_length(Node *symbol, Node *)
+{
+	static Node *tmp;
+	tmp = symbol;
+	return &tmp;
+}
+
+Node **null_afunc(Node *, Node *)
+{
+	return nullptr;
+}
+
+Node **null_dump(Node *symbol, Node *)
+{
+	std::fprintf(output_fp, "array `%s' is empty\n", array_vname(symbol));
+	return nullptr;
+}
+
+Node *assoc_copy(Node *symbol, Node *newsymb)
+{
+	(void) newsymb->array_func->op_clear(newsymb, nullptr);
+	(void) symbol->array_func->op_copy(symbol, newsymb);
+	newsymb->array_func = symbol->array_func;
+	newsymb->flags = symbol->flags;
+	return newsymb;
+}
+
+void assoc_dump(Node *symbol, Node *ndump)
+{
+	if (symbol->array_func->op_dump != nullptr)
+		(void) symbol->array_func->op_dump(symbol, ndump);
+}
+
+Node *assoc_remove_all(Node *array)
+{
+	adjust_fcall_stack(array, 0);
+	assoc_clear(array);
+	return array;
+}
+
+/* ------------------------------------------------------------------ */
+/* Names                                                               */
+
+static const char *name_of(const Node *n)
+{
+	return n->vname != nullptr ? n->vname : "";
+}
+
+const char *make_aname(const Node *symbol)
+{
+	static char *aname;
+	static size_t max_alen;
+
+	if (symbol->parent == nullptr)
+		return name_of(symbol);
+
+	/* collect the chain from the outermost array inwards */
+	size_t depth = 0;
+	for (const Node *p = symbol; p != nullptr; p = p->parent)
+		depth++;
+	size_t needed = 0;
+	for (const Node *p = symbol; p != nullptr; p = p->parent)
+		needed += std::strlen(name_of(p)) + 4;
+	if (aname == nullptr || needed + 4 > max_alen) {
+		max_alen = needed + 260;
+		aname = static_cast<char *>(erealloc(aname, max_alen, "make_aname", "aname"));
+	}
+	const Node **chain = static_cast<const Node **>(emalloc(depth * sizeof(Node *), "make_aname", "aname"));
+	size_t k = depth;
+	for (const Node *p = symbol; p != nullptr; p = p->parent)
+		chain[--k] = p;
+	size_t len = std::strlen(name_of(chain[0]));
+	std::memcpy(aname, name_of(chain[0]), len);
+	for (k = 1; k < depth; k++) {
+		const char *s = name_of(chain[k]);
+		size_t sl = std::strlen(s);
+		aname[len++] = '[';
+		aname[len++] = '"';
+		std::memcpy(aname + len, s, sl);
+		len += sl;
+		aname[len++] = '"';
+		aname[len++] = ']';
+	}
+	aname[len] = '\0';
+	std::free(chain);
+	return aname;
+}
+
+const char *array_vname(const Node *symbol)
+{
+	static char *message;
+	static size_t msglen;
+
+	if (symbol->type != Node_array_ref || symbol->original == nullptr
+	    || symbol->original->type != Node_var_array) {
+		if (symbol->type == Node_var_array && symbol->parent != nullptr)
+			return make_aname(symbol);
+		return name_of(symbol);
+	}
+
+	/* a parameter standing for a caller's array: name the whole chain */
+	const Node *n = symbol;
+	while (n->type == Node_array_ref && n->prev_ref != nullptr)
+		n = n->prev_ref;
+	if (n->type == Node_array_ref)
+		n = n->original;
+	const char *aname = (n->type == Node_var_array && n->parent != nullptr) ? make_aname(n) : name_of(n);
+	const char *from = _("from %s");
+	size_t fromlen = std::strlen(from);
+
+	size_t len = std::strlen(name_of(symbol)) + 2 + std::strlen(aname) + fromlen + 2;
+	for (const Node *r = symbol->prev_ref; r != nullptr && r->type == Node_array_ref; r = r->prev_ref)
+		len += std::strlen(name_of(r)) + fromlen + 2;
+	if (message == nullptr || len + 1 > msglen) {
+		msglen = len + 1;
+		message = static_cast<char *>(erealloc(message, msglen, "array_vname", "message"));
+	}
+	size_t pos = std::snprintf(message, msglen, "%s (", name_of(symbol));
+	for (const Node *r = symbol->prev_ref; r != nullptr && r->type == Node_array_ref; r = r->prev_ref) {
+		pos += std::snprintf(message + pos, msglen - pos, from, name_of(r));
+		pos += std::snprintf(message + pos, msglen - pos, ", ");
+	}
+	pos += std::snprintf(message + pos, msglen - pos, from, aname);
+	std::snprintf(message + pos, msglen - pos, ")");
+	return message;
+}
+
+/* ------------------------------------------------------------------ */
+/* Turning variables into arrays; subscripts                           */
+
+Node *force_array(Node *symbol, bool canfatal)
+{
+	Node *save_symbol = symbol;
+	bool isparam = false;
+
+	if (symbol->type == Node_param_list) {
+		save_symbol = symbol = frame_ptr->stack[symbol->param_index];
+		isparam = true;
+		if (symbol->type == Node_array_ref)
+			symbol = symbol->original;
+	} else if (symbol->type == Node_array_ref) {
+		symbol = symbol->original;
+	}
+
+	switch (symbol->type) {
+	case Node_var_new:
+		null_array(symbol);
+		symbol->parent = nullptr;
+		break;
+	case Node_var_array:
+		break;
+	default:
+		if (!canfatal)
+			break;
+		if (symbol->type == Node_val)
+			fatal(_("attempt to use a scalar value as array"));
+		if (isparam)
+			fatal(_("attempt to use scalar parameter `%s' as an array"), name_of(save_symbol));
+		fatal(_("attempt to use scalar `%s' as an array"), name_of(symbol));
+	}
+	return symbol;
+}
+
+void set_SUBSEP()
+{
+	SUBSEP_node->value = force_string(SUBSEP_node->value);
+	SUBSEP = SUBSEP_node->value->stptr;
+	SUBSEPlen = SUBSEP_node->value->stlength;
+}
+
+Node *concat_exp(int nargs, bool do_subsep)
+{
+	if (nargs == 1)
+		return force_string(POP_SCALAR());
+
+	size_t len = 0;
+	for (int i = 1; i <= nargs; i++) {
+		Node *r = POP();
+		if (r->type == Node_var_array) {
+			while (--i > 0)
+				DEREF(args_array[i]);
+			fatal(_("attempt to use array `%s' in a scalar context"), array_vname(r));
+		}
+		r = force_string(r);
+		args_array[i] = r;
+		len += r->stlength;
+	}
+	if (do_subsep)
+		len += (nargs - 1) * SUBSEPlen;
+
+	char *str = static_cast<char *>(emalloc(len + 2, "concat_exp", "str"));
+	char *s = str;
+	for (int i = nargs; i >= 1; i--) {
+		Node *r = args_array[i];
+		std::memcpy(s, r->stptr, r->stlength);
+		s += r->stlength;
+		DEREF(r);
+		if (do_subsep && i > 1) {
+			if (SUBSEPlen == 1)
+				*s++ = *SUBSEP;
+			else if (SUBSEPlen > 0) {
+				std::memcpy(s, SUBSEP, SUBSEPlen);
+				s += SUBSEPlen;
+			}
+		}
+	}
+	*s = '\0';
+	return make_str_node(str, len, ADOPT_BUFFER);
+}
+
+/* ------------------------------------------------------------------ */
+/* delete                                                              */
+
+bool is_symbol_table(const Node *array)
+{
+	return array != nullptr && (array == symbol_table || array == func_table);
+}
+
+void fatal_if_symbol_table(const Node *array, const char *what)
+{
+	if (is_symbol_table(array))
+		fatal(_("`%s' is not allowed with %s"), what, array == symbol_table ? "SYMTAB" : "FUNCTAB");
+}
+
+/* the slot becomes an empty local array, keeping its name */
+static void make_local_array(Node *r)
+{
+	null_array(r);
+	r->parent = nullptr;
+}
+
+void adjust_fcall_stack(Node *symbol, int nsubs)
+{
+	/* Every active call, not only the innermost, may hold a parameter
+	 * bound to the array being cleared. */
+	Node *f = frame_ptr;
+	while (f != nullptr && f->type == Node_frame && f->callee != nullptr) {
+		long pcount = f->callee->param_cnt;
+		Node **sp = f->stack;
+		for (; pcount > 0 && sp != nullptr; pcount--, sp++) {
+			Node *r = *sp;
+			if (r == nullptr || r->type != Node_array_ref)
+				continue;
+			Node *n = r->original;
+			if (n == nullptr || n->type != Node_var_array)
+				continue;
+			if (n == symbol && symbol->parent != nullptr && nsubs > 0) {
+				make_local_array(r);
+				continue;
+			}
+			for (n = n->parent; n != nullptr; n = n->parent) {
+				if (n == symbol) {
+					make_local_array(r);
+					break;
+				}
+			}
+		}
+		long d = f->caller_depth;
+		if (stack_bottom == nullptr || d < 0 || d >= stack_depth())
+			break;
+		f = stack_bottom[d];
+	}
+}
+
+/* release the subscripts from position i (1 = the first) to the top */
+static void free_subs(int i)
+{
+	for (; i > 0; i--) {
+		Node *s = PEEK(i - 1);
+		if (s->type == Node_val) {
+			(void) force_string(s);
+			DEREF(s);
+		}
+	}
+}
+
+void do_delete(Node *symbol, int nsubs)
+{
+	if (nsubs == 0) {
+		fatal_if_symbol_table(symbol, "delete");
+		adjust_fcall_stack(symbol, 0);
+		assoc_clear(symbol);
+		return;
+	}
+
+	/* On the fatal paths the subscripts stay on the stack for whoever
+	 * unwinds it: releasing them here as well would release them twice. */
+	Node *val = nullptr;
+	Node *subs = nullptr;
+	for (int i = nsubs; i > 0; i--) {
+		subs = PEEK(i - 1);
+		if (subs->type != Node_val)
+			fatal(_("attempt to use array `%s' in a scalar context"), array_vname(subs));
+		val = in_array(symbol, subs);
+		if (val == nullptr) {
+			if (do_lint()) {
+				subs = force_string(subs);
+				lintfunc(_("delete: index `%s' not in array `%s'"), subs->stptr, array_vname(symbol));
+			}
+			free_subs(i);
+			return;
+		}
+		if (i > 1) {
+			if (val->type != Node_var_array) {
+				subs = force_string(subs);
+				fatal(_("attempt to use scalar `%s[\"%.*s\"]' as an array"), array_vname(symbol),
+				      (int) subs->stlength, subs->stptr);
+			}
+			DEREF(subs);
+			symbol = val;
+		}
+	}
+
+	fatal_if_symbol_table(symbol, "delete");
+	if (val->type == Node_var_array) {
+		adjust_fcall_stack(val, nsubs);
+		assoc_clear(val);
+		std::free(val->vname);
+		freenode(val);
+	} else
+		unref(val);
+	(void) symbol->array_func->op_remove(symbol, subs);
+	DEREF(subs);
+}
+
+void do_delete_loop(Node *symbol, Node **lhs)
+{
+	fatal_if_symbol_table(symbol, "delete");
+	Node akind;
+	std::memset(&akind, 0, sizeof(akind));
+	akind.flags = LIST_INDEX | LIST_ONE;
+	Node **list = symbol->array_func->op_list(symbol, &akind);
+	if (list == nullptr)
+		return;
+	if (assoc_empty(symbol)) {
+		std::free(list);
+		return;
+	}
+	unref(*lhs);
+	*lhs = list[0];
+	std::free(list);
+	adjust_fcall_stack(symbol, 0);
+	assoc_clear(symbol);
+}
+
+/* ------------------------------------------------------------------ */
+/* Structure dump                                                      */
+
+void indent(int indent_level)
+{
+	for (int i = 0; i < indent_level; i++)
+		std::fprintf(output_fp, "%s", indent_char);
+}
+
+void value_info(Node *n)
+{
+	if (n == Nnull_string || n == Null_field) {
+		std::fprintf(output_fp, "<(null)>");
+		return;
+	}
+	if ((n->flags & (STRING | STRCUR)) != 0) {
+		std::fprintf(output_fp, "<");
+		std::fprintf(output_fp, "\"%.*s\"", -1, n->stptr != nullptr ? n->stptr : "");
+		if ((n->flags & (NUMBER | NUMCUR)) != 0)
+			std::fprintf(output_fp, ":%.*g", -1, n->num);
+		std::fprintf(output_fp, ">");
+	} else
+		std::fprintf(output_fp, "<%.*g>", -1, n->num);
+
+	std::fprintf(output_fp, ":%s", flags2str(n->flags));
+	if ((n->flags & FIELD) != 0)
+		std::fprintf(output_fp, ":");
+	else
+		std::fprintf(output_fp, ":%ld", n->refcount);
+
+	if ((n->flags & (STRING | STRCUR)) == STRCUR) {
+		std::fprintf(output_fp, "][");
+		std::fprintf(output_fp, "stfmt=%d, ", n->stfmt);
+		std::fprintf(output_fp, "CONVFMT=\"%s\"",
+			     (n->stfmt > -1 && n->stfmt < fmt_count) ? fmt_list[n->stfmt].text : "%ld");
+	}
+}
+
+void assoc_info(Node *subs, Node *val, Node *ndump, const char *aname)
+{
+	int indent_level = static_cast<int>(ndump->level);
+
+	indent(indent_level + 1);
+	std::fprintf(output_fp, "I: [%s:", aname);
+	if ((subs->flags & (MPFN | MPZN | INTIND)) == INTIND)
+		std::fprintf(output_fp, "<%ld>", double_to_long(subs->num));
+	else
+		value_info(subs);
+	std::fprintf(output_fp, "]\n");
+
+	indent(indent_level + 1);
+	if (val->type == Node_val) {
+		std::fprintf(output_fp, "V: [scalar: ");
+		value_info(val);
+	} else {
+		std::fprintf(output_fp, "V: [");
+		ndump->level++;
+		ndump->depth--;
+		assoc_dump(val, ndump);
+		ndump->depth++;
+		ndump->level--;
+		indent(indent_level + 1);
+	}
+	std::fprintf(output_fp, "]\n");
+}
+
+Node *do_adump(int nargs)
+{
+	long depth = 0;
+	if (nargs == 2) {
+		Node *t = POP_SCALAR();
+		depth = double_to_long(std::trunc(force_number(t)->num));
+		DEREF(t);
+	}
+	Node *symbol = POP_PARAM();
+	if (symbol->type != Node_var_array)
+		fatal(_("adump: first argument not an array"));
+
+	dump_descriptor.type = Node_dump_array;
+	dump_descriptor.depth = depth;
+	dump_descriptor.level = 0;
+	assoc_dump(symbol, &dump_descriptor);
+	return make_number(0);
+}
+
+} // namespace vesk

@@ -1,0 +1,631 @@
+// Non-negative-integer arrays: one tree of direct-indexed tables per
+// power-of-two range of keys; other subscripts go to an overflow array.
+#include "awk.h"
+#include "values/array.h"
+
+#include <cmath>
+
+namespace vesk {
+
+int NHAT = 10;
+long THRESHOLD = 2048;
+
+static Node **cint_array_init(Node *symbol, Node *subs);
+static Node **is_uinteger(Node *symbol, Node *subs);
+static Node **cint_lookup(Node *symbol, Node *subs);
+static Node **cint_exists(Node *symbol, Node *subs);
+static Node **cint_clear(Node *symbol, Node *subs);
+static Node **cint_remove(Node *symbol, Node *subs);
+static Node **cint_list(Node *symbol, Node *t);
+static Node **cint_copy(Node *symbol, Node *newsymb);
+static Node **cint_dump(Node *symbol, Node *ndump);
+
+const ArrayOps cint_array_func = {
+	cint_array_init,
+	is_uinteger,
+	null_length,
+	cint_lookup,
+	cint_exists,
+	cint_clear,
+	cint_remove,
+	cint_list,
+	cint_copy,
+	cint_dump,
+	nullptr,	/* op_store */
+};
+
+static Node *success_node;
+constexpr int NUM_ROOTS = 32;
+
+static Node **cint_array_init(Node *symbol, Node *)
+{
+	if (symbol == nullptr) {
+		long newval = getenv_long("NHAT");
+		if (newval >= 2 && newval <= 31)
+			NHAT = static_cast<int>(newval);
+		THRESHOLD = 1L << (NHAT + 1);
+	} else
+		null_array(symbol);
+	return &success_node;
+}
+
+/* the tree key of a subscript, or -1 when it is none */
+static long tree_key(Node *symbol, Node *subs)
+{
+	if ((subs->flags & NUMINT) != 0 || is_integer(symbol, subs)) {
+		double d = std::trunc(subs->num);
+		if (d >= 0)
+			return static_cast<long>(d);
+	}
+	return -1;
+}
+
+static Node **is_uinteger(Node *symbol, Node *subs)
+{
+	return (is_integer(symbol, subs) && subs->num >= 0) ? &success_node : nullptr;
+}
+
+static int cint_hash(long k)
+{
+	uint32_t num = static_cast<uint32_t>(k);
+	if (num == 0)
+		return NHAT;
+	int j = 0;
+	if (num > 0xffff) { j += 16; num >>= 16; }
+	if (num > 0xff) { j += 8; num >>= 8; }
+	if (num > 0xf) { j += 4; num >>= 4; }
+	if (num > 3) { j += 2; num >>= 2; }
+	j += static_cast<int>(num >> 1);
+	return j >= NHAT ? j + 1 : NHAT;
+}
+
+/* number of child entries of a tree level */
+static inline long tree_entries(const Node *tree)
+{
+	long size = static_cast<long>(tree->array_size);
+	return (tree->flags & HALFHAT) != 0 ? size / 2 : size;
+}
+
+static Node **leaf_exists(Node *array, long k)
+{
+	Node **lhs = array->nodes + (k - array->base);
+	return *lhs != nullptr ? lhs : nullptr;
+}
+
+static Node **tree_exists(Node *tree, long k)
+{
+	if (tree->nodes == nullptr || tree->array_size == 0)
+		return nullptr;
+	unsigned long i = static_cast<unsigned long>(k - tree->base) / tree->array_size;
+	Node *tn = tree->nodes[i];
+	if (tn == nullptr)
+		return nullptr;
+	return tn->type == Node_array_tree ? tree_exists(tn, k) : leaf_exists(tn, k);
+}
+
+static Node **tree_find(Node *tree, long k, unsigned long i)
+{
+	Node *tn = tree->nodes[i];
+	if (tn == nullptr)
+		return nullptr;
+	return tn->type == Node_array_tree ? tree_exists(tn, k) : leaf_exists(tn, k);
+}
+
+static Node **cint_find(Node *symbol, long k, int h1)
+{
+	if (symbol->nodes == nullptr)
+		return nullptr;
+	Node *tn = symbol->nodes[h1];
+	return tn != nullptr ? tree_exists(tn, k) : nullptr;
+}
+
+static Node **leaf_lookup(Node *symbol, Node *array, long k, long size, long base)
+{
+	if (array->nodes == nullptr) {
+		array->table_size = 0;
+		array->array_size = static_cast<size_t>(size);
+		array->base = base;
+		array->nodes = static_cast<Node **>(ezalloc(size * sizeof(Node *), "leaf_lookup", "array->nodes"));
+		symbol->array_capacity += size;
+	}
+	Node **lhs = array->nodes + (k - base);
+	if (*lhs == nullptr) {
+		array->table_size++;
+		*lhs = dupnode(Nnull_string);
+	}
+	return lhs;
+}
+
+static Node **tree_lookup(Node *symbol, Node *tree, long k, int m, long base)
+{
+	int n = (m + 1) / 2;
+	long size;
+	if (tree->table_size == 0) {
+		tree->base = base;
+		size = 1L << n;
+		tree->array_size = static_cast<size_t>(size);
+		long actual_size = size;
+		if (m / 2 < n) {
+			actual_size /= 2;
+			tree->flags |= HALFHAT;
+		}
+		tree->nodes = static_cast<Node **>(ezalloc(actual_size * sizeof(Node *), "tree_lookup", "table"));
+	} else
+		size = static_cast<long>(tree->array_size);
+
+	unsigned long i = static_cast<unsigned long>(k - tree->base) / static_cast<unsigned long>(size);
+	Node **lhs = tree_find(tree, k, i);
+	if (lhs != nullptr)
+		return lhs;
+
+	tree->table_size++;
+	base = tree->base + size * static_cast<long>(i);
+	Node *tn = tree->nodes[i];
+	if (n > NHAT) {
+		if (tn == nullptr)
+			tn = tree->nodes[i] = make_node(Node_array_tree);
+		return tree_lookup(symbol, tn, k, n, base);
+	}
+	if (tn == nullptr)
+		tn = tree->nodes[i] = make_node(Node_array_leaf);
+	return leaf_lookup(symbol, tn, k, size, base);
+}
+
+static Node **cint_lookup(Node *symbol, Node *subs)
+{
+	long k = tree_key(symbol, subs);
+	int h1 = -1;
+	if (k >= 0) {
+		h1 = cint_hash(k);
+		Node **lhs = cint_find(symbol, k, h1);
+		if (lhs != nullptr)
+			return lhs;
+	}
+	Node *xn = symbol->overflow;
+	if (xn != nullptr) {
+		Node **lhs = xn->array_func->op_exists(xn, subs);
+		if (lhs != nullptr)
+			return lhs;
+	}
+
+	if (k >= 0) {
+		/* estimate the leaf a new key would need, and keep the empty
+		 * leaf slots near THRESHOLD */
+		int e = h1 - 1 > NHAT ? h1 - 1 : NHAT;
+		do
+			e = (e + 1) / 2;
+		while (e >= NHAT);
+		long capacity = 1L << e;
+		long c = static_cast<long>(symbol->table_size - overflow_size(symbol));
+		if (symbol->array_capacity + capacity - c <= THRESHOLD) {
+			if (symbol->nodes == nullptr) {
+				symbol->array_capacity = 0;
+				symbol->nodes = static_cast<Node **>(
+					ezalloc(NUM_ROOTS * sizeof(Node *), "cint_lookup", "symbol->nodes"));
+			}
+			symbol->table_size++;
+			Node *tn = symbol->nodes[h1];
+			if (tn == nullptr)
+				tn = symbol->nodes[h1] = make_node(Node_array_tree);
+			if (h1 - 1 < NHAT)
+				return tree_lookup(symbol, tn, k, NHAT, 0);
+			return tree_lookup(symbol, tn, k, h1 - 1, 1L << (h1 - 1));
+		}
+	}
+
+	symbol->table_size++;
+	if (xn == nullptr) {
+		xn = symbol->overflow = make_array();
+		xn->vname = symbol->vname;	/* shared, not copied */
+		xn->array_func = is_integer(xn, subs) ? &int_array_func : &str_array_func;
+		xn->flags |= XARRAY;
+	}
+	return xn->array_func->op_lookup(xn, subs);
+}
+
+static Node **cint_exists(Node *symbol, Node *subs)
+{
+	long k = tree_key(symbol, subs);
+	if (k >= 0) {
+		Node **lhs = cint_find(symbol, k, cint_hash(k));
+		if (lhs != nullptr)
+			return lhs;
+	}
+	Node *xn = symbol->overflow;
+	return xn != nullptr ? xn->array_func->op_exists(xn, subs) : nullptr;
+}
+
+static bool leaf_remove(Node *symbol, Node *array, long k)
+{
+	Node **lhs = array->nodes + (k - array->base);
+	if (*lhs == nullptr)
+		return false;
+	*lhs = nullptr;
+	if (--array->table_size == 0) {
+		std::free(array->nodes);
+		array->nodes = nullptr;
+		symbol->array_capacity -= static_cast<long>(array->array_size);
+		array->array_size = 0;
+	}
+	return true;
+}
+
+static bool tree_remove(Node *symbol, Node *tree, long k)
+{
+	if (tree->nodes == nullptr || tree->array_size == 0)
+		return false;
+	unsigned long i = static_cast<unsigned long>(k - tree->base) / tree->array_size;
+	Node *tn = tree->nodes[i];
+	if (tn == nullptr)
+		return false;
+	bool removed = tn->type == Node_array_tree ? tree_remove(symbol, tn, k) : leaf_remove(symbol, tn, k);
+	if (!removed)
+		return false;
+	if (tn->table_size == 0) {
+		freenode(tn);
+		tree->nodes[i] = nullptr;
+	}
+	if (--tree->table_size == 0) {
+		std::free(tree->nodes);
+		std::memset(tree, 0, sizeof(Node));
+		tree->type = Node_array_tree;
+	}
+	return true;
+}
+
+static Node **cint_remove(Node *symbol, Node *subs)
+{
+	if (symbol->table_size == 0)
+		return nullptr;
+	Node *xn = symbol->overflow;
+	long k = tree_key(symbol, subs);
+	if (k >= 0 && symbol->nodes != nullptr) {
+		int h1 = cint_hash(k);
+		Node *tn = symbol->nodes[h1];
+		if (tn != nullptr && tree_remove(symbol, tn, k)) {
+			if (tn->table_size == 0) {
+				freenode(tn);
+				symbol->nodes[h1] = nullptr;
+			}
+			symbol->table_size--;
+			if (xn == nullptr && symbol->table_size == 0) {
+				std::free(symbol->nodes);
+				symbol->nodes = nullptr;
+				(void) symbol->array_func->op_init(symbol, nullptr);
+			} else if (xn != nullptr && symbol->table_size == xn->table_size) {
+				/* no tree element left: the overflow takes our node */
+				std::free(symbol->nodes);
+				xn->flags &= ~XARRAY;
+				xn->parent = symbol->parent;
+				*symbol = *xn;
+				freenode(xn);
+			}
+			return &success_node;
+		}
+	}
+	if (xn == nullptr || xn->array_func->op_remove(xn, subs) == nullptr)
+		return nullptr;
+	if (xn->table_size == 0) {
+		freenode(xn);
+		symbol->overflow = nullptr;
+	}
+	symbol->table_size--;
+	return &success_node;
+}
+
+static void leaf_clear(Node *array)
+{
+	for (size_t i = 0; i < array->array_size; i++) {
+		Node *r = array->nodes[i];
+		if (r == nullptr)
+			continue;
+		if (r->type == Node_var_array) {
+			(void) r->array_func->op_clear(r, nullptr);
+			std::free(r->vname);
+			freenode(r);
+		} else
+			unref(r);
+	}
+	std::free(array->nodes);
+	array->nodes = nullptr;
+	array->array_size = array->table_size = 0;
+}
+
+static void tree_clear(Node *tree)
+{
+	long entries = tree_entries(tree);
+	for (long j = 0; j < entries && tree->nodes != nullptr; j++) {
+		Node *tn = tree->nodes[j];
+		if (tn == nullptr)
+			continue;
+		if (tn->type == Node_array_tree)
+			tree_clear(tn);
+		else
+			leaf_clear(tn);
+		freenode(tn);
+	}
+	std::free(tree->nodes);
+	std::memset(tree, 0, sizeof(Node));
+	tree->type = Node_array_tree;
+}
+
+static Node **cint_clear(Node *symbol, Node *)
+{
+	if (symbol->overflow != nullptr) {
+		Node *xn = symbol->overflow;
+		(void) xn->array_func->op_clear(xn, nullptr);
+		freenode(xn);	/* its name is ours */
+		symbol->overflow = nullptr;
+	}
+	if (symbol->nodes != nullptr) {
+		for (int i = NHAT; i < NUM_ROOTS; i++) {
+			Node *tn = symbol->nodes[i];
+			if (tn == nullptr)
+				continue;
+			tree_clear(tn);
+			freenode(tn);
+		}
+		std::free(symbol->nodes);
+		symbol->nodes = nullptr;
+	}
+	(void) symbol->array_func->op_init(symbol, nullptr);
+	return nullptr;
+}
+
+static void leaf_copy(Node *newsymb, Node *array, Node *newarray)
+{
+	size_t size = array->array_size;
+	Node **nodes = static_cast<Node **>(ezalloc(size * sizeof(Node *), "leaf_copy", "new"));
+	newarray->nodes = nodes;
+	newarray->array_size = size;
+	newarray->base = array->base;
+	newarray->flags = array->flags;
+	newarray->table_size = array->table_size;
+	for (size_t i = 0; i < size; i++) {
+		Node *r = array->nodes[i];
+		if (r == nullptr)
+			continue;
+		nodes[i] = r->type == Node_val ? dupnode(r) : copy_subarray(r, newsymb);
+	}
+}
+
+static void tree_copy(Node *newsymb, Node *tree, Node *newtree)
+{
+	long entries = tree_entries(tree);
+	Node **nodes = static_cast<Node **>(ezalloc(entries * sizeof(Node *), "tree_copy", "new"));
+	newtree->nodes = nodes;
+	newtree->array_size = tree->array_size;
+	newtree->table_size = tree->table_size;
+	newtree->base = tree->base;
+	newtree->flags = tree->flags;
+	for (long j = 0; j < entries; j++) {
+		Node *tn = tree->nodes[j];
+		if (tn == nullptr)
+			continue;
+		Node *tj = make_node(tn->type);
+		if (tn->type == Node_array_tree)
+			tree_copy(newsymb, tn, tj);
+		else
+			leaf_copy(newsymb, tn, tj);
+		nodes[j] = tj;
+	}
+}
+
+static Node **cint_copy(Node *symbol, Node *newsymb)
+{
+	Node **nodes = static_cast<Node **>(ezalloc(NUM_ROOTS * sizeof(Node *), "cint_copy", "new"));
+	if (symbol->nodes != nullptr) {
+		for (int i = NHAT; i < NUM_ROOTS; i++) {
+			Node *tn = symbol->nodes[i];
+			if (tn == nullptr)
+				continue;
+			Node *tj = make_node(Node_array_tree);
+			tree_copy(newsymb, tn, tj);
+			nodes[i] = tj;
+		}
+	}
+	Node *xn = symbol->overflow;
+	if (xn != nullptr) {
+		Node *n = make_array();
+		n->vname = newsymb->vname;
+		(void) xn->array_func->op_copy(xn, n);
+		n->array_func = xn->array_func;
+		newsymb->overflow = n;
+	} else
+		newsymb->overflow = nullptr;
+	newsymb->nodes = nodes;
+	newsymb->table_size = symbol->table_size;
+	newsymb->array_capacity = symbol->array_capacity;
+	newsymb->flags = symbol->flags;
+	return nullptr;
+}
+
+static size_t leaf_list(Node *array, Node **list, uint32_t assoc_kind, size_t limit)
+{
+	size_t k = 0;
+	long size = static_cast<long>(array->array_size);
+	bool desc = (assoc_kind & ORDER_DESC) != 0;
+	for (long i = 0; i < size && k < limit; i++) {
+		long ci = desc ? size - 1 - i : i;
+		Node *r = array->nodes[ci];
+		if (r == nullptr)
+			continue;
+		list[k++] = make_int_index(array->base + ci, assoc_kind);
+		if ((assoc_kind & LIST_VALUE) != 0 && k < limit)
+			list[k++] = list_value(r, assoc_kind);
+		if ((assoc_kind & LIST_ONE) != 0)
+			break;
+	}
+	return k;
+}
+
+static size_t tree_list(Node *tree, Node **list, uint32_t assoc_kind, size_t limit)
+{
+	size_t k = 0;
+	long entries = tree_entries(tree);
+	bool desc = (assoc_kind & ORDER_DESC) != 0;
+	for (long j = 0; j < entries && k < limit; j++) {
+		long cj = desc ? entries - 1 - j : j;
+		Node *tn = tree->nodes[cj];
+		if (tn == nullptr)
+			continue;
+		if (tn->type == Node_array_tree)
+			k += tree_list(tn, list + k, assoc_kind, limit - k);
+		else
+			k += leaf_list(tn, list + k, assoc_kind, limit - k);
+		if ((assoc_kind & LIST_ONE) != 0 && k > 0)
+			break;
+	}
+	return k;
+}
+
+static Node **cint_list(Node *symbol, Node *t)
+{
+	if (symbol->table_size == 0)
+		return nullptr;
+	uint32_t assoc_kind = t->flags;
+	size_t elem_size = (assoc_kind & LIST_VALUE) != 0 ? 2 : 1;
+	size_t num_elems = symbol->table_size;
+	if ((assoc_kind & (LIST_INDEX | LIST_VALUE | LIST_ONE)) == (LIST_INDEX | LIST_ONE))
+		num_elems = 1;
+	size_t list_size = elem_size * num_elems;
+
+	Node **list;
+	size_t k = 0;
+	Node *xn = symbol->overflow;
+	if (xn != nullptr) {
+		list = xn->array_func->op_list(xn, t);
+		/* the overflow's part is not in numeric order */
+		t->flags &= ~(ORDER_ASC | ORDER_DESC);
+		if (num_elems == 1 || num_elems == xn->table_size)
+			return list;
+		list = static_cast<Node **>(erealloc(list, list_size * sizeof(Node *), "cint_list", "list"));
+		k = elem_size * xn->table_size;
+	} else
+		list = static_cast<Node **>(emalloc(list_size * sizeof(Node *), "cint_list", "list"));
+
+	if ((t->flags & INDEX_NUM) == 0)
+		t->flags &= ~(ORDER_ASC | ORDER_DESC);
+	assoc_kind = t->flags;
+
+	if (symbol->nodes != nullptr) {
+		bool desc = (assoc_kind & ORDER_DESC) != 0;
+		for (int i = 0; i < NUM_ROOTS - NHAT && k < list_size; i++) {
+			int ja = desc ? NUM_ROOTS - 1 - i : NHAT + i;
+			Node *tn = symbol->nodes[ja];
+			if (tn == nullptr)
+				continue;
+			k += tree_list(tn, list + k, assoc_kind, list_size - k);
+		}
+	}
+	return list;
+}
+
+static double tree_kilobytes(Node *tree)
+{
+	double bytes = 0;
+	long entries = tree_entries(tree);
+	bytes += entries * sizeof(Node *);
+	for (long j = 0; j < entries; j++) {
+		Node *tn = tree->nodes[j];
+		if (tn == nullptr)
+			continue;
+		bytes += sizeof(Node);
+		if (tn->type == Node_array_tree)
+			bytes += tree_kilobytes(tn);
+	}
+	return bytes;
+}
+
+static void leaf_info(Node *array, Node *ndump, const char *aname)
+{
+	Node *subs = make_number(0);
+	subs->flags |= INTIND | NUMINT;
+	for (size_t i = 0; i < array->array_size; i++) {
+		Node *r = array->nodes[i];
+		if (r == nullptr)
+			continue;
+		subs->num = static_cast<double>(array->base + static_cast<long>(i));
+		assoc_info(subs, r, ndump, aname);
+	}
+	unref(subs);
+}
+
+static void tree_info(Node *tree, Node *ndump, const char *aname)
+{
+	long entries = tree_entries(tree);
+	for (long j = 0; j < entries; j++) {
+		Node *tn = tree->nodes[j];
+		if (tn == nullptr)
+			continue;
+		if (tn->type == Node_array_tree)
+			tree_info(tn, ndump, aname);
+		else
+			leaf_info(tn, ndump, aname);
+	}
+}
+
+static Node **cint_dump(Node *symbol, Node *ndump)
+{
+	int indent_level = static_cast<int>(ndump->level);
+	Node *xn = symbol->overflow;
+	long xsize = static_cast<long>(overflow_size(symbol));
+	long csize = static_cast<long>(symbol->table_size) - xsize;
+
+	if ((symbol->flags & XARRAY) == 0)
+		std::fprintf(output_fp, "%s `%s'\n", symbol->parent == nullptr ? "array" : "sub-array",
+			     array_vname(symbol));
+	indent_level++;
+	indent(indent_level);
+	std::fprintf(output_fp, "array_func: cint_array_func\n");
+	if (symbol->flags != 0) {
+		indent(indent_level);
+		std::fprintf(output_fp, "flags: %s\n", flags2str(symbol->flags));
+	}
+	indent(indent_level);
+	std::fprintf(output_fp, "NHAT: %d\n", NHAT);
+	indent(indent_level);
+	std::fprintf(output_fp, "THRESHOLD: %ld\n", THRESHOLD);
+	indent(indent_level);
+	std::fprintf(output_fp, "table_size: %ld (total), %ld (cint), %ld (int + str)\n",
+		     static_cast<long>(symbol->table_size), csize, xsize);
+	indent(indent_level);
+	std::fprintf(output_fp, "array_capacity: %lu\n", static_cast<unsigned long>(symbol->array_capacity));
+	indent(indent_level);
+	std::fprintf(output_fp, "Load Factor: %.2g\n",
+		     symbol->array_capacity != 0 ? static_cast<double>(csize) / symbol->array_capacity : 0.0);
+
+	double kb = 0;
+	if (symbol->nodes != nullptr) {
+		for (int i = NHAT; i < NUM_ROOTS; i++) {
+			Node *tn = symbol->nodes[i];
+			if (tn != nullptr)
+				kb += (tree_kilobytes(tn) + sizeof(Node)) / 1024.0;
+		}
+	}
+	kb += NUM_ROOTS * sizeof(Node *) / 1024.0;
+	kb += symbol->array_capacity * sizeof(Node *) / 1024.0;
+	if (xn != nullptr)
+		kb += xn->array_func == &int_array_func ? int_kilobytes(xn) : str_kilobytes(xn);
+	indent(indent_level);
+	std::fprintf(output_fp, "memory: %.2g kB (total)\n", kb);
+
+	if (ndump->depth >= 0 && symbol->nodes != nullptr) {
+		std::fprintf(output_fp, "\n");
+		const char *an = make_aname(symbol);
+		char *aname = estrdup(an, std::strlen(an));
+		for (int i = NHAT; i < NUM_ROOTS; i++) {
+			Node *tn = symbol->nodes[i];
+			if (tn != nullptr)
+				tree_info(tn, ndump, aname);
+		}
+		std::free(aname);
+	}
+	if (xn != nullptr) {
+		std::fprintf(output_fp, "\n");
+		(void) xn->array_func->op_dump(xn, ndump);
+	}
+	return nullptr;
+}
+
+} // namespace vesk

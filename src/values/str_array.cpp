@@ -1,0 +1,407 @@
+// String-keyed arrays: a chained hash table from subscript text to value.
+#include "awk.h"
+#include "values/array.h"
+
+namespace vesk {
+
+size_t STR_CHAIN_MAX = 2;
+
+static Node **str_array_init(Node *symbol, Node *subs);
+static Node **str_lookup(Node *symbol, Node *subs);
+static Node **str_exists(Node *symbol, Node *subs);
+static Node **str_clear(Node *symbol, Node *subs);
+static Node **str_remove(Node *symbol, Node *subs);
+static Node **str_list(Node *symbol, Node *t);
+static Node **str_copy(Node *symbol, Node *newsymb);
+static Node **str_dump(Node *symbol, Node *ndump);
+
+const ArrayOps str_array_func = {
+	str_array_init,
+	nullptr,	/* op_type_of: accepts everything */
+	null_length,
+	str_lookup,
+	str_exists,
+	str_clear,
+	str_remove,
+	str_list,
+	str_copy,
+	str_dump,
+	nullptr,	/* op_store */
+};
+
+static Node *success_node;	/* any non-NULL address will do */
+
+static Node **str_array_init(Node *symbol, Node *)
+{
+	if (symbol == nullptr) {
+		long newval = getenv_long("STR_CHAIN_MAX");
+		if (newval > 0)
+			STR_CHAIN_MAX = static_cast<size_t>(newval);
+		const char *val = std::getenv("AWK_HASH");
+		if (val != nullptr && std::strcmp(val, "gst") == 0)
+			hash = gst_hash_string;
+	} else
+		null_array(symbol);
+	return &success_node;
+}
+
+unsigned long awk_hash(const char *s, size_t len, unsigned long hsize, size_t *code)
+{
+	uint32_t h = 0;
+	/* h = h * 65599 + c, bytes taken as signed chars, eight per pass */
+#define HASHC h = h * 65599u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*s++)))
+	size_t n = len / 8;
+	switch (len % 8) {
+	case 7: HASHC; [[fallthrough]];
+	case 6: HASHC; [[fallthrough]];
+	case 5: HASHC; [[fallthrough]];
+	case 4: HASHC; [[fallthrough]];
+	case 3: HASHC; [[fallthrough]];
+	case 2: HASHC; [[fallthrough]];
+	case 1: HASHC; [[fallthrough]];
+	default: break;
+	}
+	while (n-- > 0) {
+		HASHC; HASHC; HASHC; HASHC;
+		HASHC; HASHC; HASHC; HASHC;
+	}
+#undef HASHC
+	if (code != nullptr)
+		*code = h;
+	return h < hsize ? h : h % hsize;
+}
+
+static uint64_t scramble(uint64_t x)
+{
+	x ^= (~x) >> 31;
+	x += (x << 21) | (x >> 11);
+	x += (x << 5) | (x >> 27);
+	x += (x << 27) | (x >> 5);
+	x += x << 31;
+	return x;
+}
+
+unsigned long gst_hash_string(const char *str, size_t len, unsigned long hsize, size_t *code)
+{
+	uint64_t h = 1497032417;
+	for (size_t i = 0; i < len; i++) {
+		h += static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(str[i])));
+		h += h << 10;
+		h ^= h >> 6;
+	}
+	uint64_t ret = scramble(h);
+	if (code != nullptr)
+		*code = ret;
+	return ret < hsize ? ret : ret % hsize;
+}
+
+static Node **str_find(Node *symbol, Node *s1, size_t code1, unsigned long hash1)
+{
+	for (Bucket *b = symbol->chains[hash1]; b != nullptr; b = b->next) {
+		if (b->str.hash_code != code1 || b->str.key_length != s1->stlength)
+			continue;
+		if (s1->stlength == 0 || std::memcmp(b->str.key_text, s1->stptr, s1->stlength) == 0)
+			return &b->str.value;
+	}
+	return nullptr;
+}
+
+static void grow_table(Node *symbol)
+{
+	unsigned long oldsize = symbol->array_size;
+	unsigned long newsize = 0;
+	for (int i = 0; i < NUM_ARRAY_SIZES; i++) {
+		if (array_sizes[i] > oldsize) {
+			newsize = array_sizes[i];
+			break;
+		}
+	}
+	if (newsize == 0) {
+		symbol->flags |= ARRAYMAXED;
+		return;
+	}
+	Bucket **newtab = static_cast<Bucket **>(ezalloc(newsize * sizeof(Bucket *), "grow_table", "new"));
+	Bucket **old = symbol->chains;
+	symbol->chains = newtab;
+	symbol->array_size = newsize;
+	if (old == nullptr) {
+		symbol->table_size = 0;
+		return;
+	}
+	for (unsigned long i = 0; i < oldsize; i++) {
+		Bucket *next;
+		for (Bucket *chain = old[i]; chain != nullptr; chain = next) {
+			next = chain->next;
+			unsigned long h = chain->str.hash_code % newsize;
+			chain->next = newtab[h];
+			newtab[h] = chain;
+		}
+	}
+	std::free(old);
+}
+
+static Node **str_lookup(Node *symbol, Node *subs)
+{
+	subs = force_string(subs);
+	if (symbol->chains == nullptr)
+		grow_table(symbol);
+
+	size_t code1;
+	unsigned long hash1 = hash(subs->stptr, subs->stlength, symbol->array_size, &code1);
+	Node **lhs = str_find(symbol, subs, code1, hash1);
+	if (lhs != nullptr)
+		return lhs;
+
+	symbol->table_size++;
+	if ((symbol->flags & ARRAYMAXED) == 0 && symbol->table_size / symbol->array_size > STR_CHAIN_MAX) {
+		grow_table(symbol);
+		hash1 = code1 % symbol->array_size;
+	}
+
+	/* a key keeps its text when CONVFMT changes later */
+	if (subs->stfmt != -1) {
+		Node *tmp = make_string(subs->stptr, subs->stlength);
+		if ((subs->flags & (MPFN | MPZN | NUMCUR)) == NUMCUR) {
+			tmp->num = subs->num;
+			tmp->flags |= NUMCUR;
+		}
+		subs = tmp;
+	} else
+		subs = dupnode(subs);
+
+	Bucket *b = getbucket();
+	b->next = symbol->chains[hash1];
+	symbol->chains[hash1] = b;
+	b->str.key = subs;
+	b->str.key_text = subs->stptr;
+	b->str.key_length = subs->stlength;
+	b->str.hash_code = code1;
+	b->str.value = dupnode(Nnull_string);
+	return &b->str.value;
+}
+
+static Node **str_exists(Node *symbol, Node *subs)
+{
+	if (symbol->table_size == 0)
+		return nullptr;
+	subs = force_string(subs);
+	size_t code1;
+	unsigned long hash1 = hash(subs->stptr, subs->stlength, symbol->array_size, &code1);
+	return str_find(symbol, subs, code1, hash1);
+}
+
+/* release one element value of a table, whatever kind of record it is */
+static void release_element(Node *r)
+{
+	switch (r->type) {
+	case Node_var_array:
+		(void) r->array_func->op_clear(r, nullptr);
+		std::free(r->vname);
+		freenode(r);
+		break;
+	case Node_val:
+		unref(r);
+		break;
+	case Node_var:
+		/* a symbol record (symbol tables only) */
+		unref(r->value);
+		std::free(r->vname);
+		freenode(r);
+		break;
+	case Node_var_new:
+		std::free(r->vname);
+		freenode(r);
+		break;
+	default:
+		/* functions and parameters stay: code still points at them */
+		break;
+	}
+}
+
+static Node **str_clear(Node *symbol, Node *)
+{
+	for (unsigned long i = 0; i < symbol->array_size; i++) {
+		Bucket *next;
+		for (Bucket *b = symbol->chains[i]; b != nullptr; b = next) {
+			next = b->next;
+			release_element(b->str.value);
+			unref(b->str.key);
+			freebucket(b);
+		}
+		symbol->chains[i] = nullptr;
+	}
+	std::free(symbol->chains);
+	symbol->chains = nullptr;
+	(void) symbol->array_func->op_init(symbol, nullptr);
+	return nullptr;
+}
+
+static Node **str_remove(Node *symbol, Node *subs)
+{
+	if (symbol->table_size == 0)
+		return nullptr;
+	subs = force_string(subs);
+	unsigned long hash1 = hash(subs->stptr, subs->stlength, symbol->array_size, nullptr);
+
+	Bucket *prev = nullptr;
+	for (Bucket *b = symbol->chains[hash1]; b != nullptr; prev = b, b = b->next) {
+		if (b->str.key_length != subs->stlength)
+			continue;
+		if (subs->stlength != 0 && std::memcmp(b->str.key_text, subs->stptr, subs->stlength) != 0)
+			continue;
+		if (prev == nullptr)
+			symbol->chains[hash1] = b->next;
+		else
+			prev->next = b->next;
+		unref(b->str.key);
+		freebucket(b);
+		if (--symbol->table_size == 0) {
+			std::free(symbol->chains);
+			symbol->chains = nullptr;
+			(void) symbol->array_func->op_init(symbol, nullptr);
+		}
+		return &success_node;
+	}
+	return nullptr;
+}
+
+static Node **str_copy(Node *symbol, Node *newsymb)
+{
+	unsigned long cursize = symbol->array_size;
+	Bucket **newtab = static_cast<Bucket **>(ezalloc(cursize * sizeof(Bucket *), "str_copy", "new"));
+	for (unsigned long i = 0; i < cursize; i++) {
+		Bucket *tail = nullptr;
+		for (Bucket *chain = symbol->chains[i]; chain != nullptr; chain = chain->next) {
+			Bucket *b = getbucket();
+			b->next = nullptr;
+			b->str.key = dupnode(chain->str.key);
+			b->str.key_text = b->str.key->stptr;
+			b->str.key_length = b->str.key->stlength;
+			b->str.hash_code = chain->str.hash_code;
+			Node *oldval = chain->str.value;
+			if (oldval->type == Node_val)
+				b->str.value = dupnode(oldval);
+			else {
+				Node *r = make_array();
+				r->vname = estrdup(oldval->vname, std::strlen(oldval->vname));
+				r->parent = newsymb;
+				b->str.value = assoc_copy(oldval, r);
+			}
+			if (tail == nullptr)
+				newtab[i] = b;
+			else
+				tail->next = b;
+			tail = b;
+		}
+	}
+	newsymb->table_size = symbol->table_size;
+	newsymb->chains = newtab;
+	newsymb->array_size = cursize;
+	newsymb->flags = symbol->flags;
+	return nullptr;
+}
+
+static Node **str_list(Node *symbol, Node *t)
+{
+	if (symbol->table_size == 0)
+		return nullptr;
+	uint32_t assoc_kind = t->flags;
+	/* a value entry always follows its index: pairs whenever values are asked */
+	size_t elem_size = (assoc_kind & LIST_VALUE) != 0 ? 2 : 1;
+	size_t num_elems = symbol->table_size;
+	if ((assoc_kind & (LIST_INDEX | LIST_VALUE | LIST_ONE)) == (LIST_INDEX | LIST_ONE))
+		num_elems = 1;
+	size_t list_size = elem_size * num_elems;
+	Node **list = static_cast<Node **>(emalloc(list_size * sizeof(Node *), "str_list", "list"));
+
+	size_t k = 0;
+	for (unsigned long i = 0; i < symbol->array_size; i++) {
+		for (Bucket *b = symbol->chains[i]; b != nullptr; b = b->next) {
+			Node *subs = b->str.key;
+			if ((assoc_kind & INDEX_NUM) != 0)
+				(void) force_number(subs);
+			list[k++] = dupnode(subs);
+			if ((assoc_kind & LIST_VALUE) != 0) {
+				Node *val = b->str.value;
+				if (val->type == Node_val) {
+					if ((assoc_kind & VALUE_NUM) != 0)
+						(void) force_number(val);
+					else if ((assoc_kind & VALUE_STR) != 0)
+						val = force_string(val);
+				}
+				list[k++] = val;
+			}
+			if (k >= list_size)
+				return list;
+		}
+	}
+	return list;
+}
+
+double str_kilobytes(Node *symbol)
+{
+	double kb = static_cast<double>(symbol->table_size) * sizeof(Bucket);
+	kb += static_cast<double>(symbol->array_size) * sizeof(Bucket *);
+	return kb / 1024.0;
+}
+
+static Node **str_dump(Node *symbol, Node *ndump)
+{
+	int indent_level = static_cast<int>(ndump->level);
+
+	if ((symbol->flags & XARRAY) == 0)
+		std::fprintf(output_fp, "%s `%s'\n", symbol->parent == nullptr ? "array" : "sub-array",
+			     array_vname(symbol));
+	indent_level++;
+	indent(indent_level);
+	std::fprintf(output_fp, "array_func: str_array_func\n");
+	if (symbol->flags != 0) {
+		indent(indent_level);
+		std::fprintf(output_fp, "flags: %s\n", flags2str(symbol->flags));
+	}
+	indent(indent_level);
+	std::fprintf(output_fp, "STR_CHAIN_MAX: %lu\n", static_cast<unsigned long>(STR_CHAIN_MAX));
+	indent(indent_level);
+	std::fprintf(output_fp, "array_size: %lu\n", static_cast<unsigned long>(symbol->array_size));
+	indent(indent_level);
+	std::fprintf(output_fp, "table_size: %lu\n", static_cast<unsigned long>(symbol->table_size));
+	indent(indent_level);
+	std::fprintf(output_fp, "Avg # of items per chain: %.2g\n",
+		     static_cast<double>(symbol->table_size) / static_cast<double>(symbol->array_size));
+	indent(indent_level);
+	std::fprintf(output_fp, "memory: %.2g kB\n", str_kilobytes(symbol));
+
+	unsigned long hash_dist[32] = {};
+	for (unsigned long i = 0; i < symbol->array_size; i++) {
+		unsigned long count = 0;
+		for (Bucket *b = symbol->chains[i]; b != nullptr; b = b->next)
+			count++;
+		hash_dist[count >= 31 ? 31 : count]++;
+	}
+	indent(indent_level);
+	std::fprintf(output_fp, "Hash distribution:\n");
+	indent_level++;
+	for (unsigned long i = 0; i < 32; i++) {
+		if (hash_dist[i] == 0)
+			continue;
+		indent(indent_level);
+		if (i == 31)
+			std::fprintf(output_fp, "[>=%lu]:%lu\n", i, hash_dist[i]);
+		else
+			std::fprintf(output_fp, "[%lu]:%lu\n", i, hash_dist[i]);
+	}
+	indent_level--;
+
+	if (ndump->depth >= 0) {
+		std::fprintf(output_fp, "\n");
+		const char *an = make_aname(symbol);
+		char *aname = estrdup(an, std::strlen(an));
+		for (unsigned long i = 0; i < symbol->array_size; i++)
+			for (Bucket *b = symbol->chains[i]; b != nullptr; b = b->next)
+				assoc_info(b->str.key, b->str.value, ndump, aname);
+		std::free(aname);
+	}
+	return nullptr;
+}
+
+} // namespace vesk

@@ -1,0 +1,341 @@
+# Built-in functions: strings, regular expressions, numbers and bits,
+# random numbers, time, system and message catalogs.
+
+# --- substr
+
+=== substr rounding and clamps
+$ vesk 'BEGIN { s = "hello"; print substr(s,2) "|" substr(s,0) "|" substr(s,-1) "|" substr(s,0,2) "|" substr(s,-1,3) "|" substr(s,2,0.9) "|" substr(s,2,1.9) "|" substr(s,1.5) "|" substr(s,2.9,2) "|" substr(s,6) "|" substr(s,5,10) "|" substr("",1) "|" substr(12345, 2, 3) }'
+--- stdout
+ello|hello|hello|he|hel||e|hello|el||o||234
+=== substr counts characters in UTF-8
+$ vesk 'BEGIN { print substr("aéb", 2, 1) "|" substr("aéb", 2) "|" substr("€x€", 3) }'
+--- env LC_ALL=C.UTF-8
+--- stdout
+é|éb|€
+=== substr lint messages
+$ vesk --lint 'BEGIN { x = substr("hello", 0, 0.5); x = substr("hello", 1.5); x = substr("abc", 2, 5) }'
+--- stderr
+vesk: cmd. line:1: warning: substr: length 0.5 is not >= 1
+vesk: cmd. line:1: warning: substr: non-integer start index 1.5 will be truncated
+vesk: cmd. line:1: warning: substr: length 5 at start index 2 exceeds length of first argument (3)
+=== index
+$ vesk 'BEGIN { print index("abc", ""), index("", ""), index("", "a"), index("abcabc", "ca"), index("abc", "abcd"), index("abc", "C") }'
+--- stdout
+1 1 0 3 0 0
+=== index with IGNORECASE
+$ vesk 'BEGIN { IGNORECASE = 1; print index("ABC", "bc"), index("xAbC", "c") }'
+--- stdout
+2 4
+=== index in UTF-8 counts characters
+$ vesk 'BEGIN { IGNORECASE = 1; print index("aéb", "b"), index("ÀÉB", "éb"); IGNORECASE = 0; print index("aéb", "b"), index("éé", "é") }'
+--- env LC_ALL=C.UTF-8
+--- stdout
+3 2
+3 1
+=== length of strings, numbers and $0
+$ vesk '{ print length(), length, length($0), length(12), length(1/4), length("") }'
+--- stdin
+abcd
+--- stdout
+4 4 4 2 4 0
+=== length of an array
+$ vesk 'BEGIN { n = split("a b c", arr); print length(arr) }'
+--- stdout
+3
+=== length of an array is fatal in POSIX mode
+$ vesk --posix 'BEGIN { arr[1]; arr[2]; print length(arr) }'
+--- stderr
+vesk: cmd. line:1: fatal: length: received array argument
+--- status 2
+=== length in UTF-8 counts characters, invalid bytes count as bytes
+$ vesk 'BEGIN { print length("é"), length("aéb"), length("\377\376"), length("€€€") }'
+--- env LC_ALL=C.UTF-8
+--- stdout
+1 3 2 3
+=== tolower and toupper
+$ vesk 'BEGIN { s = "ABC def"; print tolower(s) "|" toupper("x1y") "|" s }'
+--- stdout
+abc def|X1Y|ABC def
+=== tolower and toupper in UTF-8
+$ vesk 'BEGIN { print toupper("éa"), tolower("ÀB"), toupper("straße") }'
+--- env LC_ALL=C.UTF-8
+--- stdout
+ÉA àb STRAßE
+=== tolower in the C locale leaves other bytes alone
+$ vesk 'BEGIN { print tolower("ÀB") }'
+--- stdout
+Àb
+=== isarray
+$ vesk 'BEGIN { a[1] = 1; print isarray(x), isarray(a), isarray(1); x = 3; print x }'
+--- stdout
+0 1 0
+3
+=== match sets RSTART and RLENGTH
+$ vesk 'BEGIN { print match("foobar", /o+/), RSTART, RLENGTH; print match("abc", /x/), RSTART, RLENGTH; print match("abc", /^/), RSTART, RLENGTH }'
+--- stdout
+2 2 2
+0 0 -1
+1 1 0
+=== match with an array
+$ vesk 'BEGIN { match("foobar", /(o+)(b)(x)?/, a); print a[0], a[1], a[2], (3 in a), a[1, "start"], a[1, "length"], a[0, "start"], a[2, "length"]; n = 0; for (k in a) n++; print n }'
+--- stdout
+oob oo b 0 2 2 2 1
+9
+=== match clears the array when nothing matches
+$ vesk 'BEGIN { a["x"] = 1; print match("abc", /z/, a), length(a) }'
+--- stdout
+0 0
+=== match elements may be numbers
+$ vesk 'BEGIN { match("ab12cd", /[0-9]+/, a); print (a[0] == 12.0), a[0] + 1 }'
+--- stdout
+1 13
+=== match with a dynamic pattern
+$ vesk 'BEGIN { re = "c+"; print match("abccd", re), RLENGTH }'
+--- stdout
+3 2
+=== match in UTF-8 counts characters
+$ vesk 'BEGIN { match("aéb", /b/); print RSTART; match("aéb", /é/); print RSTART, RLENGTH; match("xéé!", /(é+)/, m); print m[1, "start"], m[1, "length"] }'
+--- env LC_ALL=C.UTF-8
+--- stdout
+3
+2 1
+2 2
+=== match with a third argument that is not an array
+$ vesk 'function f(x) { x = 1; return match("a", /a/, x) } BEGIN { f() }'
+--- stderr
+vesk: cmd. line:1: fatal: match: third argument is not an array
+--- status 2
+=== sub and gsub counts and targets
+$ vesk 'BEGIN { x = "aaa"; n = sub(/a/, "b", x); print n, x; x = "aaa"; n = gsub(/a/, "b", x); print n, x; n = gsub(/x/, "y", x); print n, x }'
+--- stdout
+1 baa
+3 bbb
+0 bbb
+=== gsub with empty matches
+$ vesk 'BEGIN { s = "abc"; gsub(/x*/, "-", s); print s; s = "abc"; gsub(/b*/, "-", s); print s; s = "aaa"; gsub(/^a/, "x", s); print s; s = ""; print gsub(/x*/, "-", s), s }'
+--- stdout
+-a-b-c-
+-a-c-
+xaa
+1 -
+=== sub and gsub on $0 and fields
+$ vesk '{ gsub(/o/, "0"); print; sub(/b/, "B", $2); print; print NF }'
+--- stdin
+foo bar boo
+--- stdout
+f00 bar b00
+f00 Bar b00
+3
+=== sub on a constant changes nothing
+$ vesk 'BEGIN { print sub(/a/, "b", "aaa") }'
+--- stdout
+1
+=== replacement texts, default rules
+$ vesk 'BEGIN { r[1] = "[&]"; r[2] = "\\&"; r[3] = "\\\\&"; r[4] = "\\\\\\&"; r[5] = "\\q"; r[6] = "x\\"; for (i = 1; i <= 6; i++) { s = "abc"; sub(/b/, r[i], s); print s } }'
+--- stdout
+a[b]c
+a&c
+a\bc
+a\&c
+a\qc
+ax\c
+=== replacement texts, POSIX rules
+$ vesk --posix 'BEGIN { r[1] = "[&]"; r[2] = "\\&"; r[3] = "\\\\&"; r[4] = "\\\\\\&"; r[5] = "\\q"; r[6] = "x\\"; for (i = 1; i <= 6; i++) { s = "abc"; sub(/b/, r[i], s); print s } }'
+--- stdout
+a[b]c
+a&c
+a\bc
+a\&c
+a\qc
+ax\c
+=== gsub replacement with the match in UTF-8
+$ vesk 'BEGIN { s = "aéaé"; n = gsub(/é/, "<&>", s); print n, s; s = "éé"; sub(/é$/, "\\\\&", s); print s }'
+--- env LC_ALL=C.UTF-8
+--- stdout
+2 a<é>a<é>
+é\é
+=== gensub groups, g, G and numbers
+$ vesk 'BEGIN { print gensub(/(a)(b)/, "\\2\\1", "g", "abab"); print gensub(/b/, "x", 2, "abcb"); print gensub(/b/, "x", "G", "abcb"); s = "abc"; print gensub(/z/, "x", "g", s); print gensub(/b/, "[\\0]", "g", "abc"); print gensub(/b/, "\\&|&", 1, "abc"); print gensub(/(b)(x)?/, "[\\2\\9]", "g", "abc") }'
+--- stdout
+baba
+abcx
+axcx
+abc
+a[b]c
+a&|bc
+a[]c
+=== gensub third argument of 0
+$ vesk 'BEGIN { print gensub(/b/, "x", 0, "abcb"); print gensub(/b/, "x", "", "abcb"); print gensub(/b/, "x", "junk", "abcb") }'
+--- stdout
+axcb
+axcb
+axcb
+--- stderr
+vesk: cmd. line:1: warning: gensub: third argument of 0 treated as 1
+=== gensub on $0 by default and a final backslash
+$ vesk '{ print gensub(/o/, "0", "g"); print gensub(/b/, "x\\", "g", "abc"); print }'
+--- stdin
+foo
+--- stdout
+f00
+ax\c
+foo
+=== int and the math functions
+$ vesk 'BEGIN { print int(3.9), int(-3.9), int("12abc"), sqrt(16), exp(0), log(1), sin(0), cos(0), atan2(0, -1), exp(1) }'
+--- stdout
+3 -3 12 4 1 0 0 1 3.14159 2.71828
+=== math warnings
+$ vesk 'BEGIN { x = exp(1000); x = log(-1); x = sqrt(-4); x = log(0) }'
+--- stderr
+vesk: cmd. line:1: warning: exp: argument 1000 is out of range
+vesk: cmd. line:1: warning: log: received negative argument -1
+vesk: cmd. line:1: warning: sqrt: called with negative argument -4
+=== int under lint
+$ vesk --lint 'BEGIN { x = int("12abc") }'
+--- stderr
+vesk: cmd. line:1: warning: int: received non-numeric argument
+=== and, or, xor
+$ vesk 'BEGIN { print and(12, 10), or(12, 10), xor(12, 10), and(1, 3, 5), or(1, 2, 4, 8), xor(7, 1, 2), and(7.9, 3) }'
+--- stdout
+8 14 6 1 15 4 3
+=== shifts and complement
+$ vesk 'BEGIN { print lshift(1, 3), rshift(256, 4), lshift(1, 52), lshift(1, 53), lshift(1, 64), rshift(8, 67), compl(0), compl(9007199254740991), compl(1) }'
+--- stdout
+8 16 4503599627370496 0 1 1 9007199254740991 0 9007199254740990
+=== shift lint messages
+$ vesk --lint 'BEGIN { x = lshift(1, 64) }'
+--- stderr
+vesk: cmd. line:1: warning: `lshift' is a vesk extension
+vesk: cmd. line:1: warning: lshift(1.000000, 64.000000): too large shift value will give strange results
+=== and needs two arguments
+$ vesk 'BEGIN { print and(7) }'
+--- stderr
+vesk: cmd. line:1: fatal: and: called with less than two arguments
+--- status 2
+=== and with a non-numeric argument under lint
+$ vesk --lint 'BEGIN { x = and("x", 2) }'
+--- stderr
+vesk: cmd. line:1: warning: `and' is a vesk extension
+vesk: cmd. line:1: warning: and: argument 1 is non-numeric
+=== strtonum
+$ vesk 'BEGIN { print strtonum("0x1A"), strtonum("0X1a"), strtonum("017"), strtonum("018"), strtonum("012abc"), strtonum("0x"), strtonum("0x1G"), strtonum("1e3"), strtonum(17), strtonum(" 12 ") }'
+--- stdout
+26 26 15 18 10 0 1 1000 17 12
+=== rand without srand
+$ vesk 'BEGIN { printf "%.17g\n", rand(); print rand(); print rand() }'
+--- stdout
+0.23778751224176375
+0.291066
+0.845814
+=== srand values
+$ vesk 'BEGIN { srand(10); print rand(); srand(0); print rand(); srand(1); printf "%.17g\n", rand() }'
+--- stdout
+0.255219
+0.566305
+0.23778751224176375
+=== srand returns the previous seed
+$ vesk 'BEGIN { print srand(5); print srand(); srand(1.9); a = rand(); srand(1); b = rand(); print (a == b); srand(4294967301); a = rand(); print srand(5); b = rand(); print (a == b) }'
+--- stdout
+1
+5
+1
+4294967301
+1
+=== srand without an argument uses the time
+$ vesk 'BEGIN { srand(); t = srand(); print (t > 1000000000) }'
+--- stdout
+1
+=== strftime with a timestamp, default format and utc flag
+$ vesk 'BEGIN { print strftime("%Y-%m-%d %H:%M:%S", 0); print strftime(PROCINFO["strftime"], 1356048000); print strftime(PROCINFO["strftime"], 1356048000, 1); print strftime("%Z", 1356048000, "0"), strftime("%Z", 1356048000, 0); print "[" strftime("") "]" }'
+--- stdout
+1970-01-01 00:00:00
+Fri Dec 21 00:00:00 UTC 2012
+Fri Dec 21 00:00:00 GMT 2012
+GMT UTC
+[]
+=== strftime without arguments
+$ vesk 'BEGIN { print strftime() }'
+--- stdout re
+[A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} UTC [0-9]{4}\n
+=== strftime follows PROCINFO["strftime"]
+$ vesk 'BEGIN { PROCINFO["strftime"] = "%Y"; x = strftime(); print (x == strftime("%Y")) }'
+--- stdout
+1
+=== strftime in another time zone
+$ vesk 'BEGIN { print strftime("%H:%M %Z", 0) }'
+--- env TZ=EST5
+--- stdout
+19:00 EST
+=== strftime with a long result
+$ vesk 'BEGIN { f = sprintf("%2000s", "") "%Y"; print length(strftime(f, 0)) }'
+--- stdout
+2004
+=== strftime with a negative timestamp is fatal
+$ vesk 'BEGIN { print strftime("%Y", -1) }'
+--- stderr
+vesk: cmd. line:1: fatal: strftime: second argument less than 0 or too big for time_t
+--- status 2
+=== strftime with a time too big to break down is fatal
+$ vesk 'BEGIN { print strftime("%Y", 1e30) }'
+--- stderr
+vesk: cmd. line:1: fatal: strftime: second argument less than 0 or too big for time_t
+--- status 2
+=== mktime
+$ vesk 'BEGIN { print mktime("2012 12 21 0 0 0"); print mktime("2012 12 21 0 0"); print mktime("2012 13 21 0 0 0"); print mktime("  2012  12  21  1  2  3  0") }'
+--- stdout
+1356048000
+-1
+1358726400
+1356051723
+=== mktime lints a month out of range
+$ vesk --lint 'BEGIN { x = mktime("2012 13 21 0 0 0") }'
+--- stderr
+vesk: cmd. line:1: warning: `mktime' is a vesk extension
+vesk: cmd. line:1: warning: mktime: at least one of the values is out of the default range
+=== systime
+$ vesk 'BEGIN { t = systime(); print (t > 1000000000 && t == int(t)) }'
+--- stdout
+1
+=== system flushes earlier output and returns the status
+$ vesk 'BEGIN { print "before"; r = system("echo inside; exit 3"); print "after", r; print system(""), system("true") }'
+--- stdout
+before
+inside
+after 3
+0 0
+=== system refused in sandbox mode
+$ vesk --sandbox 'BEGIN { system("echo hi") }'
+--- stderr
+vesk: cmd. line:1: fatal: 'system' function not allowed in sandbox mode
+--- status 2
+=== dcgettext without a catalog returns the text
+$ vesk 'BEGIN { print dcgettext("hello"), dcgettext("hello", "nosuch"), dcgettext("hello", "nosuch", "LC_TIME"), dcngettext("file", "files", 1), dcngettext("file", "files", 2) }'
+--- stdout
+hello hello hello file files
+=== dcgettext with a bad category
+$ vesk 'BEGIN { print dcgettext("hello", "nosuch", "LC_BOGUS") }'
+--- stderr
+vesk: cmd. line:1: fatal: dcgettext: `LC_BOGUS' is not a valid locale category
+--- status 2
+=== categories are case-sensitive, also for dcngettext
+$ vesk 'BEGIN { print dcngettext("a", "b", 1, "d", "lc_all") }'
+--- stderr
+vesk: cmd. line:1: fatal: dcgettext: `lc_all' is not a valid locale category
+--- status 2
+=== bindtextdomain
+$ vesk 'BEGIN { print bindtextdomain("/tmp/x"); print bindtextdomain(""); print bindtextdomain("/tmp/y", "other"); print "[" bindtextdomain("/tmp/z", "") "]" }'
+--- stdout
+/tmp/x
+/tmp/x
+/tmp/y
+[]
+=== translations from a catalog
+$ mkdir -p loc/fr/LC_MESSAGES && printf 'msgid "hello"\nmsgstr "bonjour"\n\nmsgid "file"\nmsgid_plural "files"\nmsgstr[0] "fichier"\nmsgstr[1] "fichiers"\n' > t.po && printf 'msgid ""\nmsgstr "Content-Type: text/plain; charset=UTF-8\\nPlural-Forms: nplurals=2; plural=(n > 1);\\n"\n\n' > h.po && cat h.po t.po > all.po && msgfmt -o loc/fr/LC_MESSAGES/test.mo all.po && vesk 'BEGIN { TEXTDOMAIN = "test"; bindtextdomain("loc"); print dcgettext("hello"), dcgettext("hello", "test", "LC_MESSAGES"), dcngettext("file", "files", 1), dcngettext("file", "files", 5), dcgettext("bye") }'
+--- env LC_ALL=C.UTF-8 LANGUAGE=fr
+--- stdout
+bonjour bonjour fichier fichiers bye
+=== case-insensitive comparison of multibyte text
+$ vesk 'BEGIN { IGNORECASE = 1; print ("Éa" == "éA"), ("Éa" < "éb"), ("x" == "y"), ("ÀÉ" == "àé") }'
+--- env LC_ALL=C.UTF-8
+--- stdout
+1 1 0 1

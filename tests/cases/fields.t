@@ -1,0 +1,182 @@
+# Field splitting, field and NF assignment, field-separator settings,
+# split and patsplit.
+=== default splitting ignores leading and trailing blanks
+$ printf '  a  b\tc  \n' | vesk '{print NF; print $1 "|" $2 "|" $3}'
+--- stdout
+3
+a|b|c
+=== a field beyond NF is empty and does not change NF
+$ echo 'a b c' | vesk '{x = $5; print NF "[" x "]"}'
+--- stdout
+3[]
+=== one-character FS gives empty fields
+$ printf ',a,,b,\n' | vesk -F, '{print NF; for (i = 1; i <= NF; i++) printf "[%s]", $i; print ""}'
+--- stdout
+5
+[][a][][b][]
+=== a tab FS keeps leading empty fields
+$ printf '\ta\tb\n' | vesk -F'\t' '{print NF "[" $1 "][" $2 "]"}'
+--- stdout
+3[][a]
+=== a bar FS is a plain character
+$ echo 'a|b|c' | vesk -F'|' '{print NF, $2}'
+--- stdout
+3 b
+=== -F t is the letter t, -F '\t' is a tab
+$ printf 'atb\tc\n' | vesk -F t '{print NF ":" $1}'; printf 'atb\tc\n' | vesk -F '\t' '{print NF ":" $1}'
+--- stdout
+2:a
+2:atb
+=== a two-character FS is a regular expression
+$ echo 'xa|by' | vesk -F'a|' '{print NF ":" $1 ":" $2}'
+--- stdout
+2:x:|by
+=== a regular-expression FS matching at the end leaves an empty field
+$ echo 'a::b::' | vesk -F'::' '{print NF ":" $2 ":" $3 ":"}'
+--- stdout
+3:b::
+=== empty FS makes every character a field
+$ echo abc | vesk 'BEGIN{FS=""} {print NF, $1, $3}'
+--- stdout
+3 a c
+=== FIELDWIDTHS
+$ printf 'abcdef\na\n' | vesk 'BEGIN{FIELDWIDTHS="2 3"} {print NF ":" $1 ":" $2 ":"}'
+--- stdout
+2:ab:cde:
+2:a::
+=== FIELDWIDTHS counts its widths even after a first field was read
+$ printf 'ab\n' | vesk 'BEGIN{FIELDWIDTHS="2 3"} {x = $1; print NF}'
+--- stdout
+2
+=== FIELDWIDTHS with a negative width is fatal
+$ echo x | vesk 'BEGIN{FIELDWIDTHS="2 -3"}'
+--- stderr re
+vesk: (cmd\. line:\d+: )?fatal: invalid FIELDWIDTHS value, near `-3'\n
+--- status 2
+=== FIELDWIDTHS with a letter is fatal
+$ echo x | vesk 'BEGIN{FIELDWIDTHS="2 3x 4"}'
+--- stderr re
+vesk: (cmd\. line:\d+: )?fatal: invalid FIELDWIDTHS value, near `3x 4'\n
+--- status 2
+=== FPAT fields
+$ echo 'abc,"d,e",f' | vesk 'BEGIN{FPAT="([^,]*)|(\"[^\"]*\")"} {print NF; print $2}'
+--- stdout
+3
+"d,e"
+=== FPAT with a possibly empty match after a comma gives an empty last field
+$ echo 'a,' | vesk 'BEGIN{FPAT="[^,]*"} {print NF "[" $1 "][" $2 "]"}'
+--- stdout
+2[a][]
+=== PROCINFO["FS"] follows the splitting mode
+$ vesk 'BEGIN{print PROCINFO["FS"]; FIELDWIDTHS="1"; print PROCINFO["FS"]; FPAT="x"; print PROCINFO["FS"]; FS=FS; print PROCINFO["FS"]}'
+--- stdout
+FS
+FIELDWIDTHS
+FPAT
+FS
+=== assigning a field beyond NF extends the record
+$ echo 'a b c' | vesk '{$5 = "e"; print; print NF}'
+--- stdout
+a b c  e
+5
+=== NF=2 truncates the record, even before anything read NF
+$ echo 'a b c' | vesk -v OFS=- '{NF = 2; print; print NF}'
+--- stdout
+a-b
+2
+=== NF=5 then a field assignment keeps NF
+$ echo 'a b c' | vesk '{NF = 5; $4 = "x"; print NF; print $0 "|"}'
+--- stdout
+5
+a b c x |
+=== NF=0 empties the record
+$ echo 'a b c' | vesk '{NF = 0; print length($0) ":" $0 ":"}'
+--- stdout
+0::
+=== a number in a field is formatted with CONVFMT
+$ echo 'a b c' | vesk -v CONVFMT=%.2g '{$3 = 3.14159; print}'
+--- stdout
+a b 3.1
+=== a field assignment rebuilds with OFS
+$ echo 'a b c' | vesk -v OFS=: '{$2 = "X"; print; print $3}'
+--- stdout
+a:X:c
+c
+=== setting NF negative is fatal
+$ echo a | vesk '{NF = -1}'
+--- stderr re
+vesk: (cmd\. line:\d+: )?\(FILENAME=- FNR=1\) fatal: NF set to negative value\n
+--- status 2
+=== assigning $0 splits the new text
+$ echo 'a b' | vesk '{$0 = "x y z"; print NF, $2}'
+--- stdout
+3 y
+=== a number assigned to $0 is split as its text
+$ echo 'a' | vesk '{$0 = 12; print NF, $1 + 1}'
+--- stdout
+1 13
+=== a change of FS applies from the next record
+$ printf 'a b\nc,d\n' | vesk '{FS = ","; print $1}'
+--- stdout
+a
+c
+=== fields that look like numbers compare as numbers
+$ echo '10 9' | vesk '{print ($1 > $2)}'
+--- stdout
+1
+=== POSIX mode keeps newlines inside fields
+$ vesk --posix 'BEGIN{n = split("a\nb c", x, " "); print n}'
+--- stdout
+2
+=== split with separators rebuilds the text
+$ vesk 'BEGIN{s = "  a   b\tc  "; n = split(s, a, " ", sep); t = sep[0]; for (i = 1; i <= n; i++) t = t a[i] sep[i]; print n, (t == s), "[" sep[0] "][" sep[1] "][" sep[3] "]"}'
+--- stdout
+3 1 [  ][   ][  ]
+=== split with the default FS ignores leading and trailing blanks
+$ vesk 'BEGIN{n = split("  x  y  ", a); print n, a[1], a[2]}'
+--- stdout
+2 x y
+=== split at a single character is not a regular expression
+$ vesk 'BEGIN{n = split("a.b.c", a, "."); print n, a[3]}'
+--- stdout
+3 c
+=== split with a regular-expression constant
+$ vesk 'BEGIN{n = split("a1b22c", a, /[0-9]+/, s); print n, a[3], s[2]}'
+--- stdout
+3 c 22
+=== split with an empty separator gives one piece per character
+$ vesk 'BEGIN{n = split("abc", a, "", s); print n, a[2], length(s), "[" s[1] "]"}'
+--- stdout
+3 b 2 []
+=== split of an empty string clears the arrays
+$ vesk 'BEGIN{a[1] = 1; s[1] = 1; n = split("", a, ",", s); print n, length(a), length(s)}'
+--- stdout
+0 0 0
+=== split pieces compare as numbers
+$ vesk 'BEGIN{split("10 9", a); print (a[1] > a[2])}'
+--- stdout
+1
+=== split with the same array twice is fatal
+$ vesk 'BEGIN{split("a b", a, " ", a)}'
+--- stderr re
+vesk: (cmd\. line:\d+: )?fatal: split: cannot use the same array for second and fourth args\n
+--- status 2
+=== split with a fourth argument in traditional mode is fatal
+$ vesk --traditional 'BEGIN{split("a b", a, " ", s)}'
+--- stderr re
+vesk: (cmd\. line:\d+: )?fatal: split: fourth argument is a vesk extension\n
+--- status 2
+=== patsplit with separators
+$ vesk 'BEGIN{n = patsplit("ab12cd345e", a, "[0-9]+", s); print n, a[1], a[2], s[0], s[1], s[2]}'
+--- stdout
+2 12 345 ab cd e
+=== patsplit with an empty pattern is fatal
+$ vesk 'BEGIN{patsplit("a", a, "")}'
+--- stderr re
+vesk: (cmd\. line:\d+: )?fatal: patsplit: third argument must be non-null\n
+--- status 2
+=== patsplit with the same array twice is fatal
+$ vesk 'BEGIN{patsplit("a1", a, "[0-9]", a)}'
+--- stderr re
+vesk: (cmd\. line:\d+: )?fatal: patsplit: cannot use the same array for second and fourth args\n
+--- status 2

@@ -1,0 +1,128 @@
+# Every form of getline, co-processes and read time-outs.
+=== getline from a file until 0, then again after close
+$ vesk 'BEGIN{while ((r = (getline l < "f")) > 0) print l; print r; print (getline l < "f"); print NR; close("f"); getline l < "f"; print l}'
+--- file f
+x
+y
+--- stdout
+x
+y
+0
+0
+0
+x
+=== getline from a missing file gives -1 and ERRNO
+$ vesk 'BEGIN{print (getline l < "missing"); print ERRNO}'
+--- stdout
+-1
+No such file or directory
+=== getline from a directory gives -1
+$ vesk 'BEGIN{print (getline l < ".")}'
+--- stdout
+-1
+=== getline < file sets $0 and NF but not NR
+$ vesk 'BEGIN{getline < "f"; print $0; print NF; print NR, FNR}'
+--- file f
+a b c
+--- stdout
+a b c
+3
+0 0
+=== getline var < file leaves $0 alone
+$ echo orig | vesk '{getline l < "f"; print $0, l, NR}'
+--- file f
+x
+--- stdout
+orig x 1
+=== command | getline var gives a numeric string
+$ vesk 'BEGIN{"echo 042" | getline x; print x; print (x == 42); print (x < 5)}'
+--- stdout
+042
+1
+0
+=== command | getline sets $0 and NF but not NR
+$ vesk 'BEGIN{"echo a b" | getline; print $2, NF, NR}'
+--- stdout
+b 2 0
+=== reading an input pipe to its end, then its close status
+$ vesk 'BEGIN{c = "echo a; echo b; exit 3"; while ((c | getline l) > 0) print l; print (c | getline l); print close(c)}'
+--- stdout
+a
+b
+0
+768
+=== a command that cannot be run by the shell
+$ vesk 'BEGIN{c = "exec ./nosuchprogram 2>/dev/null"; c | getline; print close(c)}'
+--- stdout
+32512
+=== plain getline advances NR and FNR
+$ printf '1\n2\n3\n' | vesk 'NR==1{getline; print "after", $0, NR, FNR}'
+--- stdout
+after 2 2 2
+=== plain getline var advances NR
+$ printf '1\n2\n3\n' | vesk 'NR==1{getline x; print $0, x, NR}'
+--- stdout
+1 2 2
+=== plain getline in BEGIN reads the main input to its end
+$ printf '1\n2\n3\n' | vesk 'BEGIN{while ((r = getline) > 0) n++; print n, r, NR}'
+--- stdout
+3 0 3
+=== plain getline across files
+$ vesk 'BEGIN{while ((getline l) > 0) printf "%s ", l; print ""; print NR}' f1 f2
+--- file f1
+a
+b
+--- file f2
+c
+--- stdout
+a b c 
+3
+=== plain getline in BEGINFILE is refused when parsed
+$ vesk 'BEGINFILE{getline}' f
+--- file f
+x
+--- stderr re
+vesk: cmd\. line:1: (error: )?`getline' invalid inside `BEGINFILE' rule\n.*
+--- status 1
+=== a co-process on pipes
+$ vesk 'BEGIN{print "b" |& "sort"; print "a" |& "sort"; close("sort", "to"); while (("sort" |& getline l) > 0) print l; print close("sort")}'
+--- stdout
+a
+b
+0
+=== a co-process after its read side was closed gives 0
+$ vesk 'BEGIN{c = "echo x"; c |& getline l; print l; close(c, "from"); print (c |& getline l); close(c)}'
+--- stdout
+x
+0
+=== a co-process on a pseudo-terminal
+$ vesk 'BEGIN{PROCINFO["cat", "pty"] = 1; print "x" |& "cat"; "cat" |& getline l; print l; close("cat", "to"); print ("cat" |& getline l); close("cat")}'
+--- stdout
+x
+0
+=== PROCINFO pty as a string "0" is true, the number 0 false
+$ vesk 'BEGIN{PROCINFO["tty", "pty"] = 0; "tty" |& getline a; close("tty"); PROCINFO["tty", "pty"] = "0"; "tty" |& getline b; close("tty"); print (a ~ /not a tty/), (b ~ /^\/dev\//)}'
+--- stdout
+1 1
+=== a read time-out on a silent pipe
+$ sleep 2 | { s=$(date +%s%N); vesk 'BEGIN{PROCINFO["-", "READ_TIMEOUT"] = 200; r = getline; print r, ERRNO}'; e=$(date +%s%N); [ $(( (e - s) / 1000000 )) -lt 900 ] && echo quick; }
+--- stdout
+-1 Connection timed out
+quick
+=== a read time-out on a command
+$ vesk 'BEGIN{c = "sleep 1; echo late"; PROCINFO[c, "READ_TIMEOUT"] = 100; print (c | getline l), ERRNO}'
+--- stdout
+-1 Connection timed out
+=== VESK_READ_TIMEOUT applies without PROCINFO
+$ sleep 2 | vesk 'BEGIN{r = getline; print r}'
+--- env VESK_READ_TIMEOUT=100
+--- stdout
+-1
+=== getline < /dev/stdin reads standard input
+$ echo hi | vesk 'BEGIN{getline x < "/dev/stdin"; print x}'
+--- stdout
+hi
+=== getline from /dev/fd/N beyond int opens a file of that name
+$ vesk 'BEGIN{print (getline x < "/dev/fd/4294967296")}'
+--- stdout
+-1

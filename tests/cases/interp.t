@@ -1,0 +1,465 @@
+# Expressions, comparisons, truth, arrays, for-in orders, asort/asorti,
+# division by zero.
+=== assignment is an expression
+$ vesk 'BEGIN{x=y=5; print x, y; print (x=3)+1}'
+--- stdout
+5 5
+4
+=== arithmetic and powers
+$ vesk 'BEGIN{print 0^0, 2^-2, 2^10, 7%3, -7%3, (2^0.5 > 1.414), -3, 1/4, 2*3.5, 10-12.5}'
+--- stdout
+1 0.25 1024 1 -1 1 -3 0.25 7 -2.5
+=== unary plus and minus make numbers
+$ vesk 'BEGIN{s = "3x"; print +s, -s, -"", +"1e2"}'
+--- stdout
+3 -3 0 100
+=== increments on shared and untyped values
+$ vesk 'BEGIN{x=1; y=x; x++; print x, y; print z++, z; print ++w, w--, w; a["k"]++; print a["k"]}'
+--- stdout
+2 1
+0 1
+1 1 0
+1
+=== compound assignments
+$ vesk 'BEGIN{x=6; x*=2; print x; x/=4; print x; x%=2; print x; x+=10; print x; x-=1; print x; x^=2; print x; y=x; y+=1; print x, y}'
+--- stdout
+12
+3
+1
+11
+10
+100
+100 101
+=== truth of values
+$ vesk 'BEGIN{print !0, !"", !x, !"0", !" ", !"a", !0.0, !"0.0", !1}'
+--- stdout
+1 1 1 0 0 0 1 0 0
+=== an input field 0 is false, the string constant "0" is true
+$ vesk '{ print ($1 ? "t" : "f"), ("0" ? "t" : "f") }'
+--- stdin
+0
+0.0
+ 1
+x
+--- stdout
+f t
+f t
+t t
+t t
+=== strnum values from -v compare as numbers, string constants as strings
+$ vesk -v x=0 -v y=" 12 " -v z=10.0 'BEGIN{ if (x) print "x true"; else print "x false"; if ("0") print "s0 true"; print (y==12), ("10.0"==10), (z==10), ("10"<9), (z<9) }'
+--- stdout
+x false
+s0 true
+1 0 1 1 0
+=== fields compare as numbers when both look numeric
+$ vesk '{ print ($1 == 10), ($1 < $2) }'
+--- stdin
+10.0 9
+9 10
+9a 10
+--- stdout
+1 0
+0 1
+0 0
+=== string ordering
+$ vesk 'BEGIN{print ("" < "a"), ("" == ""), ("abc" < "abd"), ("ab" < "abc"), ("b" > "abc"), ("a" == "a "), ("B" < "a")}'
+--- stdout
+1 1 1 1 1 0 1
+=== long strings that differ only in length
+$ vesk 'BEGIN{a = sprintf("%70000s", ""); b = a "x"; print (a < b), (b > a), (a == b), (a "" == a)}'
+--- stdout
+1 1 0 1
+=== IGNORECASE folds string comparison
+$ vesk 'BEGIN{IGNORECASE=1; print ("ABC"=="abc"), ("abc" < "ABD"), ("a" < "B"); IGNORECASE=0; print ("ABC"=="abc")}'
+--- stdout
+1 1 1
+0
+=== IGNORECASE from -v is input text tested by its number
+$ vesk -v IGNORECASE=yes 'BEGIN{print ("A"=="a"); IGNORECASE="yes"; print ("A"=="a"); IGNORECASE=0; print ("A"=="a")}'
+--- stdout
+0
+1
+0
+=== IGNORECASE assigned a number that has been printed
+$ vesk 'BEGIN{print 0; IGNORECASE=0; print ("A"=="a"); IGNORECASE=1; print ("A"=="a")}'
+--- stdout
+0
+0
+1
+=== NaN values are true and equal to each other
+$ vesk 'BEGIN{n = -log(-1); m = -log(-1); print (n ? "t" : "f"), (n == m), (n > 1e308)}'
+--- stdout
+t 1 1
+--- stderr
+vesk: cmd. line:1: warning: log: received negative argument -1
+vesk: cmd. line:1: warning: log: received negative argument -1
+=== logical operators short-circuit and yield 0 or 1
+$ vesk 'function f(){print "called"; return 1} BEGIN{print (0 && f()), (2 && "a"), ("" || 0), (1 || f()), ("x" || f())}'
+--- stdout
+0 1 0 1 1
+=== conditional expression
+$ vesk 'BEGIN{x = 5; print (x > 3 ? "big" : "small"), (x < 3 ? "big" : "small")}'
+--- stdout
+big small
+=== concatenation and appending in place
+$ vesk 'BEGIN{s="ab"; s = s s; print s; t = s; s = s "x"; print s, t; n = 12; n = n 3; print n+1, length(n)}'
+--- stdout
+abab
+ababx abab
+124 3
+=== appending to a number forgets the format that made its text
+$ vesk 'BEGIN{x = 0.5; x = x "1"; CONVFMT = "%.2f"; print x ""; y = 3.14159; print (y ""); CONVFMT = "%.6g"; print (y "")}'
+--- stdout
+0.51
+3.14
+3.14159
+=== a long string built piece by piece
+$ vesk 'BEGIN{for (i = 0; i < 20000; i++) s = s "ab"; print length(s), substr(s, 39999)}'
+--- stdout
+40000 ab
+=== range patterns
+$ vesk '/a/,/b/'
+--- stdin
+x
+a
+m
+b
+y
+ab
+z
+--- stdout
+a
+m
+b
+ab
+=== a range whose end never matches stays on
+$ vesk 'NR==2,/nomatch/ {print NR}'
+--- stdin
+1
+2
+3
+4
+--- stdout
+2
+3
+4
+=== regular-expression matching
+$ vesk 'BEGIN{r = "^a.c$"; print ("abc" ~ r), ("abd" ~ r), ("abd" !~ r), ("xabc" ~ /abc/)} /b/ {print "rec", $0} $0 ~ "^c" {print "dyn", $0}'
+--- stdin
+abc
+cde
+--- stdout
+1 0 1 1
+rec abc
+dyn cde
+=== field references
+$ vesk '{ print $1, $(1+1), $NF, NF; $5 = "e"; print; print NF; $0 = "p q"; print $2, NF }'
+--- stdin
+a b c
+--- stdout
+a b c 3
+a b c  e
+5
+q 2
+=== a field number truncates toward zero
+$ vesk '{ print $1.9, $(2.5) }'
+--- stdin
+a b c
+--- stdout
+a b
+=== a negative field number is fatal
+$ vesk '{ print $(-1) }'
+--- stdin
+a
+--- stderr
+vesk: cmd. line:1: (FILENAME=- FNR=1) fatal: attempt to access field -1
+--- status 2
+=== division by zero
+$ vesk 'BEGIN{x = 0; print 1/x}'
+--- stderr
+vesk: cmd. line:1: fatal: division by zero attempted
+--- status 2
+=== remainder by zero
+$ vesk 'BEGIN{x = 0; print 1%x}'
+--- stderr
+vesk: cmd. line:1: fatal: division by zero attempted in `%'
+--- status 2
+=== division by negative zero
+$ vesk 'BEGIN{x = -0; print 1/x}'
+--- stderr
+vesk: cmd. line:1: fatal: division by zero attempted
+--- status 2
+=== compound division by zero
+$ vesk 'BEGIN{x = 5; y = 0; x /= y}'
+--- stderr
+vesk: cmd. line:1: fatal: division by zero attempted in `/='
+--- status 2
+=== compound remainder by zero
+$ vesk 'BEGIN{x = 5; y = 0; x %= y}'
+--- stderr
+vesk: cmd. line:1: fatal: division by zero attempted in `%='
+--- status 2
+=== output before a fatal error comes out first
+$ vesk 'BEGIN{print "before"; x = 0; print 1/x}' | cat
+--- stdout
+before
+--- stderr
+vesk: cmd. line:1: fatal: division by zero attempted
+--- status 0
+=== reading an element creates it, in does not
+$ vesk 'BEGIN{x = a["x"]; print length(a); if ("y" in a) print "no"; print length(a), ("x" in a)}'
+--- stdout
+1
+1 1
+=== arrays of arrays and delete
+$ vesk 'BEGIN{a[1][2]=3; a[1][3]=4; print length(a), length(a[1]), a[1][2]; delete a[1][2]; print length(a[1]), ((1,2) in a[1] ? "y" : "n"), (2 in a[1]), (3 in a[1]); delete a; print length(a)}'
+--- stdout
+1 2 3
+1 n 0 1
+0
+=== multiple subscripts join with SUBSEP
+$ vesk 'BEGIN{b[1,2]=5; print ((1,2) in b), ((2,1) in b); for (k in b) { split(k, p, SUBSEP); print p[1], p[2], length(k) } SUBSEP=":"; c["x","y"]=1; for (k in c) print k}'
+--- stdout
+1 0
+1 2 3
+x:y
+=== a subscripted scalar is fatal
+$ vesk 'BEGIN{a[1]=1; a[1][2]=3}'
+--- stderr
+vesk: cmd. line:1: fatal: attempt to use scalar `a["1"]' as an array
+--- status 2
+=== an element holding an array is no scalar
+$ vesk 'BEGIN{a[1][2]=3; a[1]=5}'
+--- stderr
+vesk: cmd. line:1: fatal: attempt to use array `a["1"]' in a scalar context
+--- status 2
+=== a subarray is named by its subscript
+$ vesk 'BEGIN{a["x"][1]=1; b = a["x"]}'
+--- stderr
+vesk: cmd. line:1: fatal: attempt to use array `a["x"]' in a scalar context
+--- status 2
+=== delete of a whole array and of elements
+$ vesk 'BEGIN{a[1];a[2];a[3]; delete a[2]; print length(a), (2 in a); for (k in a) delete a[k]; print length(a), (k == 1 || k == 3)}'
+--- stdout
+2 0
+0 1
+=== SYMTAB reads and assigns variables
+$ vesk 'BEGIN{x = 3; print SYMTAB["x"]; SYMTAB["x"] = 5; print x; SYMTAB["newvar"] = 7; print newvar}'
+--- stdout
+3
+5
+7
+=== SYMTAB["NR"] is current
+$ vesk 'END{print SYMTAB["NR"]}'
+--- stdin
+a
+b
+--- stdout
+2
+=== FUNCTAB elements name functions and cannot be assigned
+$ vesk 'function f(){} BEGIN{print FUNCTAB["f"]; FUNCTAB["f"] = 1}'
+--- stdout
+f
+--- stderr
+vesk: cmd. line:1: fatal: cannot assign to elements of FUNCTAB
+--- status 2
+=== for-in walks the subscripts it had at its start
+$ vesk 'BEGIN{a[1];a[2];a[3]; PROCINFO["sorted_in"]="@ind_num_asc"; for (k in a) { print k; delete a[3]; a[4] } print length(a)}'
+--- stdout
+1
+2
+3
+3
+=== for-in over an empty array skips the body
+$ vesk 'BEGIN{n = 0; for (k in e) n++; print n, length(e)}'
+--- stdout
+0 0
+=== every predefined order
+$ vesk -f prog.awk
+--- file prog.awk
+function walk(order,   k, s) {
+	PROCINFO["sorted_in"] = order
+	s = ""
+	for (k in a)
+		s = s (s == "" ? "" : " ") k
+	print order ": " s
+}
+BEGIN {
+	a["b"] = 3; a["a"] = 10; a[10] = "x"; a[9] = 2
+	walk("@ind_str_asc"); walk("@ind_str_desc")
+	walk("@ind_num_asc"); walk("@ind_num_desc")
+	walk("@val_str_asc"); walk("@val_str_desc")
+	walk("@val_num_asc"); walk("@val_num_desc")
+	walk("@val_type_asc"); walk("@val_type_desc")
+	PROCINFO["sorted_in"] = "@unsorted"
+	n = 0
+	for (k in a) n++
+	print "@unsorted: " n
+	PROCINFO["sorted_in"] = ""
+	n = 0
+	for (k in a) n++
+	print "empty: " n
+}
+--- stdout
+@ind_str_asc: 10 9 a b
+@ind_str_desc: b a 9 10
+@ind_num_asc: a b 9 10
+@ind_num_desc: 10 9 b a
+@val_str_asc: a 9 b 10
+@val_str_desc: 10 b 9 a
+@val_num_asc: 10 9 b a
+@val_num_desc: a b 9 10
+@val_type_asc: 9 b a 10
+@val_type_desc: 10 a b 9
+@unsorted: 4
+empty: 4
+=== numeric order over an integer array
+$ vesk 'BEGIN{for (i = 12; i >= 1; i--) a[i] = i; PROCINFO["sorted_in"] = "@ind_num_asc"; for (k in a) s = s k " "; print s; PROCINFO["sorted_in"] = "@ind_num_desc"; s = ""; for (k in a) s = s k " "; print s}'
+--- stdout
+1 2 3 4 5 6 7 8 9 10 11 12 
+12 11 10 9 8 7 6 5 4 3 2 1 
+=== subarrays sort after scalars by value
+$ vesk 'BEGIN{a[1] = 5; a[2][1] = 1; a[3] = "z"; PROCINFO["sorted_in"] = "@val_type_asc"; for (k in a) s = s k; PROCINFO["sorted_in"] = "@val_num_desc"; for (k in a) t = t k; print s, t}'
+--- stdout
+132 213
+=== a user comparison function
+$ vesk 'function rev(i1, v1, i2, v2) { return i2 - i1 } BEGIN{for (i = 1; i <= 5; i++) b[i]; PROCINFO["sorted_in"] = "rev"; for (k in b) s = s k; print s}'
+--- stdout
+54321
+=== a comparison function that sorts another array
+$ vesk -f prog.awk
+--- file prog.awk
+function inner(i1, v1, i2, v2) { return i1 - i2 }
+function outer(i1, v1, i2, v2,   k, n) {
+	PROCINFO["sorted_in"] = "inner"
+	n = ""
+	for (k in c)
+		n = n k
+	if (n != "123")
+		print "inner order wrong: " n
+	PROCINFO["sorted_in"] = "outer"
+	return i2 - i1
+}
+BEGIN {
+	c[3]; c[1]; c[2]
+	b[1]; b[2]; b[3]; b[4]
+	PROCINFO["sorted_in"] = "outer"
+	for (k in b)
+		s = s k
+	print s
+}
+--- stdout
+4321
+=== a comparison function that deletes elements
+$ vesk 'function cmp(i1, v1, i2, v2) { delete a; return v1 - v2 } BEGIN{a[1] = "3"; a[2] = "1"; a[3] = "2"; PROCINFO["sorted_in"] = "cmp"; n = 0; for (k in a) n++; print n, length(a)}'
+--- stdout
+3 0
+=== an order name that is no function name
+$ vesk 'BEGIN{a[1]; PROCINFO["sorted_in"] = "no such"; for (k in a) print k}'
+--- stderr
+vesk: cmd. line:1: fatal: `no such' is invalid as a function name
+--- status 2
+=== an order name that names a built-in
+$ vesk 'BEGIN{a[1]; PROCINFO["sorted_in"] = "length"; for (k in a) print k}'
+--- stderr
+vesk: cmd. line:1: fatal: sort comparison function `length' is not defined
+--- status 2
+=== exit inside a comparison function
+$ vesk 'function cmp(i1, v1, i2, v2) { exit 1 } BEGIN{a[1]; a[2]; PROCINFO["sorted_in"] = "cmp"; for (k in a) print k}'
+--- stderr
+vesk: cmd. line:1: fatal: `exit' cannot be called in the current context
+--- status 2
+=== POSIX mode ignores sorted_in
+$ vesk --posix 'BEGIN{a[1]; PROCINFO["sorted_in"] = "no such"; n = 0; for (k in a) n++; print n}'
+--- stdout
+1
+=== asort orders values, numbers before strings, arrays last
+$ vesk 'BEGIN{a[1]=10; a[2]="abc"; a[3]=2; a[4][1]=1; n = asort(a); print n, a[1], a[2], a[3], isarray(a[4]), a[4][1]}'
+--- stdout
+4 2 10 abc 1 1
+=== asorti into a destination leaves the source alone
+$ vesk 'BEGIN{a["9"]=1; a["10"]=2; a["x"]=3; n = asorti(a, b); print n, b[1], b[2], b[3], length(a), a["x"]}'
+--- stdout
+3 10 9 x 3 3
+=== asort with an order and with a user function
+$ vesk 'function down(i1, v1, i2, v2) { return v2 - v1 } BEGIN{a[1]=1; a[2]=3; a[3]=2; asort(a, b, "@val_num_desc"); print b[1], b[2], b[3]; asort(a, c, "down"); print c[1], c[2], c[3]; print a[1], a[2], a[3]}'
+--- stdout
+3 2 1
+3 2 1
+1 3 2
+=== asorti with a descending order
+$ vesk 'BEGIN{a["b"]; a["c"]; a["a"]; n = asorti(a, d, "@ind_str_desc"); print n, d[1], d[2], d[3]}'
+--- stdout
+3 c b a
+=== asort of an empty array clears the destination
+$ vesk 'function cmp(i1, v1, i2, v2) { print "called"; return 0 } BEGIN{b[1] = 1; print asort(e, b), length(b); print asort(e, b, "cmp")}'
+--- stdout
+0 0
+0
+=== asort in place
+$ vesk 'BEGIN{a["x"] = "b"; a["y"] = "a"; print asort(a, a), a[1], a[2], ("x" in a)}'
+--- stdout
+2 a b 0
+=== lint reports uninitialized variables, arguments and elements
+$ vesk --lint 'function f(p){ return p } BEGIN{ x = y + 1; z = f(); t = a[""]; print (b[""] = 1) }'
+--- stdout
+1
+--- stderr
+vesk: cmd. line:1: warning: reference to uninitialized variable `y'
+vesk: cmd. line:1: warning: reference to uninitialized argument `p'
+vesk: cmd. line:1: warning: reference to uninitialized element `a[""]'
+vesk: cmd. line:1: warning: subscript of array `a' is null string
+vesk: cmd. line:1: warning: subscript of array `b' is null string
+=== lint reports a for-in array that changed size
+$ vesk --lint 'BEGIN{a[1] = 1; for (k in a) a[k + 1] = 1; print (2 in a)}'
+--- stdout
+1
+--- stderr
+vesk: cmd. line:1: warning: for loop: array `a' changed size from 1 to 2 during loop execution
+=== lint reports odd field references
+$ vesk --lint '{ n = "x"; print $n; print $5 }'
+--- stdin
+a b
+--- stdout
+a b
+
+--- stderr
+vesk: cmd. line:1: (FILENAME=- FNR=1) warning: attempt to field reference from non-numeric value
+vesk: cmd. line:1: (FILENAME=- FNR=1) warning: reference to uninitialized field `$5'
+=== LINT turns lint on and off at run time
+$ vesk 'BEGIN{ LINT = 1; x = y; LINT = 0; x = w }'
+--- stderr
+vesk: cmd. line:1: warning: reference to uninitialized variable `y'
+vesk: cmd. line:1: warning: turning off `--lint' due to assignment to `LINT'
+=== LINT = "fatal" makes lint findings fatal
+$ vesk 'BEGIN{ LINT = "fatal"; x = y; print "not reached" }'
+--- stderr
+vesk: cmd. line:1: fatal: reference to uninitialized variable `y'
+--- status 2
+=== bad number formats are used and reported under lint
+$ vesk --lint 'BEGIN{ OFMT = "%d"; CONVFMT = "%g"; CONVFMT = "%.g"; print 3.5 }'
+--- stdout
+3
+--- stderr
+vesk: cmd. line:1: warning: bad `OFMT' specification `%d'
+vesk: cmd. line:1: warning: bad `CONVFMT' specification `%g'
+=== number formats that differ only in case are different formats
+$ vesk 'BEGIN{ IGNORECASE = 1; CONVFMT = "%.2e"; x = 1234.5; print (x ""); CONVFMT = "%.2E"; print (x "") }'
+--- stdout
+1.23e+03
+1.23E+03
+=== IGNORECASE in traditional mode changes nothing
+$ vesk --traditional 'BEGIN{IGNORECASE = 1; print ("A" == "a"); IGNORECASE = 1}'
+--- stdout
+0
+--- stderr
+vesk: cmd. line:1: warning: `IGNORECASE' is a vesk extension
+=== POSIX mode compares strings by collation
+$ vesk --posix 'BEGIN{print ("a" < "b"), ("B" < "a"), ("ab" < "abc"), ("" < "a"), ("x" == "x")}'
+--- stdout
+1 1 1 1 1
+=== translatable strings
+$ vesk 'BEGIN{TEXTDOMAIN = "nosuchdomain"; print _"hello", length(_"hello")}'
+--- stdout
+hello 5

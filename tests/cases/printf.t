@@ -1,0 +1,173 @@
+# printf and sprintf: the formatting engine's flags, widths, precisions,
+# argument forms and fatal errors.
+
+=== flags, widths and precisions
+$ vesk 'BEGIN { printf "%5.2f|%-5d|%05d|%+d|% d\n", 3.14159, 42, 42, 42, 42 }'
+--- stdout
+ 3.14|42   |00042|+42| 42
+=== zero padding goes after the sign
+$ vesk 'BEGIN { printf "[%+05d][%05d][%-05d][%.3d][%10.4d][%08.3f][%#08x][%-#8x]\n", 42, -42, 42, 7, 42, 3.14159, 255, 255 }'
+--- stdout
+[+0042][-0042][42   ][007][      0042][0003.142][0x0000ff][0xff    ]
+=== integer bases and two's complement of negatives
+$ vesk 'BEGIN { printf "%x %X %o %#x %#o %u\n", 255, 255, 8, 255, 8, -1; printf "%x\n", -1 }'
+--- stdout
+ff FF 10 0xff 010 18446744073709551615
+ffffffffffffffff
+=== integers beyond 2^53 print every digit of the double
+$ vesk 'BEGIN { printf "%d %d %i\n", 2^53 + 1, 1e30, -1e20 }'
+--- stdout
+9007199254740992 1000000000000000019884624838656 -100000000000000000000
+=== out-of-range values fall back to %g
+$ vesk 'BEGIN { printf "%x|%u|%d|%5d|\n", 1e30, -1e30, -log(0), log(0) }'
+--- stdout
+1e+30|-1e+30|inf| -inf|
+=== out of range under lint
+$ vesk --lint 'BEGIN { printf "%x\n", 1e30 }'
+--- stdout
+1e+30
+--- stderr
+vesk: cmd. line:1: warning: [s]printf: value 1e+30 is out of range for `%x' format
+=== truncation, negative zero and precision zero
+$ vesk 'BEGIN { printf "[%d][%d][%.0d][%#.0o][%.0x][%+.0d]\n", -0.5, -3.9, 0, 0, 0, 0 }'
+--- stdout
+[0][-3][][0][][]
+=== %c of numbers and strings
+$ vesk 'BEGIN { printf "%c%c|%3c|%-3c|\n", 65, "ABC", "x", 66 }'
+--- stdout
+AA|  x|B  |
+=== %c of 256 and of the empty string give a NUL byte
+$ vesk 'BEGIN { printf "%c|%c|", 256, "" }' | tr '\000' Z
+--- stdout noeol
+Z|Z|
+=== %c too big under lint
+$ vesk --lint 'BEGIN { printf "%c", 321 }' | tr '\000' Z
+--- stdout noeol
+A
+--- stderr
+vesk: cmd. line:1: warning: [s]printf: value 321 is too big for %c format
+=== %c in UTF-8 is a wide character
+$ vesk 'BEGIN { printf "%c|%c|%c|\n", 233, "\303\251a", 8364 }'
+--- env LC_ALL=C.UTF-8
+--- stdout
+é|é|€|
+=== %s with precision and width
+$ vesk 'BEGIN { printf "%.2s|%-4s|%4s|%s|%.0s|\n", "abcdef", "ab", "ab", 3.25, "x" }'
+--- stdout
+ab|ab  |  ab|3.25||
+=== %s counts characters in UTF-8
+$ vesk 'BEGIN { printf "%.1s|%3s|%-3s|\n", "éa", "é", "éb" }'
+--- env LC_ALL=C.UTF-8
+--- stdout
+é|  é|éb |
+=== star widths and precisions
+$ vesk 'BEGIN { printf "%*d|%.*d|%-*d|%*.*f|\n", -5, 7, -1, 7, 3, 1, 6, 2, 3.14159 }'
+--- stdout
+7    |7|1  |  3.14|
+=== positional arguments
+$ vesk 'BEGIN { printf "%2$s %1$s\n", "a", "b"; printf "%1$*2$d|%2$s\n", 5, 4 }'
+--- stdout
+b a
+   5|4
+=== mixing positional and sequential arguments is fatal
+$ vesk 'BEGIN { printf "%1$s %s", "a", "b" }'
+--- stderr
+vesk: cmd. line:1: fatal: must use `count$' on all formats or none
+--- status 2
+=== positional count of zero and beyond the arguments
+$ vesk 'BEGIN { printf "%0$s", "a" }'; vesk 'BEGIN { printf "%3$s", "a" }'
+--- stderr
+vesk: cmd. line:1: fatal: arg count with `$' must be > 0
+vesk: cmd. line:1: fatal: arg count 3 greater than total number of supplied arguments
+--- status 2
+=== $ after the period
+$ vesk 'BEGIN { printf "%.2$s", "a" }'
+--- stderr
+vesk: cmd. line:1: fatal: `$' not permitted after period in format
+--- status 2
+=== percent, unknown letters and unfinished specifications stay literal
+$ vesk 'BEGIN { printf "%5%|%z|%5.2.3d|abc%" }'
+--- stdout noeol
+%|%z|%5.2.3d|abc%
+=== percent with a width under lint
+$ vesk --lint 'BEGIN { printf "%5%\n" }'
+--- stdout
+%
+--- stderr
+vesk: cmd. line:1: warning: field width is ignored for `%' specifier
+=== size letters are ignored, and fatal in POSIX mode
+$ vesk 'BEGIN { printf "%ld %hd %Lf\n", 5, 6, 1.5 }'; vesk --posix 'BEGIN { printf "%ld\n", 5 }'
+--- stdout
+5 6 1.500000
+--- stderr
+vesk: cmd. line:1: fatal: `l' is not permitted in POSIX awk formats
+--- status 2
+=== float conversions
+$ vesk 'BEGIN { printf "%i|%.2e|%G|%F|%g|%E\n", 3.9, 12345, 1e-10, 2.5, 100000000, 1 }'
+--- stdout
+3|1.23e+04|1E-10|2.500000|1e+08|1.000000E+00
+=== the grouping flag has no effect in the C locale
+$ vesk "BEGIN { printf \"%'d|%'.2f\n\", 1234567, 1234.5 }"
+--- stdout
+1234567|1234.50
+=== not enough arguments points at the conversion that ran out
+$ vesk 'BEGIN{printf "%d %d", 1}'
+--- stderr
+vesk: cmd. line:1: fatal: not enough arguments to satisfy format string
+	`%d %d'
+	    ^ ran out for this one
+--- status 2
+=== a star that runs out
+$ vesk 'BEGIN{printf "ab%*d"}'
+--- stderr
+vesk: cmd. line:1: fatal: not enough arguments to satisfy format string
+	`ab%*d'
+	   ^ ran out for this one
+--- status 2
+=== width digits too large for the C library are fatal
+$ vesk 'BEGIN { printf "%99999999999d", 1 }'
+--- stderr
+vesk: cmd. line:1: fatal: field width or precision in format is too large
+--- status 2
+=== sprintf returns the text
+$ vesk 'BEGIN { x = sprintf("%d|%s|%5.1f|%c", "12abc", 3.25, 2.75, 66); print x; print length(sprintf("%10s", "")) }'
+--- stdout
+12|3.25|  2.8|B
+10
+=== too many arguments under lint
+$ vesk --lint 'BEGIN { printf "%s\n", "a", "b" }'
+--- stdout
+a
+--- stderr
+vesk: cmd. line:1: warning: too many arguments supplied for format string
+=== printf to a file redirection
+$ vesk 'BEGIN { printf "%s-%d\n", "x", 3 > "out"; close("out"); getline l < "out"; print l }'
+--- stdout
+x-3
+=== printf and sprintf without arguments
+$ vesk 'BEGIN { printf }'; vesk 'BEGIN { x = sprintf() }'
+--- stderr
+vesk: cmd. line:1: fatal: printf: no arguments
+vesk: cmd. line:1: fatal: sprintf: no arguments
+--- status 2
+=== printf without arguments in traditional mode only opens its redirection
+$ vesk --traditional 'BEGIN { printf > "f" }' && ls f && wc -c < f
+--- stdout
+f
+0
+=== a number format that asks for a string does not recurse
+$ vesk 'BEGIN { CONVFMT = "%s"; x = 0.5; print (x ""); OFMT = "%s"; print 0.25; printf "%s\n", 0.75 }'
+--- stdout
+0.5
+0.25
+0.75
+=== printf to standard error
+$ vesk 'BEGIN { printf("%s-%s\n", "a", "b") > "/dev/stderr" }'
+--- stderr
+a-b
+=== %c of input text that looks numeric is a character code
+$ vesk '{ printf "%c|%c|%d|%s\n", $1, $2, $3, $1 }'
+--- stdin
+65 B7 12.9
+--- stdout
+A|B|12|65

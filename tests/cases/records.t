@@ -1,0 +1,237 @@
+# Records and the main input: RS modes, RT, the ARGV walk, BEGINFILE/ENDFILE.
+=== RT of a last record without newline
+$ printf 'a\nb' | vesk '{printf "%s:%d\n",$0,length(RT)}'
+--- stdout
+a:1
+b:0
+=== an empty line is an empty record with RT newline
+$ printf 'x\n\ny\n' | vesk '{print NR ": [" $0 "] " length(RT)}'
+--- stdout
+1: [x] 1
+2: [] 1
+3: [y] 1
+=== one-character RS
+$ printf 'a;b;;c' | vesk -v 'RS=;' '{print NR "<" $0 "><" RT ">"}'
+--- stdout
+1<a><;>
+2<b><;>
+3<><;>
+4<c><>
+=== one-character RS with records split across reads
+$ printf 'a;b;;c' | vesk -v 'RS=;' '{print NR "<" $0 "><" RT ">"}'
+--- env AWKBUFSIZE=2
+--- stdout
+1<a><;>
+2<b><;>
+3<><;>
+4<c><>
+=== RS newline, lines split across reads
+$ printf 'first line\nsecond one\nthird' | vesk '{print NR, length($0), $2}'
+--- env AWKBUFSIZE=2
+--- stdout
+1 10 line
+2 10 one
+3 5 
+=== paragraph mode skips leading blank lines and keeps the blank run in RT
+$ printf '\n\na\nb\n\n\nc\n' | vesk 'BEGIN{RS=""} {print NR ":" $0 ":" length(RT)}'
+--- stdout
+1:a
+b:3
+2:c:1
+=== paragraph mode across reads of two bytes
+$ printf '\n\na\nb\n\n\nc\n' | vesk 'BEGIN{RS=""} {print NR ":" $0 ":" length(RT)}'
+--- env AWKBUFSIZE=2
+--- stdout
+1:a
+b:3
+2:c:1
+=== paragraph mode, last paragraph without final newline
+$ printf 'a\nb' | vesk 'BEGIN{RS=""} {print NR ":" $0 ":" length(RT)}'
+--- env AWKBUFSIZE=2
+--- stdout
+1:a
+b:0
+=== paragraph mode: trailing newlines make no record
+$ printf 'p\n\n\n\n' | vesk 'BEGIN{RS=""} {n++} END{print n, length(RT)}'
+--- stdout
+1 4
+=== paragraph mode: newline always separates fields
+$ printf 'a b\nc d\n\ne\n' | vesk 'BEGIN{RS=""} {print NF ":" $3}'
+--- stdout
+4:c
+1:
+=== paragraph mode with a one-character FS splits at newlines too
+$ printf 'a,b\nc\n' | vesk 'BEGIN{RS=""; FS=","} {print NF ":" $2 ":" $3}'
+--- stdout
+3:b:c
+=== paragraph mode with a caret FS
+$ printf 'a^b\nc\n' | vesk 'BEGIN{RS=""; FS="^"} {print NF ":" $1 ":" $2 ":" $3}'
+--- stdout
+3:a:b:c
+=== regular-expression RS sets RT to the matched text
+$ printf 'aXXXbXc' | vesk 'BEGIN{RS="X+"} {print $0 "<" RT ">"}'
+--- stdout
+a<XXX>
+b<X>
+c<>
+=== regular-expression RS, a terminator run split across reads
+$ printf 'aXXXbXc' | vesk 'BEGIN{RS="X+"} {print $0 "<" RT ">"}'
+--- env AWKBUFSIZE=2
+--- stdout
+a<XXX>
+b<X>
+c<>
+=== two-character RS whose characters arrive in different reads
+$ printf '1ab2ab3a' | vesk 'BEGIN{RS="ab"} {print $0 "<" RT ">"}'
+--- env AWKBUFSIZE=2
+--- stdout
+1<ab>
+2<ab>
+3a<>
+=== a record of 100000 bytes
+$ head -c 100000 /dev/zero | tr '\0' x | vesk '{print length($0), length(RT), NR}'
+--- stdout
+100000 0 1
+=== a record of 100000 bytes read two bytes at a time
+$ (head -c 100000 /dev/zero | tr '\0' x; echo; echo y) | vesk '{print length($0), length(RT)}'
+--- env AWKBUFSIZE=2
+--- stdout
+100000 1
+1 1
+=== a paragraph of 100000 bytes
+$ (head -c 100000 /dev/zero | tr '\0' x; printf '\n\n\nz\n') | vesk 'BEGIN{RS=""} {print length($0), length(RT)}'
+--- env AWKBUFSIZE=2
+--- stdout
+100000 3
+1 1
+=== a regexp-separated record of 100000 bytes
+$ (head -c 100000 /dev/zero | tr '\0' x; printf '::z') | vesk 'BEGIN{RS=":+"} {print length($0), RT}'
+--- env AWKBUFSIZE=3
+--- stdout
+100000 ::
+1 
+=== AWKBUFSIZE of 0 means unset
+$ printf 'a\nb\n' | vesk '{print}'
+--- env AWKBUFSIZE=0
+--- stdout
+a
+b
+=== a copy of RT keeps its text
+$ printf 'a;b,' | vesk 'BEGIN{RS="[;,]"} NR==1{t=RT} END{print t RT}'
+--- stdout
+;,
+=== traditional mode sets no RT
+$ printf 'a\n' | vesk --traditional '{print length(RT)}'
+--- stdout
+0
+=== FILENAME, FNR, NR, ARGIND and assignment operands
+$ vesk '{print FILENAME, FNR, NR, x, ARGIND} END{print x, ARGIND}' x=1 f1 x=2 f2
+--- file f1
+a
+b
+--- file f2
+c
+--- stdout
+f1 1 1 1 2
+f1 2 2 1 2
+f2 1 3 2 4
+2 4
+=== an assignment after the last file is done before END
+$ vesk 'END{print x, NR}' f1 x=3
+--- file f1
+a
+--- stdout
+3 1
+=== an empty ARGV element is skipped
+$ vesk 'BEGIN{ARGV[1]=""} {print FILENAME ": " $0}' f1 f2
+--- file f1
+one
+--- file f2
+two
+--- stdout
+f2: two
+=== a deleted ARGV element is skipped, a numeric one names a file
+$ vesk 'BEGIN{delete ARGV[1]; ARGV[2]=5} {print FILENAME ": " $0}' f1 f2
+--- file f1
+one
+--- file 5
+five
+--- stdout
+5: five
+=== lowering ARGC ends the walk early
+$ vesk 'BEGIN{ARGC=2} {print FILENAME}' f1 f2
+--- file f1
+one
+--- file f2
+two
+--- stdout
+f1
+=== no operand reads standard input as "-"
+$ vesk '{print FILENAME, $0}'
+--- stdin
+hi
+--- stdout
+- hi
+=== only assignment operands: all done, then standard input
+$ vesk '{print x, y, $0}' x=5 y=6
+--- stdin
+a
+--- stdout
+5 6 a
+=== a missing file is fatal
+$ vesk '{print}' nosuch
+--- stderr re
+vesk: (cmd\. line:\d+: )?fatal: cannot open file `nosuch' for reading \(No such file or directory\)\n
+--- status 2
+=== BEGINFILE checking ERRNO skips a missing file with nextfile
+$ vesk 'BEGINFILE{if (ERRNO != "") {print "skip " FILENAME; nextfile}} {print FILENAME, $0} ENDFILE{print "end " FILENAME}' nosuch f1
+--- file f1
+x
+--- stdout
+skip nosuch
+f1 x
+end f1
+=== a directory operand is skipped with a warning
+$ mkdir d && vesk '{print FILENAME, $0}' d f1
+--- file f1
+x
+--- stdout
+f1 x
+--- stderr re
+vesk: (cmd\. line:\d+: )?warning: command line argument `d' is a directory: skipped\n
+=== FNR restarts per file, ENDFILE sees the last FNR
+$ vesk 'ENDFILE{print FILENAME, FNR, NR}' f1 f2
+--- file f1
+a
+b
+--- file f2
+c
+--- stdout
+f1 2 2
+f2 1 3
+=== nextfile skips the rest of a file
+$ vesk 'FNR==2{nextfile} {print FILENAME, $0}' f1 f2
+--- file f1
+a
+b
+c
+--- file f2
+d
+e
+--- stdout
+f1 a
+f2 d
+=== assigning NR and FNR
+$ printf 'a\nb\nc\n' | vesk 'NR==1{NR=10; FNR=20} {print NR, FNR}'
+--- stdout
+10 20
+11 21
+12 22
+=== END without main rules reads all input
+$ printf 'a\nb\n' | vesk 'END{print NR, $0}'
+--- stdout
+2 b
+=== a BEGIN-only program does not read its input
+$ vesk 'BEGIN{print "only"}' nosuch
+--- stdout
+only

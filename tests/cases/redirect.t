@@ -1,0 +1,137 @@
+# Output redirections, pipes, close results, multiplexing, special files,
+# network connections and sandbox refusals.
+=== ">" then ">>" write one file, read back with getline
+$ vesk 'BEGIN{print "a" > "o"; print "b" >> "o"; close("o"); while ((getline l < "o") > 0) print "got " l}'
+--- stdout
+got a
+got b
+=== ">" and ">>" to one name share one stream
+$ vesk 'BEGIN{print "1" > "f"; print "2" >> "f"; print "3" > "f"}' && cat f
+--- stdout
+1
+2
+3
+=== ">>" appends to an existing file
+$ vesk 'BEGIN{print "new" >> "f"}' && cat f
+--- file f
+old
+--- stdout
+old
+new
+=== print > 1 writes a file named 1
+$ vesk 'BEGIN{print "x" > 1}' && cat 1
+--- stdout
+x
+=== close of an output pipe returns the exit status
+$ vesk 'BEGIN{c = "cat >/dev/null; exit 3"; print "x" | c; print close(c)}'
+--- stdout
+768
+=== close of an output pipe in POSIX mode returns 0
+$ vesk --posix 'BEGIN{c = "cat >/dev/null; exit 3"; print "x" | c; print close(c)}'
+--- stdout
+0
+=== close of a file returns 0
+$ vesk 'BEGIN{print "x" > "f"; print close("f")}'
+--- stdout
+0
+=== close of a name never opened
+$ vesk 'BEGIN{print close("nope"); print ERRNO}'
+--- stdout
+-1
+close of redirection that was never opened
+=== close with a second argument other than to or from is fatal
+$ vesk 'BEGIN{close("x", "both")}'
+--- stderr re
+vesk: (cmd\. line:\d+: )?fatal: close: second argument must be `to' or `from'\n
+--- status 2
+=== close accepts TO and From in any case
+$ vesk 'BEGIN{print "b\na" |& "sort"; close("sort", "TO"); while (("sort" |& getline l) > 0) print l; print close("sort", "From")}'
+--- stdout
+a
+b
+0
+=== output pipe ordering with system and close
+$ vesk 'BEGIN{printf "a"; system("printf b"); print "c" | "cat"; close("cat"); print "d"}'
+--- stdout
+abc
+d
+=== output to a pipe is complete at the end of the run
+$ vesk 'BEGIN{for (i = 3; i >= 1; i--) print i | "sort"}'
+--- stdout
+1
+2
+3
+=== twenty output files under a limit of twelve descriptors
+$ ulimit -n 12 && vesk 'BEGIN{for (r = 1; r <= 3; r++) for (i = 1; i <= 20; i++) print "line" r > ("f" i); for (i = 1; i <= 20; i++) close("f" i)}' && cat f7 && cat f* | sort | uniq -c | sed 's/^ *//'
+--- stdout
+line1
+line2
+line3
+20 line1
+20 line2
+20 line3
+=== /dev/stdout and /dev/stderr
+$ vesk 'BEGIN{print "x" > "/dev/stderr"; print "y" > "/dev/stdout"; print "z" | "cat 1>&2"}'
+--- stdout
+y
+--- stderr
+x
+z
+=== /dev/fd/N with N beyond int is an ordinary file name
+$ vesk 'BEGIN{print "x" > "/dev/fd/4294967297"}'
+--- stderr re
+vesk: (cmd\. line:\d+: )?fatal: can't redirect to `/dev/fd/4294967297' \(.*\)\n
+--- status 2
+=== /dev/fd/1 is standard output
+$ vesk 'BEGIN{print "x" > "/dev/fd/1"}'
+--- stdout
+x
+=== an empty redirection target is fatal
+$ vesk 'BEGIN{print "x" > ""}'
+--- stderr re
+vesk: (cmd\. line:\d+: )?fatal: expression for `>' redirection has null string value\n
+--- status 2
+=== an unwritable file is fatal
+$ vesk 'BEGIN{print "x" > "nodir/f"}'
+--- stderr re
+vesk: (cmd\. line:\d+: )?fatal: can't redirect to `nodir/f' \(No such file or directory\)\n
+--- status 2
+=== sandbox mode refuses output redirections
+$ vesk --sandbox 'BEGIN{print "x" > "f"}'
+--- stderr re
+vesk: (cmd\. line:\d+: )?fatal: redirection not allowed in sandbox mode\n
+--- status 2
+=== sandbox mode refuses pipes
+$ vesk --sandbox 'BEGIN{print "x" | "cat"}'
+--- stderr re
+vesk: (cmd\. line:\d+: )?fatal: redirection not allowed in sandbox mode\n
+--- status 2
+=== IPv6 names are refused
+$ vesk 'BEGIN{print "x" |& "/inet6/tcp/0/localhost/80"}'
+--- stderr re
+vesk: (cmd\. line:\d+: )?fatal: IPv6 communication is not supported\n
+--- status 2
+=== a network name without remote port
+$ vesk 'BEGIN{"/inet/tcp/0/localhost/" |& getline}'
+--- stderr re
+vesk: (cmd\. line:\d+: )?fatal: must supply a remote port to `/inet'\n
+--- status 2
+=== a network name with an unknown protocol
+$ vesk 'BEGIN{"/inet/sctp/0/h/1" |& getline}'
+--- stderr re
+vesk: (cmd\. line:\d+: )?fatal: no \(known\) protocol supplied in special filename `/inet/sctp/0/h/1'\n
+--- status 2
+=== a TCP round trip between two processes on loopback
+$ port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'); timeout 20 vesk -v p="$port" 'BEGIN{s = "/inet4/tcp/" p "/0/0"; s |& getline x; print "server got " x; print "pong" |& s; close(s)}' >server.out & VESK_SOCK_RETRIES=400 VESK_MSEC_SLEEP=25 timeout 20 vesk -v p="$port" 'BEGIN{s = "/inet4/tcp/0/127.0.0.1/" p; print "ping" |& s; s |& getline y; print "client got " y; close(s)}'; wait; cat server.out
+--- stdout
+client got pong
+server got ping
+=== a connection that cannot be made gives -1
+$ port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'); VESK_SOCK_RETRIES=2 VESK_MSEC_SLEEP=1 vesk -v p="$port" 'BEGIN{s = "/inet4/tcp/0/127.0.0.1/" p; print (s |& getline y)}'
+--- stdout
+-1
+=== lint warns about redirections left open
+$ vesk --lint 'BEGIN{print "x" > "f"; print "y" | "cat"}' 2>&1 | grep 'no explicit close' | sed 's/.*warning: //'
+--- stdout
+no explicit close of pipe `cat' provided
+no explicit close of file `f' provided
