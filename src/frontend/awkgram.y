@@ -1684,7 +1684,7 @@ void yyerror(const char *m, ...)
 			}
 			while (cp > lexptr_begin && *cp != '\n')
 				cp--;
-			if (*cp == '\n')
+			if (*cp == '\n' && cp < lexeme)
 				cp++;
 			line_start = cp;
 		}

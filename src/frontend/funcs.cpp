@@ -289,9 +289,14 @@ void shadow_funcs()
 	if (calls++ != 0)
 		fatal(_("shadow_funcs() called twice!"));
 
+	/* the messages carry each function's place; put the position back */
+	char *save_source = source;
+	int save_line = sourceline;
 	Node **list = function_list(true);
 	(void) foreach_func(list, parms_shadow, &shadow);
 	std::free(list);
+	source = save_source;
+	sourceline = save_line;
 
 	if (shadow && lintfunc != warning) {
 		set_loc(__FILE__, __LINE__);

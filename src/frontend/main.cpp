@@ -422,7 +422,7 @@ static void parse_args(int argc, char **argv)
 
 		case 'p':
 			do_flags |= MODE_PROFILE;
-			/* fall through */
+			[[fallthrough]];
 		case 'o':
 			do_flags |= MODE_PRETTY_PRINT;
 			set_prof_file(optarg != nullptr ? optarg : "awkprof.out");
@@ -499,7 +499,8 @@ int vesk_main(int argc, char **argv)
 
 	extra_stack = static_cast<char *>(emalloc(16384, "main", "extra_stack"));
 
-	myname = vesk_name(argv[0]);
+	/* a process may be started with no argv[0] at all */
+	myname = vesk_name(argc > 0 && argv[0] != nullptr ? argv[0] : "vesk");
 	os_arg_fixup(&argc, &argv);
 
 	if (argc < 2)

@@ -51,7 +51,8 @@ static void measure_char()
 	mbstate_t tmp;
 
 	cur_mb_pending = 0;
-	for (size_t i = 0; lexptr + i < lexend; i++) {
+	/* a character is never longer than the ring */
+	for (size_t i = 0; lexptr + i < lexend && i < RING_SIZE - 1; i++) {
 		tmp = cur_mbstate;
 		size_t r = mbrlen(lexptr, i + 1, &tmp);
 		last = idx;

@@ -3,6 +3,7 @@
 #include "io/io.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 
@@ -304,6 +305,7 @@ static int pty_open(const char *str, Redirection *rp)
 	if (pid == 0) {
 		in_io_child = true;
 		(void) setsid();
+		(void) ioctl(slave, TIOCSCTTY, 0);	/* the slave becomes the child's terminal */
 		if (close(master) == -1)
 			child_fatal(_("close of master pty failed (%s)"), errno);
 		child_move(slave, 1, _("moving slave pty to stdout in child failed (dup: %s)"));

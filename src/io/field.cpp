@@ -416,7 +416,8 @@ long re_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *r
 	char *scan = *buf;
 	char *end = scan + len;
 	int flags = RESEARCH_WANT_POSITION | (in_middle ? RESEARCH_NOT_AT_LINE_START : 0);
-	bool para_default = RS_is_null && default_FS;
+	/* paragraph mode's blanks-and-newlines FS; an explicit split separator is not it */
+	bool para_default = RS_is_null && default_FS && rp == nullptr;
 	mbstate_t mbs;
 	std::memset(&mbs, 0, sizeof(mbs));
 

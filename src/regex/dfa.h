@@ -21,6 +21,15 @@ void dfacomp(const char *s, size_t len, DfaMatcher *d, int searching);
    end is overwritten during the call. */
 char *dfaexec(DfaMatcher *d, const char *begin, char *end, int allow_nl, size_t *count, int *backref);
 void dfafree(DfaMatcher *d);
+/* False when dfacomp built no automaton (the pattern is beyond the DFA's
+   budgets or reach); the caller then uses the full matcher only. */
+bool dfa_supported(const DfaMatcher *d);
+/* The byte translation table the full matcher folds case with in
+   single-byte locales (null: fold with tolower). Read by later dfacomp calls. */
+void dfacasetable(const unsigned char *table);
+/* The longest string every match contains, or null; *exact is set when a
+   match is exactly that string. */
+const char *dfamusts(const DfaMatcher *d, int *exact);
 
 /* Supplied by the user of the DFA (the interpreter's glue, or a test). */
 [[noreturn]] void dfaerror(const char *mesg);

@@ -140,9 +140,12 @@ CompiledRegex *make_regexp(const char *s, size_t len, bool ignorecase, bool dfa,
 			int value = parse_escape(&p);
 			if (value < 0)
 				cant_happen();
-			if (do_traditional() && !do_posix() && (isdigit(c) || c == 'x')
-			    && std::strchr("()|*+?.^$\\[]", value) != nullptr && value != 0)
+			bool literal = do_traditional() && !do_posix() && (isdigit(c) || c == 'x')
+				       && std::strchr("()|*+?.^$\\[]", value) != nullptr && value != 0;
+			if (literal)
 				*dest++ = '\\';
+			else if (value == '^' || value == '$')
+				anchor = true;	/* an escape that became an anchor */
 			*dest++ = (char) value;
 			src = p;
 			break;
@@ -161,6 +164,8 @@ CompiledRegex *make_regexp(const char *s, size_t len, bool ignorecase, bool dfa,
 			}
 			[[fallthrough]];
 		default:
+			if (c == '`' || c == '\'')
+				anchor = true;	/* text start and end are anchors too */
 			*dest++ = '\\';
 			*dest++ = (char) c;
 			src += 2;
@@ -204,7 +209,15 @@ CompiledRegex *make_regexp(const char *s, size_t len, bool ignorecase, bool dfa,
 	if (dfa && !dfa_disabled) {
 		rp->use_dfa = 1;
 		rp->dfa_matcher = dfaalloc();
+		dfacasetable(casetable);
 		dfacomp(buf, rlen, rp->dfa_matcher, 1);
+		if (!dfa_supported(rp->dfa_matcher)) {
+			/* beyond the DFA's budgets or reach: the full matcher alone */
+			dfafree(rp->dfa_matcher);
+			std::free(rp->dfa_matcher);
+			rp->dfa_matcher = nullptr;
+			rp->use_dfa = 0;
+		}
 	} else
 		rp->use_dfa = 0;
 

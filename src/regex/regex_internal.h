@@ -281,8 +281,8 @@ extern RegexByteSet utf8_sb_map;
 constexpr int RE_MAX_PARSE_DEPTH = 2000;
 constexpr int RE_MAX_RECURSION = 20000;
 constexpr int64_t RE_MAX_NODES = 1 << 20;
-constexpr int64_t RE_MAX_TREE_NODES = 1 << 21;
-constexpr int64_t RE_MAX_CLOSURE_ELEMENTS = int64_t(1) << 25;
+constexpr int64_t RE_MAX_TREE_NODES = 1 << 20;
+constexpr int64_t RE_MAX_CLOSURE_ELEMENTS = int64_t(1) << 24;
 
 int32_t re_dfa_add_node(RegexProgram *p, const RegexToken &tok);
 RegexState *re_acquire_state(int *err, RegexProgram *p, const RegexNodeSet *set);
@@ -365,6 +365,125 @@ inline wint_t re_string_wchar_at(const RegexInput *in, int32_t i)
 inline int32_t re_string_elem_size_at(const RegexInput *, int32_t) { return 1; }
 
 inline bool is_word_wchar(wint_t wc) { return wc == L'_' || iswalnum(wc); }
+
+/* ---- compiler (tree, brackets, parser, analysis) ---- */
+
+typedef int (*RegexTreeVisitor)(void *extra, RegexTreeNode *node);
+
+RegexTreeNode *create_token_tree(RegexProgram *p, RegexTreeNode *left, RegexTreeNode *right, const RegexToken *tok);
+RegexTreeNode *create_tree(RegexProgram *p, RegexTreeNode *left, RegexTreeNode *right, int type);
+RegexTreeNode *duplicate_tree(const RegexTreeNode *root, RegexProgram *p);
+int mark_opt_subexp(void *extra, RegexTreeNode *node);
+int free_tree(void *extra, RegexTreeNode *node);
+void free_charset(RegexCharset *cs);
+int preorder(RegexTreeNode *root, RegexTreeVisitor fn, void *extra);
+int postorder(RegexTreeNode *root, RegexTreeVisitor fn, void *extra);
+int fetch_number(RegexInput *in, RegexToken *tok, RegexSyntax syntax);
+RegexTreeNode *parse_bracket_exp(RegexInput *in, RegexProgram *p, RegexToken *tok, RegexSyntax syntax, int *err);
+RegexTreeNode *build_charclass_op(RegexProgram *p, const unsigned char *trans, const char *class_name,
+                                  const char *extra, bool negate, int *err);
+int peek_token(RegexToken *tok, RegexInput *in, RegexSyntax syntax);
+int peek_token_bracket(RegexToken *tok, RegexInput *in, RegexSyntax syntax);
+void fetch_token(RegexToken *tok, RegexInput *in, RegexSyntax syntax);
+RegexTreeNode *parse(RegexInput *in, PatternBuffer *buf, RegexSyntax syntax, int *err);
+void init_word_char(RegexProgram *p);
+int re_compile_internal(PatternBuffer *buf, const char *pattern, size_t length, RegexSyntax syntax);
+
+/* ---- match context ---- */
+
+struct RegexStatePath {
+	int32_t next_idx;
+	int32_t capacity;
+	RegexState **states;
+};
+
+struct RegexSubLast {
+	int32_t str_idx;
+	int32_t node;
+	RegexStatePath path;
+};
+
+struct RegexSubTop {
+	int32_t str_idx;
+	int32_t node;
+	RegexStatePath *path;
+	int32_t last_capacity;
+	int32_t last_count;
+	RegexSubLast **lasts;
+};
+
+struct RegexBackrefEntry {
+	int32_t node;
+	int32_t str_idx;
+	int32_t subexp_from;
+	int32_t subexp_to;
+	int8_t more;
+	uint64_t reachable_groups;
+};
+
+struct RegexMatchContext {
+	RegexInput input;
+	RegexProgram *program;
+	int32_t eflags;
+	int32_t match_last;
+	int32_t last_node;
+	RegexState **state_log;
+	int32_t state_log_top;
+	int32_t cache_count;
+	int32_t cache_capacity;
+	RegexBackrefEntry *backref_cache;
+	int32_t max_elem_len;
+	int32_t sub_top_count;
+	int32_t sub_top_capacity;
+	RegexSubTop **sub_tops;
+	int32_t recursion_depth; /* guards the recursive back-reference walks */
+	bool failed;             /* a walk ran out of depth: the search fails */
+};
+
+struct RegexSiftContext {
+	RegexState **sifted_states;
+	RegexState **limited_states;
+	int32_t last_node;
+	int32_t last_str_idx;
+	RegexNodeSet limits;
+};
+
+constexpr int RE_MAX_MATCH_RECURSION = 4000;
+
+int match_ctx_init(RegexMatchContext *mctx, int eflags, int32_t n);
+void match_ctx_clean(RegexMatchContext *mctx);
+void match_ctx_free(RegexMatchContext *mctx);
+int match_ctx_add_entry(RegexMatchContext *mctx, int32_t node, int32_t str_idx, int32_t from, int32_t to);
+int32_t search_cur_bkref_entry(const RegexMatchContext *mctx, int32_t str_idx);
+int match_ctx_add_subtop(RegexMatchContext *mctx, int32_t node, int32_t str_idx);
+RegexSubLast *match_ctx_add_sublast(RegexSubTop *top, int32_t node, int32_t str_idx);
+void sift_ctx_init(RegexSiftContext *sctx, RegexState **sifted, RegexState **limited, int32_t last_node,
+                   int32_t last_str_idx);
+
+/* ---- transition tables and node acceptance ---- */
+
+int build_trtable(RegexProgram *p, RegexState *state);
+int check_node_accept(const RegexMatchContext *mctx, const RegexToken *node, int32_t idx);
+int check_node_accept_bytes(const RegexProgram *p, int32_t node_idx, const RegexInput *in, int32_t idx);
+int extend_buffers(RegexMatchContext *mctx, int32_t min_len);
+
+/* ---- sifting ---- */
+
+int sift_states_backward(RegexMatchContext *mctx, RegexSiftContext *sctx);
+int merge_state_array(RegexProgram *p, RegexState **dst, RegexState **src, int32_t n);
+int clean_state_log_if_needed(RegexMatchContext *mctx, int32_t next_state_log_idx);
+int check_dst_limits(RegexMatchContext *mctx, const RegexNodeSet *limits, int32_t dst_node, int32_t dst_idx,
+                     int32_t src_node, int32_t src_idx);
+
+/* ---- transitions and back references ---- */
+
+RegexState *transit_state(int *err, RegexMatchContext *mctx, RegexState *state);
+RegexState *merge_state_with_log(int *err, RegexMatchContext *mctx, RegexState *next_state);
+RegexState *find_recover_state(int *err, RegexMatchContext *mctx);
+int check_subexp_matching_top(RegexMatchContext *mctx, const RegexNodeSet *set, int32_t str_idx);
+int transit_state_bkref(RegexMatchContext *mctx, const RegexNodeSet *nodes);
+
+inline int32_t token_group(const RegexToken &t) { return t.opr.idx; }
 
 } // namespace vesk
 

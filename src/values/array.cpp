@@ -359,11 +359,11 @@ void adjust_fcall_stack(Node *symbol, int nsubs)
 	}
 }
 
-/* release the subscripts from position i (1 = the first) to the top */
-static void free_subs(int i)
+/* release the n subscripts on top of the stack (the caller drops the slots) */
+static void free_subs(int n)
 {
-	for (; i > 0; i--) {
-		Node *s = PEEK(i - 1);
+	for (int i = 0; i < n; i++) {
+		Node *s = PEEK(i);
 		if (s->type == Node_val) {
 			(void) force_string(s);
 			DEREF(s);
@@ -380,8 +380,9 @@ void do_delete(Node *symbol, int nsubs)
 		return;
 	}
 
-	/* On the fatal paths the subscripts stay on the stack for whoever
-	 * unwinds it: releasing them here as well would release them twice. */
+	/* The subscripts are released only on the paths that return: on a
+	 * fatal error they stay on the stack for whoever unwinds it, so that
+	 * none is released twice. */
 	Node *val = nullptr;
 	Node *subs = nullptr;
 	for (int i = nsubs; i > 0; i--) {
@@ -394,7 +395,7 @@ void do_delete(Node *symbol, int nsubs)
 				subs = force_string(subs);
 				lintfunc(_("delete: index `%s' not in array `%s'"), subs->stptr, array_vname(symbol));
 			}
-			free_subs(i);
+			free_subs(nsubs);
 			return;
 		}
 		if (i > 1) {
@@ -403,7 +404,6 @@ void do_delete(Node *symbol, int nsubs)
 				fatal(_("attempt to use scalar `%s[\"%.*s\"]' as an array"), array_vname(symbol),
 				      (int) subs->stlength, subs->stptr);
 			}
-			DEREF(subs);
 			symbol = val;
 		}
 	}
@@ -417,7 +417,7 @@ void do_delete(Node *symbol, int nsubs)
 	} else
 		unref(val);
 	(void) symbol->array_func->op_remove(symbol, subs);
-	DEREF(subs);
+	free_subs(nsubs);
 }
 
 void do_delete_loop(Node *symbol, Node **lhs)

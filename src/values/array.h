@@ -74,6 +74,7 @@ inline Node *make_node(NodeType type)
 }
 
 bool is_integer(Node *array, Node *subs);
+unsigned long int_hash(uint32_t k, uint32_t hsize);	/* the chain of an integer key */
 double str_kilobytes(Node *array);
 double int_kilobytes(Node *array);
 void indent(int indent_level);
@@ -85,6 +86,9 @@ Node *make_int_index(long k, uint32_t assoc_kind);
 Node *list_value(Node *val, uint32_t assoc_kind);
 /* a deep copy of a subarray, named like it, to live inside newsymb */
 Node *copy_subarray(Node *oldval, Node *newsymb);
+
+/* true only while release_all_vars empties SYMTAB and FUNCTAB */
+extern bool clearing_symbol_tables;
 
 /* element counts of an overflow array (0 when there is none) */
 inline size_t overflow_size(const Node *array)

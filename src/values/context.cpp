@@ -14,7 +14,9 @@ int sourceline;
 char *source;
 
 /* A block starts with a header record: next = the next block of the pool,
- * operand1 = the number of records after the header. */
+ * operand1 = the number of records after the header, operand2 = the
+ * previous block (so that a single record can be given back on its own
+ * when instructions are allocated one by one). */
 constexpr int POOL_BLOCK_BYTES = 4096;
 constexpr long POOL_BLOCK_RECORDS = POOL_BLOCK_BYTES / sizeof(Instruction) - 1;	/* 127 */
 
@@ -23,8 +25,10 @@ static Instruction *new_block(long count)
 	Instruction *block = static_cast<Instruction *>(
 		emalloc((count + 1) * sizeof(Instruction), "bcalloc", "cp"));
 	block->next = pool_list->block_list;
+	if (block->next != nullptr)
+		block->next->operand2.di = block;
 	block->operand1.dl = count;
-	block->operand2.ptr = nullptr;
+	block->operand2.di = nullptr;
 	block->line = 0;
 	block->opcode = Op_illegal;
 	pool_list->block_list = block;
@@ -63,8 +67,23 @@ void bcfree(Instruction *cp)
 {
 	cp->opcode = Op_illegal;
 #ifdef VESK_NO_FREELIST
-	/* its block stays in the pool (opcode 0 is skipped when the pool goes) */
+	/* a record with a block of its own goes back to the system at once;
+	 * anything else stays in its pool (opcode 0 is skipped when the pool goes) */
 	cp->next = nullptr;
+	Instruction *hdr = cp - 1;
+	if (hdr->operand1.dl != 1)
+		return;
+	Instruction *prev = hdr->operand2.di;
+	Instruction *next = hdr->next;
+	if (prev != nullptr)
+		prev->next = next;
+	else if (pool_list->block_list == hdr)
+		pool_list->block_list = next;
+	else
+		return;		/* the head of another context's pool */
+	if (next != nullptr)
+		next->operand2.di = prev;
+	std::free(hdr);
 #else
 	cp->next = pool_list->free_list;
 	pool_list->free_list = cp;

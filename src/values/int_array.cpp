@@ -116,7 +116,7 @@ static Node **is_integer_slot(Node *symbol, Node *subs)
 	return is_integer(symbol, subs) ? &success_node : nullptr;
 }
 
-static unsigned long int_hash(uint32_t k, uint32_t hsize)
+unsigned long int_hash(uint32_t k, uint32_t hsize)
 {
 	uint32_t h = k;
 	h ^= h << 3;
@@ -254,9 +254,12 @@ static Node **int_exists(Node *symbol, Node *subs)
 /* the overflow array takes the place of an array left without integer keys */
 static void become_overflow(Node *symbol, Node *xn)
 {
+	/* an array that is itself an overflow stays one */
+	uint32_t keep = symbol->flags & XARRAY;
 	xn->flags &= ~XARRAY;
 	xn->parent = symbol->parent;
 	*symbol = *xn;
+	symbol->flags |= keep;
 	freenode(xn);
 }
 

@@ -86,7 +86,9 @@ Node *make_str_node(const char *s, size_t len, int options)
 		while (pf < end) {
 			if (vesk_mb_cur_max > 1) {
 				size_t mblen = std::mbrlen(pf, end - pf, &state);
-				if (mblen != (size_t) -1 && mblen != (size_t) -2 && mblen > 1) {
+				if (mblen == (size_t) -1 || mblen == (size_t) -2)
+					std::memset(&state, 0, sizeof(state));
+				else if (mblen > 1) {
 					while (mblen-- > 0)
 						*dest++ = *pf++;
 					continue;
@@ -225,9 +227,9 @@ double vesk_strtod(const char *s, char **endptr)
 	 * more: the C library's hexadecimal, "inf" and "nan(...)" forms are
 	 * not numbers to AWK. */
 	const char *p = s;
-	struct lconv *lc = localeconv();
-	char point = (lc != nullptr && lc->decimal_point != nullptr && lc->decimal_point[0] != '\0')
-			? lc->decimal_point[0] : '.';
+	/* '.' or the user's decimal point; strtod itself decides which one
+	 * the current numeric locale takes, and where the number ends */
+	char point = (loc.decimal_point != nullptr && loc.decimal_point[0] != '\0') ? loc.decimal_point[0] : '.';
 	while (std::isspace(static_cast<unsigned char>(*p)))
 		p++;
 	if (*p == '+' || *p == '-')
@@ -237,7 +239,7 @@ double vesk_strtod(const char *s, char **endptr)
 		p++;
 		digits = true;
 	}
-	if (*p == point) {
+	if (*p == '.' || *p == point) {
 		p++;
 		while (std::isdigit(static_cast<unsigned char>(*p))) {
 			p++;
@@ -416,6 +418,8 @@ Node *r_format_val(const char *format, int index, Node *n)
 		size_t fmtlen;
 		int stfmt;
 		if (val != n->num) {	/* NaN too */
+			if (format == nullptr)
+				format = "%.6g";
 			fmt = format;
 			fmtlen = (index >= 0 && index < fmt_count) ? fmt_list[index].len : std::strlen(format);
 			stfmt = index;

@@ -220,6 +220,9 @@ static void release_element(Node *r)
 
 static Node **str_clear(Node *symbol, Node *)
 {
+	/* split(), match() and the like must not wipe the symbol tables */
+	if (is_symbol_table(symbol) && !clearing_symbol_tables)
+		fatal(_("clearing is not allowed with %s"), symbol == symbol_table ? "SYMTAB" : "FUNCTAB");
 	for (unsigned long i = 0; i < symbol->array_size; i++) {
 		Bucket *next;
 		for (Bucket *b = symbol->chains[i]; b != nullptr; b = next) {

@@ -309,11 +309,15 @@ int foreach_func(Node **table, int (*pfunc)(Node *, void *), void *data)
 	return ret;
 }
 
+bool clearing_symbol_tables;
+
 void release_all_vars()
 {
+	clearing_symbol_tables = true;
 	assoc_clear(symbol_table);
 	assoc_clear(func_table);
 	assoc_clear(global_table);
+	clearing_symbol_tables = false;
 }
 
 void load_symbols()

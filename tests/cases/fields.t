@@ -180,3 +180,19 @@ $ vesk 'BEGIN{patsplit("a1", a, "[0-9]", a)}'
 --- stderr re
 vesk: (cmd\. line:\d+: )?fatal: patsplit: cannot use the same array for second and fourth args\n
 --- status 2
+=== paragraph mode: trailing blanks make no empty field
+$ printf 'a b  \nc \n\nd\n' | vesk 'BEGIN{RS=""} {print NF ":" $NF}'
+--- stdout
+3:c
+1:d
+=== split with an explicit separator in paragraph mode
+$ printf 'x\n' | vesk 'BEGIN{RS=""} {n = split(" a::b::", p, "::"); print n "[" p[1] "][" p[3] "]"}'
+--- stdout
+3[ a][]
+=== UTF-8: empty FS, FIELDWIDTHS and split count characters
+$ echo 'aébcd' | vesk 'BEGIN{FS=""} {print NF, $2; FIELDWIDTHS="2 2"; $0 = $0; print NF, $1, $2; n = split("xéy", a, ""); print n, a[2]}'
+--- env LC_ALL=C.UTF-8
+--- stdout
+5 é
+2 aé bc
+3 é

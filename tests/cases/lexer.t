@@ -368,3 +368,34 @@ msgstr ""
 msgid "tab\there"
 msgstr ""
 
+=== a missing @load library ends the parse
+$ vesk '@load "nosuchlib"'
+--- stderr
+vesk: cmd. line:1: error: can't open shared library `nosuchlib' for reading (No such file or directory)
+--- status 1
+=== -i of the same file twice includes it once
+$ vesk --lint -i lib.awk -i lib.awk 'BEGIN { print "main" }'
+--- file lib.awk
+BEGIN { print "lib" }
+--- stdout
+lib
+main
+--- stderr
+vesk: warning: already included source file `lib.awk'
+=== a two-level include chain before a diagnostic
+$ vesk -f main.awk
+--- file main.awk
+BEGIN { a = 1 }
+@include "mid.awk"
+--- file mid.awk
+
+
+@include "deep.awk"
+--- file deep.awk
+BEGIN { q = = 1 }
+--- stderr
+vesk: In file included from mid.awk:3,
+vesk:                  from main.awk:2:
+vesk: deep.awk:1: BEGIN { q = = 1 }
+vesk: deep.awk:1:             ^ syntax error
+--- status 1

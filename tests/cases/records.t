@@ -235,3 +235,25 @@ $ printf 'a\nb\n' | vesk 'END{print NR, $0}'
 $ vesk 'BEGIN{print "only"}' nosuch
 --- stdout
 only
+=== a huge AWKBUFSIZE saturates
+$ printf 'a\nb\n' | vesk '{print NR, $0}'
+--- env AWKBUFSIZE=99999999999999999999999
+--- stdout
+1 a
+2 b
+=== each file operand is read in turn
+$ vesk '{print FILENAME, $0}' f1 f2
+--- file f1
+one
+--- file f2
+two
+--- stdout
+f1 one
+f2 two
+=== UTF-8: a two-byte character as RS
+$ printf 'xéyéz' | vesk -v 'RS=é' '{print NR, $0, length(RT)}'
+--- env LC_ALL=C.UTF-8
+--- stdout
+1 x 1
+2 y 1
+3 z 0

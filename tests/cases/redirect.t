@@ -135,3 +135,12 @@ $ vesk --lint 'BEGIN{print "x" > "f"; print "y" | "cat"}' 2>&1 | grep 'no explic
 --- stdout
 no explicit close of pipe `cat' provided
 no explicit close of file `f' provided
+=== lint reports the start of multiplexing once
+$ ulimit -n 12 && vesk --lint 'BEGIN{for (r = 1; r <= 2; r++) for (i = 1; i <= 20; i++) print "x" > ("f" i); for (i = 1; i <= 20; i++) close("f" i)}' 2>&1 | grep -c 'starting to multiplex file descriptors'
+--- stdout
+1
+=== a reopened multiplexed file is appended to, not truncated
+$ ulimit -n 12 && vesk 'BEGIN{print "first" > "keep"; for (i = 1; i <= 20; i++) print "x" > ("f" i); print "second" > "keep"; close("keep")}' && cat keep
+--- stdout
+first
+second

@@ -1018,3 +1018,66 @@ BEGIN { }
 --- stderr re
 .*fatal: can't include `x\.awk' and use it as a program file\n
 --- status 2
+
+# ---- signals and odd command lines
+=== SIGFPE is a fatal error
+$ vesk 'BEGIN { system("kill -FPE " PROCINFO["pid"]); print "not reached" }'
+--- stderr
+vesk: cmd. line:1: fatal: floating point exception
+--- status 2
+
+=== SIGSEGV reports an internal error and aborts
+$ vesk 'BEGIN { system("kill -SEGV " PROCINFO["pid"]); print "not reached" }'
+--- stderr re
+vesk: cmd\. line:1: fatal error: internal error\n.*
+--- status 134
+
+=== -- alone leaves no program text
+$ vesk --
+--- stderr re
+Usage: vesk \[POSIX or TOV style options\] -f progfile \[--\] file \.\.\.\n.*
+--- status 1
+
+=== --gen-pot ends after the template
+$ vesk --gen-pot 'BEGIN { print _"hello"; print "not run" > "/dev/stderr" }'
+--- stdout re
+.*msgid "hello"\nmsgstr ""\n.*
+--- status 0
+
+=== -d writes awkvars.out after the run
+$ vesk -d 'BEGIN { x = "a"; y = 1 }' && grep -E '^(x|y):' awkvars.out
+--- stdout
+x: "a"
+y: 1
+--- status 0
+
+=== -d with a file name
+$ vesk -dvars.txt 'BEGIN { z = 2 }' && grep '^z:' vars.txt
+--- stdout
+z: 2
+--- status 0
+
+# ---- which names are special variables
+=== a special variable cannot be a parameter
+$ vesk 'function f(NR) { } BEGIN { print "not run" }'
+--- stderr
+vesk: cmd. line:1: error: function `f': can't use special variable `NR' as a function parameter
+--- status 1
+
+=== an extension variable is special outside traditional mode
+$ vesk 'function f(ERRNO) { } BEGIN { print "not run" }'
+--- stderr
+vesk: cmd. line:1: error: function `f': can't use special variable `ERRNO' as a function parameter
+--- status 1
+
+=== extension variables are ordinary names in traditional mode
+$ vesk -c 'function f(PROCINFO, ERRNO, NF0) { } BEGIN { print "ok" }'
+--- stdout
+ok
+--- status 0
+
+=== in POSIX mode NR is still special
+$ vesk --posix 'function f(NR) { } BEGIN { print "not run" }'
+--- stderr
+vesk: cmd. line:1: error: function `f': can't use special variable `NR' as a function parameter
+--- status 1

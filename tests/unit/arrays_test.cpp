@@ -138,9 +138,11 @@ Node *subarray(Node *a, const char *name)
 	Node *sub = make_array();
 	sub->vname = estrdup(name, std::strlen(name));
 	sub->parent = a;
-	Node **lhs = assoc_lookup(a, str(name));
+	Node *key = str(name);
+	Node **lhs = assoc_lookup(a, key);
 	unref(*lhs);
 	*lhs = sub;
+	unref(key);
 	return sub;
 }
 
@@ -617,6 +619,55 @@ TEST_F(Arrays, StringHashesAndGrowth)
 	free_array(b);
 }
 
+TEST_F(Arrays, IntegerHash)
+{
+	EXPECT_EQ(int_hash(0, 0xffffffffu), 0u);
+	EXPECT_EQ(int_hash(1, 0xffffffffu), 851968155u);
+	EXPECT_EQ(int_hash(1, 13), 12u);
+	EXPECT_EQ(int_hash(static_cast<uint32_t>(-1), 0xffffffffu), 4055367800u);
+	EXPECT_EQ(int_hash(static_cast<uint32_t>(-1), 13), 3u);
+	EXPECT_EQ(int_hash(12345, 0xffffffffu), 444772523u);
+	EXPECT_EQ(int_hash(12345, 13), 0u);
+}
+
+TEST(ArraysDeathTest, SettingsFromTheEnvironment)
+{
+	setup_arrays();
+	EXPECT_EXIT({
+		setenv("NHAT", "2", 1);
+		register_array_func(&cint_array_func);
+		std::exit(NHAT == 2 && THRESHOLD == 8 ? 0 : 1);
+	}, ::testing::ExitedWithCode(0), "");
+	for (const char *bad : { "1", "32", "x" }) {
+		EXPECT_EXIT({
+			setenv("NHAT", bad, 1);
+			register_array_func(&cint_array_func);
+			std::exit(NHAT == 10 && THRESHOLD == 2048 ? 0 : 1);
+		}, ::testing::ExitedWithCode(0), "");
+	}
+	EXPECT_EXIT({
+		setenv("STR_CHAIN_MAX", "5", 1);
+		setenv("AWK_HASH", "gst", 1);
+		register_array_func(&str_array_func);
+		std::exit(STR_CHAIN_MAX == 5 && hash == gst_hash_string ? 0 : 1);
+	}, ::testing::ExitedWithCode(0), "");
+	EXPECT_EXIT({
+		setenv("INT_CHAIN_MAX", "0", 1);
+		register_array_func(&int_array_func);
+		std::exit(INT_CHAIN_MAX == 2 ? 0 : 1);
+	}, ::testing::ExitedWithCode(0), "");
+	EXPECT_EXIT({
+		/* gst hashing changes only the unsorted order */
+		setenv("AWK_HASH", "gst", 1);
+		register_array_func(&str_array_func);
+		Node *a = named_array("g");
+		for (int i = 0; i < 100; i++)
+			store(a, str(("k" + std::to_string(i)).c_str()), num(i));
+		bool ok = assoc_length(a) == 100 && fetch(a, str("k42"))->num == 42;
+		std::exit(ok ? 0 : 1);
+	}, ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(Arrays, ConvfmtKeysKeepTheirText)
 {
 	Node *a = named_array("a");
@@ -656,6 +707,96 @@ TEST_F(Arrays, SubarraysCopyDeeply)
 	EXPECT_EQ(assoc_length(sub), 1u);
 	free_array(a);
 	free_array(b);
+}
+
+/* random work on every kind against a plain model keyed by subscript text */
+TEST_F(Arrays, RandomWorkAgreesWithModel)
+{
+	uint64_t seed = 12345;
+	auto rnd = [&seed](uint64_t n) {
+		seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+		return (seed >> 33) % n;
+	};
+	for (int round = 0; round < 6; round++) {
+		Node *a = named_array("r");
+		std::map<std::string, double> model;
+		for (int step = 0; step < 6000; step++) {
+			/* keys: dense small, sparse large, negative, text, numeric-looking text */
+			std::string key;
+			Node *subs;
+			switch (rnd(round < 3 ? 5 : 3) + (round % 3 == 2 ? 2 : 0)) {
+			case 0: {
+				long k = static_cast<long>(rnd(3000));
+				key = std::to_string(k);
+				subs = num(static_cast<double>(k));
+				break;
+			}
+			case 1: {
+				long k = static_cast<long>(rnd(1u << 31));
+				key = std::to_string(k);
+				subs = rnd(2) ? num(static_cast<double>(k)) : input(key.c_str());
+				break;
+			}
+			case 2: {
+				long k = -static_cast<long>(rnd(5000)) - 1;
+				key = std::to_string(k);
+				subs = num(static_cast<double>(k));
+				break;
+			}
+			case 3:
+				key = "s" + std::to_string(rnd(2000));
+				subs = str(key.c_str());
+				break;
+			default: {
+				const char *odd[] = { "01", "+1", " 1", "-0", "1.5", "1e3", "", "007" };
+				key = odd[rnd(8)];
+				subs = input(key.c_str());
+				break;
+			}
+			}
+			uint64_t op = rnd(10);
+			if (op < 6) {
+				double v = static_cast<double>(step);
+				store(a, subs, num(v));
+				model[key] = v;
+			} else if (op < 9) {
+				bool had = model.erase(key) > 0;
+				ASSERT_EQ(remove_elem(a, subs), had) << key;
+			} else {
+				Node *v = fetch(a, subs);
+				auto it = model.find(key);
+				ASSERT_EQ(v != nullptr, it != model.end()) << key;
+				if (v != nullptr) {
+					ASSERT_EQ(v->num, it->second) << key;
+				}
+			}
+			ASSERT_EQ(assoc_length(a), model.size());
+			if (step % 1500 == 1499) {
+				/* full listing and a copy agree with the model */
+				Node req;
+				std::memset(&req, 0, sizeof(req));
+				req.flags = LIST_INDEX | LIST_VALUE | INDEX_STR;
+				Node **list = a->array_func->op_list(a, &req);
+				std::map<std::string, double> listed;
+				for (size_t i = 0; list != nullptr && i < model.size(); i++) {
+					listed[text(list[2 * i])] = list[2 * i + 1]->num;
+					unref(list[2 * i]);
+				}
+				std::free(list);
+				ASSERT_EQ(listed, model);
+				Node *c = named_array("rc");
+				assoc_copy(a, c);
+				ASSERT_EQ(sorted_copy(walk(c, "@unsorted")), sorted_copy(walk(a, "@unsorted")));
+				for (const auto &kv : model)
+					ASSERT_EQ(fetch(c, str(kv.first.c_str()))->num, kv.second);
+				free_array(c);
+			}
+		}
+		for (const auto &kv : model)
+			ASSERT_TRUE(remove_elem(a, str(kv.first.c_str()))) << kv.first;
+		EXPECT_EQ(a->array_func, &null_array_func);
+		free_array(a);
+	}
 }
 
 TEST_F(Arrays, ManyKeysLinear)
@@ -891,6 +1032,11 @@ TEST(ArraysDeathTest, SymbolTablesRefuseDestruction)
 		PUSH(symbol_table);
 		do_asort(1);
 	}, ::testing::ExitedWithCode(2), "fatal: `asort' is not allowed with SYMTAB");
+	/* clearing through any other door (split, match) */
+	EXPECT_EXIT({
+		install_symbol(estrdup("v", 1), Node_var);
+		assoc_clear(symbol_table);
+	}, ::testing::ExitedWithCode(2), "fatal: clearing is not allowed with SYMTAB");
 }
 
 /* ------------------------------------------------------------------ */

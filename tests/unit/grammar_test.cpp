@@ -115,6 +115,14 @@ TEST(Layout, OnlyBeginReadsNoInput)
 	EXPECT_EQ(in_rule(p.code), BEGIN);
 }
 
+TEST(Layout, NoRuleAtAllStartsAtAtexit)
+{
+	Parse p = parse("function only1() { }");
+	ASSERT_EQ(p.status, 0) << p.err;
+	EXPECT_EQ(names(walk(p.code)), "atexit stop no_op after_beginfile no_op after_endfile");
+	EXPECT_EQ(ip_end->next, p.code);	/* exit still reaches Op_atexit */
+}
+
 TEST(Layout, EmptyEndReadsAllInput)
 {
 	Parse p = parse("BEGIN { x = 1 } END { }");
@@ -491,6 +499,28 @@ TEST(Errors, FunctionsAndBuiltins)
 	EXPECT_NE(p.err.find("1 is invalid as number of arguments for substr"), std::string::npos) << p.err;
 }
 
+TEST(Errors, NewlineAtTheBufferStartStaysInTheBuffer)
+{
+	setup_once();
+	static char text[] = "\nabc";
+	static SourceFile dummy;
+	dummy.kind = SOURCE_TEXT;
+	dummy.fd = -1;
+	SourceFile *save_sf = sourcefile;
+	sourcefile = &dummy;
+	lexptr_begin = text;
+	lexeme = text;
+	lexend = text + 4;
+	thisline = nullptr;
+	sourceline = 0;
+	testing::internal::CaptureStderr();
+	yyerror("syntax error");
+	std::string err = testing::internal::GetCapturedStderr();
+	sourcefile = save_sf;
+	lexptr_begin = lexeme = lexend = nullptr;
+	EXPECT_EQ(err, "vesk: \nvesk: ^ unexpected newline or end of string\n");
+}
+
 TEST(Errors, StrayBreakAfterDoLoop)
 {
 	Parse p = parse("BEGIN { do x++; while (x < 3)\nbreak }");
@@ -500,6 +530,10 @@ TEST(Errors, StrayBreakAfterDoLoop)
 
 TEST(Errors, DeepNestingIsMemoryExhausted)
 {
+	/* the stacks grow past their first 200 entries */
+	static std::string ok = "BEGIN { x = " + std::string(3000, '(') + "1" + std::string(3000, ')') + " }";
+	EXPECT_EQ(parse(ok.c_str()).status, 0);
+
 	static std::string text = "BEGIN { x = " + std::string(10000, '(') + "1" + std::string(10000, ')') + " }";
 	Parse p = parse(text.c_str());
 	EXPECT_NE(p.status, 0);

@@ -11,6 +11,8 @@ using namespace vesk;
 
 namespace {
 
+char *name(const char *s);
+
 void setup_symbols()
 {
 	static bool done;
@@ -31,6 +33,15 @@ void setup_symbols()
 	init_symbol_table();
 	if (curr_ctxt == nullptr)
 		push_context(new_context());
+	/* the counters that a variable listing brings up to date first */
+	NR = FNR = NF = 0;
+	NR_node = install_symbol(name("NR"), Node_var);
+	FNR_node = install_symbol(name("FNR"), Node_var);
+	NF_node = install_symbol(name("NF"), Node_var);
+	for (Node *v : { NR_node, FNR_node, NF_node }) {
+		unref(v->value);
+		v->value = make_number(0);
+	}
 }
 
 class Symbols : public ::testing::Test {
@@ -383,6 +394,25 @@ TEST(SymbolsDeathTest, PopMainContext)
 			pop_context();
 		pop_context();
 	}, ::testing::ExitedWithCode(2), "fatal: can not pop main context");
+}
+
+TEST(SymbolsDeathTest, ReleaseAllVariables)
+{
+	setup_symbols();
+	EXPECT_EXIT({
+		Node *a = install_symbol(name("rel_arr"), Node_var_array);
+		Node *s = make_string("k", 1);
+		Node **lhs = assoc_lookup(a, s);
+		unref(*lhs);
+		*lhs = make_number(1);
+		unref(s);
+		Node *v = install_symbol(name("rel_var"), Node_var);
+		v->value = make_string("x", 1);
+		install_symbol(name("rel_u"), Node_var_new);
+		fake_function("rel_f", { "p" });
+		release_all_vars();
+		std::exit(assoc_empty(global_table) ? 0 : 1);
+	}, ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Symbols, AllUpper)

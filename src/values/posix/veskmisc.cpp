@@ -44,9 +44,17 @@ size_t optimal_bufsize(int fd, struct stat *stb)
 			if (std::strcmp(val, "exact") == 0)
 				exact_size = true;
 			else if (std::isdigit((unsigned char) *val)) {
-				for (; *val != '\0' && std::isdigit((unsigned char) *val); val++)
-					env_val = env_val * 10 + (*val - '0');
-				return env_val;
+				/* huge values saturate; 0 counts as unset */
+				for (; *val != '\0' && std::isdigit((unsigned char) *val); val++) {
+					int d = *val - '0';
+					if (env_val > (LONG_MAX - d) / 10) {
+						env_val = LONG_MAX;
+						break;
+					}
+					env_val = env_val * 10 + d;
+				}
+				if (env_val > 0)
+					return env_val;
 			}
 		}
 	} else if (! exact_size && env_val > 0)

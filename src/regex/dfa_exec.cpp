@@ -1,0 +1,264 @@
+// DFA execution and lifecycle: compile a pattern into a matcher, run the
+// lazily built automaton over a text, release the matcher.
+#include "regex/dfa_internal.h"
+
+#include <cstring>
+
+namespace vesk {
+namespace dfa_impl {
+
+static void release(DfaMatcher *d)
+{
+	std::free(d->byte_sets);
+	std::free(d->tokens);
+	if (d->states != nullptr) {
+		for (state_num i = 0; i < d->state_count; i++) {
+			std::free(d->states[i].positions.items);
+			std::free(d->states[i].mb_positions.items);
+		}
+		std::free(d->states);
+	}
+	if (d->follow_sets != nullptr) {
+		for (size_t i = 0; i < d->token_count; i++)
+			std::free(d->follow_sets[i].items);
+		std::free(d->follow_sets);
+	}
+	if (d->transition_block != nullptr) {
+		for (state_num i = 0; i < d->table_slots; i++) {
+			std::free(d->transitions[i]);
+			std::free(d->accepting_transitions[i]);
+		}
+	}
+	std::free(d->transition_block);
+	std::free(d->accepting_transitions);
+	std::free(d->newline_targets);
+	std::free(d->accept_contexts);
+	std::free(d->state_hash);
+	for (DfaMustNode *m = d->must_list, *next; m != nullptr; m = next) {
+		next = m->next;
+		std::free(m->text);
+		std::free(m);
+	}
+	bool unsupported = d->unsupported || d->over_budget;
+	std::memset(d, 0, sizeof *d);
+	d->unsupported = unsupported;
+}
+
+} // namespace dfa_impl
+
+DfaMatcher *dfaalloc()
+{
+	DfaMatcher *d = static_cast<DfaMatcher *>(xmalloc(sizeof(DfaMatcher)));
+	std::memset(d, 0, sizeof *d);
+	return d;
+}
+
+namespace dfa_impl {
+
+static void dfainit(DfaMatcher *d)
+{
+	std::memset(d, 0, sizeof *d);
+	d->byte_set_capacity = 1;
+	d->byte_sets = static_cast<CharClass *>(xmalloc(sizeof(CharClass)));
+	d->token_capacity = 1;
+	d->tokens = static_cast<DfaToken *>(xmalloc(sizeof(DfaToken)));
+	d->char_max_bytes = (unsigned) MB_CUR_MAX;
+}
+
+} // namespace dfa_impl
+
+void dfacomp(const char *s, size_t len, DfaMatcher *d, int searching)
+{
+	dfainit(d);
+	dfa_setup_locale();
+	if (locale_multibyte && !locale_utf8) {
+		/* other multibyte encodings are left to the full matcher */
+		release(d);
+		d->unsupported = true;
+		return;
+	}
+	dfaparse(s, len, d);
+	if (d->unsupported || d->over_budget) {
+		release(d);
+		d->unsupported = true;
+		return;
+	}
+	dfamust(d);
+	/* UTF-8 patterns were parsed into bytes: the automaton runs byte by byte */
+	d->char_max_bytes = 1;
+	dfaanalyze(d, searching);
+	if (d->over_budget) {
+		release(d);
+		d->unsupported = true;
+	}
+}
+
+
+bool dfa_supported(const DfaMatcher *d) { return d != nullptr && !d->unsupported; }
+
+
+void dfafree(DfaMatcher *d)
+{
+	if (d != nullptr)
+		release(d);
+}
+
+namespace dfa_impl {
+
+static bool has_high_byte(const unsigned char *p, size_t n)
+{
+	size_t i = 0;
+	for (; i + 8 <= n; i += 8) {
+		uint64_t w;
+		std::memcpy(&w, p + i, 8);
+		if (w & 0x8080808080808080ull)
+			return true;
+	}
+	for (; i < n; i++)
+		if (p[i] & 0x80)
+			return true;
+	return false;
+}
+
+/* Whether a search in state 0 may skip every byte that leaves it for
+   itself: only when no context matters. */
+static void prepare_skip(DfaMatcher *d)
+{
+	d->skip_ready = true;
+	d->skip_ok = false;
+	d->skip_single = -1;
+	const state_num *t0 = d->transitions[0];
+	if (d->has_constraints || !d->searching || t0 == nullptr)
+		return;
+	int n = 0, only = -1;
+	for (int b = 0; b < 256; b++) {
+		d->first_bytes[b] = t0[b] != 0;
+		if (d->first_bytes[b] && b != eolbyte) {
+			n++;
+			only = b;
+		}
+	}
+	d->first_bytes[eolbyte] = true;
+	d->skip_ok = true;
+	if (n == 1 && d->newline_targets[0] == 0)
+		d->skip_single = only;
+}
+
+} // namespace dfa_impl
+
+char *dfaexec(DfaMatcher *d, const char *begin, char *end, int allow_nl, size_t *count, int *backref)
+{
+	size_t len = (size_t) (end - begin);
+	if (d->unsupported || d->exhausted) {
+		/* no automaton: only the full matcher can tell */
+		if (backref != nullptr)
+			*backref = 1;
+		return end;
+	}
+	if (d->table_slots == 0)
+		build_state_zero(d);
+	if (!d->skip_ready)
+		prepare_skip(d);
+	/* A text without the must string has no match; a short one is left
+	   to the skipping of state 0, which finds it as fast. */
+	if (d->must != nullptr && (d->must_len > 2 || !d->skip_ok)) {
+		if (len < d->must_len)
+			return nullptr;
+		if (d->must_len == 1 ? std::memchr(begin, d->must[0], len) == nullptr
+				     : memmem(begin, len, d->must, d->must_len) == nullptr)
+			return nullptr;
+	}
+
+	/* The automaton takes a newline for a line end and knows only bytes:
+	   texts where that differs from the full matcher are left to it. */
+	if ((d->line_anchored && std::memchr(begin, eolbyte, len) != nullptr)
+	    || (d->mb_sensitive && has_high_byte(reinterpret_cast<const unsigned char *>(begin), len))) {
+		if (backref != nullptr)
+			*backref = 1;
+		return end;
+	}
+
+	const unsigned char *p = reinterpret_cast<const unsigned char *>(begin);
+	const unsigned char *uend = reinterpret_cast<unsigned char *>(end);
+	const unsigned char saved = *uend;
+	*end = (char) eolbyte;
+	state_num s = 0, s1 = 0;
+	state_num **trans = d->transitions;
+	const bool skip = d->skip_ok && count == nullptr;
+	const int single = d->skip_single;
+	const bool *first = d->first_bytes;
+
+	for (;;) {
+		state_num *t;
+		if (skip) {
+			/* state 0 is left only by a few bytes: look for them quickly */
+			while ((t = trans[s]) != nullptr) {
+				if (s == 0) {
+					if (single >= 0) {
+						const void *q = std::memchr(p, single, (size_t) (uend - p));
+						p = q != nullptr ? static_cast<const unsigned char *>(q) : uend;
+					} else {
+						while (!first[*p])
+							p++;
+					}
+				}
+				s1 = s;
+				s = t[*p++];
+			}
+		} else {
+			while ((t = trans[s]) != nullptr) {
+				s1 = t[*p++];
+				if ((t = trans[s1]) == nullptr) {
+					state_num tmp = s;
+					s = s1;
+					s1 = tmp;
+					break;
+				}
+				s = t[*p++];
+			}
+		}
+
+		if (s >= 0 && p <= uend && d->accepting_transitions[s] != nullptr) {
+			if (d->accept_contexts[s] & sbit[*p]) {
+				if (backref != nullptr)
+					*backref = d->states[s].has_backref;
+				*end = (char) saved;
+				return const_cast<char *>(reinterpret_cast<const char *>(p));
+			}
+			s1 = s;
+			s = d->accepting_transitions[s][*p++];
+			continue;
+		}
+
+		if (p <= uend && p > reinterpret_cast<const unsigned char *>(begin) && p[-1] == eolbyte
+		    && count != nullptr)
+			++*count;
+
+		if (p > uend) {
+			*end = (char) saved;
+			return nullptr;
+		}
+
+		if (s >= 0) {
+			build_state(s, d);
+			trans = d->transitions;
+			if (d->state_count > MAX_STATES || d->state_positions > MAX_STATE_POSITIONS) {
+				d->exhausted = true;
+				*end = (char) saved;
+				if (backref != nullptr)
+					*backref = 1;
+				return end;
+			}
+			continue;
+		}
+
+		if (p > reinterpret_cast<const unsigned char *>(begin) && p[-1] == eolbyte && allow_nl) {
+			s = d->newline_targets[s1];
+			if (s < 0)
+				s = 0;
+		} else
+			s = 0;
+	}
+}
+
+} // namespace vesk

@@ -1,0 +1,237 @@
+// DFA states and transition tables: one state's 256 transitions are
+// computed when the matcher first leaves it; all tables are thrown away
+// together once MAX_TABLES have been built.
+#include "regex/dfa_internal.h"
+
+#include <utility>
+
+namespace vesk {
+namespace dfa_impl {
+
+struct Group {
+	CharClass label;
+	size_t *elems;	/* position indexes (token indexes) */
+	size_t count;
+	size_t capacity;
+};
+
+static void group_add(Group &g, size_t index)
+{
+	grow_for(g.elems, g.capacity, g.count);
+	g.elems[g.count++] = index;
+}
+
+/* The state for a position set given the contexts it may be entered in. */
+static void targets(DfaMatcher *d, const DfaPositionSet *set, int possible, state_num &plain,
+		    state_num &nl, state_num &letter)
+{
+	int separate = state_separate_contexts(set);
+	plain = (possible & ~separate) == 0 ? -1 : state_index(d, set, separate ^ CONTEXT_ALL);
+	nl = (separate & possible & CONTEXT_EOL) ? state_index(d, set, CONTEXT_EOL) : plain;
+	letter = (separate & possible & CONTEXT_WORD) ? state_index(d, set, CONTEXT_WORD) : plain;
+}
+
+static void dfastate(state_num s, DfaMatcher *d, state_num table[256])
+{
+	Group *groups = static_cast<Group *>(xcalloc(256, sizeof(Group)));
+	size_t ngroups = 0;
+	const int context = d->states[s].context;
+
+	const DfaPositionSet &sp = d->states[s].positions;
+	for (size_t i = 0; i < sp.count; i++) {
+		DfaPosition pos = sp.items[i];
+		DfaToken t = d->tokens[pos.index];
+		CharClass matches;
+		bool single = false;
+		if (t >= 0 && t < 256) {
+			zeroset(matches);
+			setbit((unsigned) t, matches);
+			single = true;
+		} else if (t >= TOK_SET)
+			matches = d->byte_sets[t - TOK_SET];
+		else
+			continue;
+
+		if (pos.constraint != NO_CONSTRAINT) {
+			if (((pos.constraint >> 8) & 0xF & (unsigned) context) == 0)
+				for (int k = 0; k < 8; k++)
+					matches.w[k] &= ~newline.w[k];
+			if (((pos.constraint >> 4) & 0xF & (unsigned) context) == 0)
+				for (int k = 0; k < 8; k++)
+					matches.w[k] &= ~letters.w[k];
+			if ((pos.constraint & 0xF & (unsigned) context) == 0)
+				for (int k = 0; k < 8; k++)
+					matches.w[k] &= letters.w[k] | newline.w[k];
+			if (emptyset(matches))
+				continue;
+			single = false;
+		}
+
+		bool left = true;
+		for (size_t j = 0; j < ngroups && left; j++) {
+			if (single && !tstbit((unsigned) t, groups[j].label))
+				continue;
+			CharClass inter, leftovers;
+			bool any = false, rest = false;
+			for (int k = 0; k < 8; k++) {
+				inter.w[k] = matches.w[k] & groups[j].label.w[k];
+				leftovers.w[k] = groups[j].label.w[k] & ~matches.w[k];
+				any |= inter.w[k] != 0;
+				rest |= leftovers.w[k] != 0;
+			}
+			if (!any)
+				continue;
+			if (rest) {
+				Group &ng = groups[ngroups++];
+				ng.label = leftovers;
+				ng.count = 0;
+				ng.capacity = 0;
+				ng.elems = nullptr;
+				for (size_t e = 0; e < groups[j].count; e++)
+					group_add(ng, groups[j].elems[e]);
+				groups[j].label = inter;
+			}
+			group_add(groups[j], pos.index);
+			bool remaining = false;
+			for (int k = 0; k < 8; k++) {
+				matches.w[k] &= ~groups[j].label.w[k];
+				remaining |= matches.w[k] != 0;
+			}
+			left = remaining;
+		}
+		if (left) {
+			Group &ng = groups[ngroups++];
+			ng.label = matches;
+			group_add(ng, pos.index);
+		}
+	}
+
+	/* bytes no position takes: a match may start afresh */
+	if (d->searching) {
+		DfaPositionSet s0{ nullptr, 0, 0 };
+		alloc_position_set(&s0, d->states[0].positions.count);
+		copy(&d->states[0].positions, &s0);
+		int m = state_separate_contexts(&s0);
+		state_num plain = state_index(d, &s0, m ^ CONTEXT_ALL);
+		state_num nl = (m & CONTEXT_EOL) ? state_index(d, &s0, CONTEXT_EOL) : plain;
+		state_num letter = (m & CONTEXT_WORD) ? state_index(d, &s0, CONTEXT_WORD) : plain;
+		for (int b = 0; b < 256; b++)
+			table[b] = tstbit(b, letters) ? letter : plain;
+		table[eolbyte] = nl;
+		free_position_set(&s0);
+	} else {
+		for (int b = 0; b < 256; b++)
+			table[b] = -1;
+	}
+
+	DfaPositionSet follows{ nullptr, 0, 0 }, tmp{ nullptr, 0, 0 };
+	alloc_position_set(&follows, 16);
+	alloc_position_set(&tmp, 16);
+	for (size_t j = 0; j < ngroups; j++) {
+		Group &g = groups[j];
+		follows.count = 0;
+		for (size_t e = 0; e < g.count; e++) {
+			const DfaPositionSet &f = d->follow_sets[g.elems[e]];
+			merge(&follows, &f, &tmp);
+			std::swap(follows, tmp);
+		}
+		if (d->searching) {
+			merge(&follows, &d->states[0].positions, &tmp);
+			std::swap(follows, tmp);
+		}
+		state_num plain, nl, letter;
+		targets(d, &follows, charclass_context(g.label), plain, nl, letter);
+		for (int b = 0; b < 256; b++) {
+			if (!tstbit(b, g.label))
+				continue;
+			if (b == eolbyte)
+				table[b] = nl;
+			else if (tstbit(b, letters))
+				table[b] = letter;
+			else
+				table[b] = plain;
+		}
+		std::free(g.elems);
+	}
+	free_position_set(&follows);
+	free_position_set(&tmp);
+	std::free(groups);
+}
+
+void realloc_trans_if_necessary(DfaMatcher *d, state_num s)
+{
+	if (s < d->table_slots)
+		return;
+	state_num old = d->table_slots;
+	state_num n = old;
+	while (n <= s)
+		n *= 2;
+	d->transition_block = static_cast<state_num **>(xnrealloc(d->transition_block, n + 1, sizeof(state_num *)));
+	d->transitions = d->transition_block + 1;
+	d->accepting_transitions =
+		static_cast<state_num **>(xnrealloc(d->accepting_transitions, n, sizeof(state_num *)));
+	d->accept_contexts = static_cast<int *>(xnrealloc(d->accept_contexts, n, sizeof(int)));
+	d->newline_targets = static_cast<state_num *>(xnrealloc(d->newline_targets, n, sizeof(state_num)));
+	for (state_num i = old; i < n; i++) {
+		d->transitions[i] = nullptr;
+		d->accepting_transitions[i] = nullptr;
+		d->accept_contexts[i] = 0;
+		d->newline_targets[i] = -1;
+	}
+	d->table_slots = n;
+}
+
+void build_state(state_num s, DfaMatcher *d)
+{
+	if (d->tables_built >= MAX_TABLES) {
+		for (state_num i = 0; i < d->table_slots; i++) {
+			std::free(d->transitions[i]);
+			std::free(d->accepting_transitions[i]);
+			d->transitions[i] = nullptr;
+			d->accepting_transitions[i] = nullptr;
+		}
+		d->tables_built = 0;
+	}
+	d->tables_built++;
+
+	const DfaMatcherState &st = d->states[s];
+	int mask = 0;
+	if (st.accept_constraint != 0) {
+		if (succeeds_in_context(st.accept_constraint, st.context, CONTEXT_EOL))
+			mask |= CONTEXT_EOL;
+		if (succeeds_in_context(st.accept_constraint, st.context, CONTEXT_WORD))
+			mask |= CONTEXT_WORD;
+		if (succeeds_in_context(st.accept_constraint, st.context, CONTEXT_OTHER))
+			mask |= CONTEXT_OTHER;
+	}
+	d->accept_contexts[s] = mask;
+
+	state_num *table = static_cast<state_num *>(xnmalloc(256, sizeof(state_num)));
+	dfastate(s, d, table);
+	for (int b = 0; b < 256; b++)
+		if (table[b] >= d->table_slots)
+			realloc_trans_if_necessary(d, table[b]);
+
+	d->newline_targets[s] = table[eolbyte];
+	table[eolbyte] = -1;
+	if (d->states[s].accept_constraint != 0)
+		d->accepting_transitions[s] = table;
+	else
+		d->transitions[s] = table;
+}
+
+void build_state_zero(DfaMatcher *d)
+{
+	d->table_slots = 1;
+	d->tables_built = 0;
+	d->transition_block = static_cast<state_num **>(xcalloc(2, sizeof(state_num *)));
+	d->transitions = d->transition_block + 1;
+	d->accepting_transitions = static_cast<state_num **>(xcalloc(1, sizeof(state_num *)));
+	d->accept_contexts = static_cast<int *>(xcalloc(1, sizeof(int)));
+	d->newline_targets = static_cast<state_num *>(xnmalloc(1, sizeof(state_num)));
+	d->newline_targets[0] = -1;
+	build_state(0, d);
+}
+
+} // namespace dfa_impl
+} // namespace vesk
