@@ -209,7 +209,11 @@ enum Opcode : int32_t {
 static_assert(Op_assign_times == 29 && Op_assign_exp == 34 && Op_breakpoint == 99 && Op_final == 115,
 	      "opcode numbering is a contract");
 
-struct ExtValue;	/* extension value record (extern "C" in the extension header) */
+} // namespace vesk
+/* extension value record: a plain C type of the extension header ext/veskapi.h */
+struct ExtValue;
+namespace vesk {
+using ::ExtValue;
 extern "C" {
 typedef ExtValue *(*ExtFunc)(int nargs, ExtValue *result);
 }

@@ -292,7 +292,7 @@ void print_ext_versions();
 void run_ext_exit_handlers(int exitval);
 void close_extensions();
 Node *awk_value_to_node(const ExtValue *retval);
-Node *get_argument(int i);
+extern "C" Node *get_argument(int i);	/* exported to old-style libraries by this name */
 Node *do_ext(int nargs);
 
 /* ------------------------------------------------------------------ */
@@ -304,6 +304,8 @@ void dump_prog(Instruction *code);
 int pp_func(Node *f, void *data);
 void pp_string_fp(int (*print_func)(FILE *, const char *, ...), FILE *fp, const char *in_str,
 		  size_t len, int delim, bool breaklines);
+/* printed text of a RedirectType (" > ", " | " ...); fatal outside 0 to 6 */
+const char *redir2str(int redirtype);
 
 /* ------------------------------------------------------------------ */
 /* Debugger                                                            */

@@ -32,6 +32,7 @@ static void release(DfaMatcher *d)
 	std::free(d->transition_block);
 	std::free(d->accepting_transitions);
 	std::free(d->newline_targets);
+	std::free(d->dead_states);
 	std::free(d->accept_contexts);
 	std::free(d->state_hash);
 	for (DfaMustNode *m = d->must_list, *next; m != nullptr; m = next) {
@@ -77,6 +78,9 @@ void dfacomp(const char *s, size_t len, DfaMatcher *d, int searching)
 		d->unsupported = true;
 		return;
 	}
+	/* upper-casing in UTF-8 reaches beyond ASCII (a long s folds to s) */
+	if (fold_active && locale_multibyte)
+		d->mb_sensitive = true;
 	dfaparse(s, len, d);
 	if (d->unsupported || d->over_budget) {
 		release(d);
@@ -159,6 +163,13 @@ char *dfaexec(DfaMatcher *d, const char *begin, char *end, int allow_nl, size_t 
 		build_state_zero(d);
 	if (!d->skip_ready)
 		prepare_skip(d);
+	/* The automaton knows only bytes: where the full matcher would read
+	   characters differently (bytes >= 0x80 in UTF-8), it decides. */
+	if (d->mb_sensitive && has_high_byte(reinterpret_cast<const unsigned char *>(begin), len)) {
+		if (backref != nullptr)
+			*backref = 1;
+		return end;
+	}
 	/* A text without the must string has no match; a short one is left
 	   to the skipping of state 0, which finds it as fast. */
 	if (d->must != nullptr && (d->must_len > 2 || !d->skip_ok)) {
@@ -169,10 +180,9 @@ char *dfaexec(DfaMatcher *d, const char *begin, char *end, int allow_nl, size_t 
 			return nullptr;
 	}
 
-	/* The automaton takes a newline for a line end and knows only bytes:
-	   texts where that differs from the full matcher are left to it. */
-	if ((d->line_anchored && std::memchr(begin, eolbyte, len) != nullptr)
-	    || (d->mb_sensitive && has_high_byte(reinterpret_cast<const unsigned char *>(begin), len))) {
+	/* The automaton takes a newline for a line end; the full matcher
+	   anchors only at the ends of the text. */
+	if (d->line_anchored && std::memchr(begin, eolbyte, len) != nullptr) {
 		if (backref != nullptr)
 			*backref = 1;
 		return end;
@@ -240,6 +250,10 @@ char *dfaexec(DfaMatcher *d, const char *begin, char *end, int allow_nl, size_t 
 		}
 
 		if (s >= 0) {
+			if (d->dead_states[s]) {
+				*end = (char) saved;
+				return nullptr;
+			}
 			build_state(s, d);
 			trans = d->transitions;
 			if (d->state_count > MAX_STATES || d->state_positions > MAX_STATE_POSITIONS) {

@@ -151,6 +151,7 @@ struct DfaMatcher {
 	state_num **accepting_transitions;
 	int *accept_contexts;
 	state_num *newline_targets;
+	unsigned char *dead_states;	/* per state: no match can follow without a newline */
 	DfaMustNode *must_list;
 
 	/* Safety and speed, beyond the automaton itself. */

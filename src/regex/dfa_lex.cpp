@@ -166,6 +166,9 @@ static void add_wide_member(const LexChar &ch)
 {
 	if (fold_active)
 		dfa->unsupported = true;
+	/* the full matcher compares characters here: an undecodable byte of
+	   the text counts as the character of that code */
+	dfa->mb_sensitive = true;
 	grow_for(bracket_wides, bracket_wide_cap, bracket_wide_count);
 	WideMember &m = bracket_wides[bracket_wide_count++];
 	std::memcpy(m.bytes, ch.bytes, ch.len);

@@ -172,7 +172,9 @@ void realloc_trans_if_necessary(DfaMatcher *d, state_num s)
 		static_cast<state_num **>(xnrealloc(d->accepting_transitions, n, sizeof(state_num *)));
 	d->accept_contexts = static_cast<int *>(xnrealloc(d->accept_contexts, n, sizeof(int)));
 	d->newline_targets = static_cast<state_num *>(xnrealloc(d->newline_targets, n, sizeof(state_num)));
+	d->dead_states = static_cast<unsigned char *>(xnrealloc(d->dead_states, n, 1));
 	for (state_num i = old; i < n; i++) {
+		d->dead_states[i] = 0;
 		d->transitions[i] = nullptr;
 		d->accepting_transitions[i] = nullptr;
 		d->accept_contexts[i] = 0;
@@ -214,6 +216,19 @@ void build_state(state_num s, DfaMatcher *d)
 
 	d->newline_targets[s] = table[eolbyte];
 	table[eolbyte] = -1;
+	if (d->line_anchored && d->states[s].accept_constraint == 0) {
+		/* The texts of an anchored pattern hold no newline: a state that
+		   every other byte keeps can never accept. It gets no table, so
+		   the matcher stops there. */
+		bool dead = true;
+		for (int b = 0; b < 256 && dead; b++)
+			dead = b == eolbyte || table[b] == s;
+		if (dead) {
+			d->dead_states[s] = 1;
+			std::free(table);
+			return;
+		}
+	}
 	if (d->states[s].accept_constraint != 0)
 		d->accepting_transitions[s] = table;
 	else
@@ -230,6 +245,7 @@ void build_state_zero(DfaMatcher *d)
 	d->accept_contexts = static_cast<int *>(xcalloc(1, sizeof(int)));
 	d->newline_targets = static_cast<state_num *>(xnmalloc(1, sizeof(state_num)));
 	d->newline_targets[0] = -1;
+	d->dead_states = static_cast<unsigned char *>(xcalloc(1, 1));
 	build_state(0, d);
 }
 

@@ -26,6 +26,7 @@ static int init_dfa(RegexProgram *p, size_t length)
 {
 	memset(p, 0, sizeof *p);
 	p->tree_block_used = TREE_BLOCK_NODES;
+	p->table_newline_anchor = -1;
 	if (length == SIZE_MAX)
 		return REG_ESPACE;
 	p->node_capacity = MIN(uint64_t(length) + 1, uint64_t(RE_MAX_NODES));

@@ -269,6 +269,9 @@ struct RegexProgram {
 	RegexByteSet word_chars;
 	RegexSyntax syntax;
 	int32_t *group_map;
+	/* whether the transition tables treat a newline as an anchoring one
+	   (the pattern buffer's flag at search time); -1 before any search */
+	int32_t table_newline_anchor;
 	/* budgets against hostile patterns (compile only) */
 	int64_t tree_nodes_made;
 	int64_t closure_elements;
@@ -282,7 +285,7 @@ constexpr int RE_MAX_PARSE_DEPTH = 2000;
 constexpr int RE_MAX_RECURSION = 20000;
 constexpr int64_t RE_MAX_NODES = 1 << 20;
 constexpr int64_t RE_MAX_TREE_NODES = 1 << 20;
-constexpr int64_t RE_MAX_CLOSURE_ELEMENTS = int64_t(1) << 24;
+constexpr int64_t RE_MAX_CLOSURE_ELEMENTS = int64_t(1) << 25;
 
 int32_t re_dfa_add_node(RegexProgram *p, const RegexToken &tok);
 RegexState *re_acquire_state(int *err, RegexProgram *p, const RegexNodeSet *set);
@@ -449,6 +452,7 @@ struct RegexSiftContext {
 };
 
 constexpr int RE_MAX_MATCH_RECURSION = 4000;
+constexpr int64_t RE_MAX_WALK_STEPS = int64_t(1) << 24;
 
 int match_ctx_init(RegexMatchContext *mctx, int eflags, int32_t n);
 void match_ctx_clean(RegexMatchContext *mctx);
@@ -463,6 +467,7 @@ void sift_ctx_init(RegexSiftContext *sctx, RegexState **sifted, RegexState **lim
 /* ---- transition tables and node acceptance ---- */
 
 int build_trtable(RegexProgram *p, RegexState *state);
+void drop_transition_tables(RegexProgram *p);
 int check_node_accept(const RegexMatchContext *mctx, const RegexToken *node, int32_t idx);
 int check_node_accept_bytes(const RegexProgram *p, int32_t node_idx, const RegexInput *in, int32_t idx);
 int extend_buffers(RegexMatchContext *mctx, int32_t min_len);

@@ -392,7 +392,12 @@ static int set_regs(RegexMatchContext *mctx, size_t nmatch, regmatch_t *pmatch, 
 	memcpy(prev, pmatch, sizeof(regmatch_t) * nmatch);
 
 	int32_t cur_node = p->start_node;
+	int64_t steps = 0;
 	for (int32_t idx = pmatch[0].rm_so; idx <= pmatch[0].rm_eo;) {
+		if (fs && ++steps > RE_MAX_WALK_STEPS) {
+			ret = REG_ESPACE; /* backtracking without end in sight */
+			break;
+		}
 		update_regs(p, pmatch, prev, cur_node, idx, nmatch);
 		if (idx == pmatch[0].rm_eo && cur_node == mctx->last_node) {
 			if (!fs)
@@ -474,6 +479,14 @@ static int re_search_internal(const PatternBuffer *buf, const char *string, int3
 	}
 
 	longest = nmatch != 0 || p->backref_count;
+
+	/* the tables depend on whether a newline anchors; rebuild them when the
+	   buffer's flag changed since they were made */
+	if (p->table_newline_anchor != int32_t(pb_flag(buf, PB_NEWLINE_IS_ANCHOR))) {
+		if (p->table_newline_anchor != -1)
+			drop_transition_tables(p);
+		p->table_newline_anchor = pb_flag(buf, PB_NEWLINE_IS_ANCHOR);
+	}
 
 	memset(&mctx, 0, sizeof mctx);
 	mctx.program = p;
@@ -600,7 +613,15 @@ static int re_search_internal(const PatternBuffer *buf, const char *string, int3
 		pmatch[0].rm_so = 0;
 		pmatch[0].rm_eo = mctx.match_last;
 		if (!pb_flag(buf, PB_NO_POSITIONS) && nmatch > 1) {
-			err = set_regs(&mctx, nmatch, pmatch, p->has_branching && p->backref_count > 0);
+			bool backtrack = p->has_branching && p->backref_count > 0;
+			err = set_regs(&mctx, nmatch, pmatch, backtrack);
+			if (err == REG_NOMATCH && !backtrack) {
+				/* the greedy walk ran into a dead end (nested repetitions of
+				   groups that can be empty): walk again with backtracking */
+				for (size_t r = 1; r < nmatch; ++r)
+					pmatch[r].rm_so = pmatch[r].rm_eo = -1;
+				err = set_regs(&mctx, nmatch, pmatch, true);
+			}
 			if (err)
 				goto free_return;
 		}

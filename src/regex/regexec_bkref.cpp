@@ -303,27 +303,35 @@ static int get_subexp(RegexMatchContext *mctx, int32_t bkref_node, int32_t bkref
 			}
 			if (!mctx->state_log[sl_str])
 				continue;
-			int32_t cls_node = find_subexp_node(p, &mctx->state_log[sl_str]->nodes, subexp_num, RT_GROUP_CLOSE);
-			if (cls_node == -1)
-				continue;
-			if (!top->path) {
-				top->path = static_cast<RegexStatePath *>(calloc(1, sizeof(RegexStatePath)));
-				if (!top->path)
+			/* every closing of the group here, not only the first: a repeated
+			   group has several, and only some may pair with this opening */
+			const RegexNodeSet *nodes = &mctx->state_log[sl_str]->nodes;
+			for (int32_t k = 0; k < nodes->count; ++k) {
+				int32_t cls_node = nodes->elements[k];
+				const RegexToken &ct = p->node_table[cls_node];
+				if (ct.type != RT_GROUP_CLOSE || ct.opr.idx != subexp_num)
+					continue;
+				if (!top->path) {
+					top->path = static_cast<RegexStatePath *>(calloc(1, sizeof(RegexStatePath)));
+					if (!top->path)
+						return REG_ESPACE;
+				}
+				err = check_arrival(mctx, top->path, top->node, top->str_idx, cls_node, sl_str, RT_GROUP_CLOSE);
+				if (err == REG_NOMATCH)
+					continue;
+				if (err)
+					return err;
+				RegexSubLast *last = match_ctx_add_sublast(top, cls_node, sl_str);
+				if (!last)
 					return REG_ESPACE;
+				err = get_subexp_sub(mctx, top, last, bkref_node, bkref_str_idx);
+				if (err == REG_NOMATCH)
+					continue;
+				if (err)
+					return err;
+				/* the state log may have moved: read the set again */
+				nodes = &mctx->state_log[sl_str]->nodes;
 			}
-			err = check_arrival(mctx, top->path, top->node, top->str_idx, cls_node, sl_str, RT_GROUP_CLOSE);
-			if (err == REG_NOMATCH)
-				continue;
-			if (err)
-				return err;
-			RegexSubLast *last = match_ctx_add_sublast(top, cls_node, sl_str);
-			if (!last)
-				return REG_ESPACE;
-			err = get_subexp_sub(mctx, top, last, bkref_node, bkref_str_idx);
-			if (err == REG_NOMATCH)
-				continue;
-			if (err)
-				return err;
 		}
 	}
 	return REG_NOERROR;

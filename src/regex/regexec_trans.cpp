@@ -38,6 +38,9 @@ static int32_t group_nodes_into_DFAstates(const RegexProgram *p, const RegexStat
 			continue;
 
 		if (constraint) {
+			/* without an anchoring newline only the text end satisfies "$" */
+			if ((constraint & C_NEXT_NEWLINE) && p->table_newline_anchor != 1)
+				continue;
 			if (constraint & C_NEXT_NEWLINE) {
 				bool nl = bitset_contains(&accepts, '\n');
 				bitset_empty(&accepts);
@@ -197,7 +200,7 @@ int build_trtable(RegexProgram *p, RegexState *state)
 				table[ch + 256] = dest_word[j];
 			}
 		}
-		if (bitset_contains(&acceptable, '\n'))
+		if (p->table_newline_anchor == 1 && bitset_contains(&acceptable, '\n'))
 			for (int32_t j = 0; j < ndests; ++j)
 				if (bitset_contains(&g->bytes[j], '\n')) {
 					table[unsigned('\n')] = dest_nl[j];
@@ -218,6 +221,19 @@ out:
 		re_node_set_free(&g->nodes[i]);
 	free(g);
 	return ok ? 1 : 0;
+}
+
+void drop_transition_tables(RegexProgram *p)
+{
+	for (uint64_t i = 0; i <= p->state_hash_mask; ++i) {
+		RegexStateBucket *b = &p->state_buckets[i];
+		for (int32_t j = 0; j < b->count; ++j) {
+			free(b->array[j]->transitions);
+			free(b->array[j]->word_transitions);
+			b->array[j]->transitions = nullptr;
+			b->array[j]->word_transitions = nullptr;
+		}
+	}
 }
 
 int check_node_accept(const RegexMatchContext *mctx, const RegexToken *node, int32_t idx)

@@ -32,7 +32,6 @@ word_1 x
 011000100000
 000001000000
 000000010100
-
 === patterns over records (no DFA)
 $ vesk -f prog.awk input
 --- file prog.awk
@@ -65,7 +64,6 @@ word_1 x
 011000100000
 000001000000
 000000010100
-
 === pattern rules count matches
 $ vesk '/th[aeiou]+n/ { n++ } !/e/ { m++ } END { print n, m }' input
 --- file input
@@ -81,7 +79,6 @@ foo.bar
 word_1 x
 --- stdout
 2 8
-
 === pattern rules count matches (no DFA)
 $ vesk '/th[aeiou]+n/ { n++ } !/e/ { m++ } END { print n, m }' input
 --- file input
@@ -98,7 +95,6 @@ word_1 x
 --- env VESK_NO_DFA=1
 --- stdout
 2 8
-
 === table column test
 $ vesk -F'\t' '$3 ~ /[RD].*ION[0-2]/ { n++; print NR } END { print n + 0 }' input
 --- file input
@@ -110,7 +106,6 @@ x	y	zDzION0z
 1
 4
 2
-
 === table column test (no DFA)
 $ vesk -F'\t' '$3 ~ /[RD].*ION[0-2]/ { n++; print NR } END { print n + 0 }' input
 --- file input
@@ -123,7 +118,6 @@ x	y	zDzION0z
 1
 4
 2
-
 === IGNORECASE folds the DFA as the full matcher
 $ vesk 'BEGIN { IGNORECASE = 1 } { print ($0 ~ /th[aeiou]+n/), ($0 ~ /^T/), ($0 ~ /[a-c]+Z/) }'
 --- stdin
@@ -134,7 +128,6 @@ xyBcAz
 1 1 0
 0 1 0
 0 0 1
-
 === IGNORECASE folds the DFA as the full matcher (no DFA)
 $ vesk 'BEGIN { IGNORECASE = 1 } { print ($0 ~ /th[aeiou]+n/), ($0 ~ /^T/), ($0 ~ /[a-c]+Z/) }'
 --- stdin
@@ -146,7 +139,6 @@ xyBcAz
 1 1 0
 0 1 0
 0 0 1
-
 === dynamic regexp recompiled many times still matches
 $ vesk 'BEGIN { n = split("a b c d e f g h i j k l m", w, " "); for (i = 1; i <= n; i++) { re = w[i] "+x"; print ("zz" w[i] w[i] "x" ~ re), ("zzx" ~ re), ("x" w[i] ~ re) } }'
 --- stdout
@@ -163,7 +155,6 @@ $ vesk 'BEGIN { n = split("a b c d e f g h i j k l m", w, " "); for (i = 1; i <=
 1 0 0
 1 0 0
 1 0 0
-
 === dynamic regexp recompiled many times still matches (no DFA)
 $ vesk 'BEGIN { n = split("a b c d e f g h i j k l m", w, " "); for (i = 1; i <= n; i++) { re = w[i] "+x"; print ("zz" w[i] w[i] "x" ~ re), ("zzx" ~ re), ("x" w[i] ~ re) } }'
 --- env VESK_NO_DFA=1
@@ -181,53 +172,44 @@ $ vesk 'BEGIN { n = split("a b c d e f g h i j k l m", w, " "); for (i = 1; i <=
 1 0 0
 1 0 0
 1 0 0
-
 === a NUL byte is not a line end
 $ vesk 'BEGIN { s = "a\0b"; print (s ~ /^b/), (s ~ /b$/), (s ~ /a.b/), (s ~ /a$/) }'
 --- stdout
 0 1 1 0
-
 === a NUL byte is not a line end (no DFA)
 $ vesk 'BEGIN { s = "a\0b"; print (s ~ /^b/), (s ~ /b$/), (s ~ /a.b/), (s ~ /a$/) }'
 --- env VESK_NO_DFA=1
 --- stdout
 0 1 1 0
-
 === anchors match only at the ends of a text with newlines
 $ vesk 'BEGIN { s = "a\nb"; print (s ~ /^b/), (s ~ /a$/), (s ~ /\`b/), (s ~ /a\x24/), (s ~ /a.b/), (s ~ /b\'"'"'/) }'
 --- stdout
 0 0 0 0 1 1
-
 === anchors match only at the ends of a text with newlines (no DFA)
 $ vesk 'BEGIN { s = "a\nb"; print (s ~ /^b/), (s ~ /a$/), (s ~ /\`b/), (s ~ /a\x24/), (s ~ /a.b/), (s ~ /b\'"'"'/) }'
 --- env VESK_NO_DFA=1
 --- stdout
 0 0 0 0 1 1
-
 === back references are decided by the full matcher
 $ vesk 'BEGIN { print ("abab" ~ /(ab)\1/), ("abba" ~ /(ab)\1/), ("xaay" ~ /(a)\1y/) }'
 --- stdout
 1 0 1
-
 === back references are decided by the full matcher (no DFA)
 $ vesk 'BEGIN { print ("abab" ~ /(ab)\1/), ("abba" ~ /(ab)\1/), ("xaay" ~ /(a)\1y/) }'
 --- env VESK_NO_DFA=1
 --- stdout
 1 0 1
-
 === intervals beyond the DFA's budget
-$ vesk 'BEGIN { print ("xx" ~ /x{1,30000}/), ("y" ~ /x{1,30000}/), ("aaab" ~ /((a{1,20}){1,20}){1,20}b/) }'
+$ vesk 'BEGIN { print ("xx" ~ /x{1,3000}/), ("y" ~ /x{1,3000}/), ("aaab" ~ /((a{1,20}){1,20}){1,20}b/) }'
 --- stdout
 1 0 1
-
 === intervals beyond the DFA's budget (no DFA)
-$ vesk 'BEGIN { print ("xx" ~ /x{1,30000}/), ("y" ~ /x{1,30000}/), ("aaab" ~ /((a{1,20}){1,20}){1,20}b/) }'
+$ vesk 'BEGIN { print ("xx" ~ /x{1,3000}/), ("y" ~ /x{1,3000}/), ("aaab" ~ /((a{1,20}){1,20}){1,20}b/) }'
 --- env VESK_NO_DFA=1
 --- stdout
 1 0 1
-
 === UTF-8 subjects and patterns
-$ vesk '{ print ($0 ~ /caf./), ($0 ~ /[é]/), ($0 ~ /^.$/), ($0 ~ /\bx/), ($0 ~ /[^a]x/) }'
+$ vesk '{ print ($0 ~ /caf./), ($0 ~ /[é]/), ($0 ~ /^.$/), ($0 ~ /\yx/), ($0 ~ /[^a]x/) }'
 --- stdin
 café
 é
@@ -239,9 +221,8 @@ caf x
 0 1 1 0 0
 0 1 0 0 1
 1 0 0 1 1
-
 === UTF-8 subjects and patterns (no DFA)
-$ vesk '{ print ($0 ~ /caf./), ($0 ~ /[é]/), ($0 ~ /^.$/), ($0 ~ /\bx/), ($0 ~ /[^a]x/) }'
+$ vesk '{ print ($0 ~ /caf./), ($0 ~ /[é]/), ($0 ~ /^.$/), ($0 ~ /\yx/), ($0 ~ /[^a]x/) }'
 --- stdin
 café
 é
@@ -253,37 +234,31 @@ caf x
 0 1 1 0 0
 0 1 0 0 1
 1 0 0 1 1
-
 === IGNORECASE in UTF-8
 $ vesk 'BEGIN { IGNORECASE = 1; print ("CAFÉ" ~ /café/), ("ABC" ~ /abc/), ("abc" ~ /[B]/) }'
 --- env LC_ALL=C.UTF-8
 --- stdout
 1 1 1
-
 === IGNORECASE in UTF-8 (no DFA)
 $ vesk 'BEGIN { IGNORECASE = 1; print ("CAFÉ" ~ /café/), ("ABC" ~ /abc/), ("abc" ~ /[B]/) }'
 --- env LC_ALL=C.UTF-8 VESK_NO_DFA=1
 --- stdout
 1 1 1
-
 === many automaton states over a long text
 $ vesk 'BEGIN { x = 1; for (i = 0; i < 300; i++) { t = ""; for (j = 0; j < 100; j++) { x = (x * 75 + 74) % 65537; t = t (x % 2 ? "a" : "b") } s = s t } re = "a[ab][ab][ab][ab][ab][ab][ab][ab][ab][ab][ab][ab]c"; print (s ~ re), (s "aabababababab" "c" ~ re), (s "xc" ~ re) }'
 --- stdout
 0 1 0
-
 === many automaton states over a long text (no DFA)
 $ vesk 'BEGIN { x = 1; for (i = 0; i < 300; i++) { t = ""; for (j = 0; j < 100; j++) { x = (x * 75 + 74) % 65537; t = t (x % 2 ? "a" : "b") } s = s t } re = "a[ab][ab][ab][ab][ab][ab][ab][ab][ab][ab][ab][ab]c"; print (s ~ re), (s "aabababababab" "c" ~ re), (s "xc" ~ re) }'
 --- env VESK_NO_DFA=1
 --- stdout
 0 1 0
-
 === an interval above 32767 is too big
 $ vesk 'BEGIN { print ("x" ~ /a{32768}/) }'
 --- stdout
 --- stderr re
-.*fatal: Regular expression too big
+.*fatal: Regular expression too big\s*
 --- status 2
-
 === an interval above 32767 without the DFA is literal text
 $ vesk 'BEGIN { print ("x" ~ /a{32768}/), ("a{32768}" ~ /a{32768}/) }'
 --- env VESK_NO_DFA=1

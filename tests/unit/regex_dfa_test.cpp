@@ -24,13 +24,6 @@ namespace vesk {
 
 void dfawarn(const char *) {}
 
-/* Present once the full matcher is linked in. */
-__attribute__((weak)) regoff_t re_search(PatternBuffer *buffer, const char *string, size_t length,
-					 regoff_t start, regoff_t range, MatchRegisters *regs);
-__attribute__((weak)) const char *re_compile_pattern(const char *pattern, size_t length, PatternBuffer *buffer);
-__attribute__((weak)) RegexSyntax re_set_syntax(RegexSyntax syntax);
-__attribute__((weak)) void regfree(PatternBuffer *buffer);
-
 } // namespace vesk
 
 using namespace vesk;
@@ -158,6 +151,84 @@ TEST(RegexDfa, KnownAnswersUtf8)
 	check_known({ { "abc", "ABC", 1 }, { "é", "É", 1 } }, SYN_DEFAULT, true);
 }
 
+std::string postfix(const char *pat, uint64_t syn = SYN_DEFAULT)
+{
+	Dfa d(pat, syn, false);
+	std::string out;
+	for (size_t i = 0; i < d.d->token_count; i++) {
+		DfaToken t = d.d->tokens[i];
+		if (!out.empty())
+			out += ' ';
+		if (t >= 0 && t < 256)
+			out += (char) t;
+		else if (t >= TOK_SET)
+			out += "SET";
+		else if (t < 0)
+			out += "END";
+		else {
+			static const char *names[] = { "EMPTY", "BACKREF", "BEGLINE", "ENDLINE", "BEGWORD", "ENDWORD",
+						       "LIMWORD", "NOTLIMWORD", "QMARK", "STAR", "PLUS", "REPMN",
+						       "CAT", "OR", "LPAREN", "RPAREN" };
+			out += names[t - TOK_EMPTY];
+		}
+	}
+	return out;
+}
+
+TEST(RegexDfa, PostfixForms)
+{
+	Locale loc("C");
+	EXPECT_EQ(postfix("ab|c*"), "a b CAT c STAR OR END CAT");
+	EXPECT_EQ(postfix("a"), "a END CAT");
+	EXPECT_EQ(postfix("x{2,4}"), "x x CAT x QMARK CAT x QMARK CAT END CAT");
+	EXPECT_EQ(postfix("a{2,}"), "a PLUS a CAT END CAT");
+	EXPECT_EQ(postfix("a{,2}"), "a QMARK a QMARK CAT END CAT");
+	EXPECT_EQ(postfix("a{0}b"), "b END CAT");
+	EXPECT_EQ(postfix("a{0}"), "EMPTY END CAT");
+	EXPECT_EQ(postfix("(ab){1}"), "a b CAT END CAT");
+	EXPECT_EQ(postfix("()"), "EMPTY END CAT");
+	EXPECT_EQ(postfix("a||b"), "a EMPTY OR b OR END CAT");
+	EXPECT_EQ(postfix("^a$"), "BEGLINE a CAT ENDLINE CAT END CAT");
+	/* a repetition operator after an anchor is an ordinary character */
+	EXPECT_EQ(postfix("^*"), "BEGLINE * CAT END CAT");
+	EXPECT_EQ(postfix("a$*"), "a ENDLINE CAT * CAT END CAT");
+	EXPECT_EQ(postfix("*a"), "* a CAT END CAT");
+	EXPECT_EQ(postfix("a{2,1}"), "a { CAT 2 CAT , CAT 1 CAT } CAT END CAT");
+	EXPECT_EQ(postfix("[ab]\\1"), "SET BACKREF CAT END CAT");
+	EXPECT_EQ(postfix("\\<a\\b"), "BEGWORD a CAT LIMWORD CAT END CAT");
+	EXPECT_EQ(postfix("\\<a", SYN_POSIX), "< a CAT END CAT");
+}
+
+TEST(RegexDfa, BracketSets)
+{
+	Locale loc("C");
+	auto members = [](const char *pat, bool fold) {
+		Dfa d(pat, SYN_DEFAULT, fold);
+		std::string out;
+		DfaToken t = d.d->tokens[0];
+		for (int b = 0; b < 256; b++)
+			if (t >= TOK_SET ? tstbit(b, d.d->byte_sets[t - TOK_SET]) : b == t)
+				out += (char) b;
+		return out;
+	};
+	init_casetable();
+	EXPECT_EQ(members("[]a]", false), "]a");
+	EXPECT_EQ(members("[a-]", false), "-a");
+	EXPECT_EQ(members("[a\\-c]", false), "-ac");
+	EXPECT_EQ(members("[[:digit:]x]", false), "0123456789x");
+	EXPECT_EQ(members("[[=a=][.b.]]", false), "ab");
+	EXPECT_EQ(members("[[.a.]-c]", false), "abc");
+	EXPECT_EQ(members("[A-C]", true), "ABCabc");
+	EXPECT_EQ(members("[[:upper:]]", true).size(), 52u);
+	EXPECT_EQ(members("\\W", false).size(), 256u - 63u);
+	EXPECT_EQ(members("[^]a]", false).size(), 254u);
+	/* the case table folds Latin-1 capitals even in the C locale */
+	EXPECT_EQ(members("\xc0", true), "\xc0\xe0");
+	/* an escaped letter is not folded, as the full matcher reads it */
+	EXPECT_EQ(members("\\Q", true), "");
+	EXPECT_EQ(members("\\q", true), "Qq");
+}
+
 TEST(RegexDfa, BackReferenceAsksTheFullMatcher)
 {
 	Locale loc("C");
@@ -276,7 +347,7 @@ std::string str(const char *s)
 }
 
 struct Stats {
-	long rows = 0, definite = 0;
+	long rows = 0, definite = 0, full_yes = 0, patterns = 0, rejected = 0;
 };
 
 void differential(const char *locale, bool fold, uint64_t syn, Stats &st)
@@ -293,7 +364,11 @@ void differential(const char *locale, bool fold, uint64_t syn, Stats &st)
 		uint64_t fsyn = (fold && mb) ? (syn | RE_ICASE) : (syn & ~RE_ICASE);
 		vesk::re_set_syntax(fsyn);
 		const char *err = vesk::re_compile_pattern(p.data(), p.size(), &pb);
+		st.patterns++;
 		if (err != nullptr) {
+			st.rejected++;
+			if (std::getenv("DFA_TEST_VERBOSE"))
+				std::printf("rejected /%s/: %s\n", pat, err);
 			pb.translate = nullptr;
 			vesk::regfree(&pb);
 			continue;
@@ -306,6 +381,8 @@ void differential(const char *locale, bool fold, uint64_t syn, Stats &st)
 			vesk::regoff_t full = vesk::re_search(&pb, subj.data(), subj.size(), 0, (vesk::regoff_t) subj.size(), nullptr);
 			ASSERT_NE(full, -2) << "/" << p << "/";
 			st.rows++;
+			if (full >= 0)
+				st.full_yes++;
 			if (a == ASK)
 				continue;
 			st.definite++;
@@ -320,17 +397,102 @@ void differential(const char *locale, bool fold, uint64_t syn, Stats &st)
 
 TEST(RegexDfa, AgreesWithTheFullMatcher)
 {
-	if (&vesk::re_search == nullptr || &vesk::re_compile_pattern == nullptr || &vesk::re_set_syntax == nullptr
-	    || &vesk::regfree == nullptr)
-		GTEST_SKIP() << "the full matcher is not linked in yet";
 	init_casetable();
 	Stats st;
 	for (const char *locale : { "C", "C.UTF-8" })
 		for (bool fold : { false, true })
 			for (uint64_t syn : { SYN_DEFAULT, SYN_POSIX, SYN_TRAD })
 				differential(locale, fold, syn, st);
-	std::printf("differential rows %ld, decided by the DFA %ld\n", st.rows, st.definite);
+	std::printf("differential: %ld patterns (%ld rejected), %ld rows, %ld matched, %ld decided by the DFA\n",
+		    st.patterns, st.rejected, st.rows, st.full_yes, st.definite);
+	EXPECT_GT(st.full_yes, st.rows / 10);
 	EXPECT_GT(st.definite, st.rows / 2);
+}
+
+} // namespace
+
+namespace {
+
+std::string shown(const std::string &s)
+{
+	std::string out;
+	for (unsigned char c : s) {
+		if (c >= 0x20 && c < 0x7f)
+			out += (char) c;
+		else {
+			char b[8];
+			std::snprintf(b, sizeof b, "\\x%02x", c);
+			out += b;
+		}
+	}
+	return out;
+}
+
+/* Random patterns over random subjects: the DFA never contradicts the full matcher. */
+void fuzz(const char *locale, bool fold, uint64_t syn, unsigned seed, long &rows, long &definite)
+{
+	Locale loc(locale);
+	ASSERT_TRUE(loc.ok);
+	bool mb = MB_CUR_MAX > 1;
+	static const char *const pieces[] = {
+		"a", "b", "A", "B", ".", "*", "+", "?", "|", "(", ")", "[ab]", "[^a]", "[A-b]", "^", "$",
+		"\\<", "\\>", "\\b", "\\B", "{1,2}", "{2}", "{0,1}", "\\w", "\\W", "\\s", "é", "[é]", "\\`",
+		"\\'", "_", " ", "[[:upper:]]", "[[:alpha:]_]", "\\1", "\xc3", "\xa9", "\n", "x*", "[^ ]",
+		"\\.", "[]a]", "[a-]", "{,2}", "(a|)", "[[=a=]]", "[[.a.]-c]", "\\(", "\\{1\\}", "{", "}",
+		"[[:punct:]]", "\\S", "\xe9", "\\A", "\\a", "[\\]]", "[^[:lower:]]", "\\?", "()", "\\|",
+	};
+	static const char *const chars[] = { "a", "b", "A", "B", " ", "\n", "é", "É", "_", "x", "\xc3", "\xe9",
+					     "{", "}", ".", "-", "]", "\\", "c", "(", "|", "?" };
+	std::mt19937 rng(seed);
+	const char *env = std::getenv("DFA_FUZZ_PATTERNS");
+	int count = env != nullptr ? std::atoi(env) : 600;
+	for (int n = 0; n < count; n++) {
+		std::string p;
+		int len = 1 + (int) (rng() % 6);
+		for (int i = 0; i < len; i++)
+			p += pieces[rng() % (sizeof pieces / sizeof pieces[0])];
+		PatternBuffer pb;
+		std::memset(&pb, 0, sizeof pb);
+		pb.fastmap = static_cast<char *>(std::malloc(256));
+		pb.translate = fold && !mb ? casetable : nullptr;
+		vesk::re_set_syntax((fold && mb) ? (syn | RE_ICASE) : (syn & ~RE_ICASE));
+		if (vesk::re_compile_pattern(p.data(), p.size(), &pb) != nullptr) {
+			pb.translate = nullptr;
+			vesk::regfree(&pb);
+			continue;
+		}
+		pb_set_flag(&pb, PB_NEWLINE_IS_ANCHOR, false);
+		Dfa d(p, syn, fold);
+		for (int k = 0; k < 25; k++) {
+			std::string subj;
+			int sl = (int) (rng() % 8);
+			for (int i = 0; i < sl; i++)
+				subj += chars[rng() % (sizeof chars / sizeof chars[0])];
+			Answer a = d.run(subj);
+			vesk::regoff_t full =
+				vesk::re_search(&pb, subj.data(), subj.size(), 0, (vesk::regoff_t) subj.size(), nullptr);
+			rows++;
+			if (a == ASK || full == -2)
+				continue;
+			definite++;
+			EXPECT_EQ(a == YES, full >= 0) << "/" << shown(p) << "/ on \"" << shown(subj) << "\" locale "
+						       << locale << " fold " << fold << " syntax " << std::hex << syn;
+		}
+		pb.translate = nullptr;
+		vesk::regfree(&pb);
+	}
+}
+
+TEST(RegexDfa, RandomPatternsAgreeWithTheFullMatcher)
+{
+	init_casetable();
+	long rows = 0, definite = 0;
+	unsigned seed = 1;
+	for (const char *locale : { "C", "C.UTF-8" })
+		for (bool fold : { false, true })
+			for (uint64_t syn : { SYN_DEFAULT, SYN_POSIX, SYN_TRAD })
+				fuzz(locale, fold, syn, seed++, rows, definite);
+	std::printf("random rows %ld, decided by the DFA %ld\n", rows, definite);
 }
 
 } // namespace
