@@ -61,7 +61,10 @@ static inline void clear_field(long i)
 {
 	Node *n = fields_arr[i];
 	if (n->refcount == 1 && (n->flags & (MALLOC | WSTRCUR)) == 0) {
-		*n = *Null_field;
+		/* a field node owns nothing: only its text and flags change */
+		n->stptr = Null_field->stptr;
+		n->stlength = 0;
+		n->flags = Null_field->flags;
 	} else {
 		unref(n);
 		fields_arr[i] = new_null_field();

@@ -1,15 +1,22 @@
-// Pretty-printer and profiler. For now only the string quoting used by the
-// message template and the variable dump, the profile file and the dump
-// signals; the program printer itself is still a placeholder.
-#include "awk.h"
+// Pretty-printer and profiler: the profile stream, the dump signals, the
+// dump sequence with its heading and extension list, line indentation and
+// the text stack from which the printer assembles expressions.
+#include <ctime>
+
+#include "profile/profile.h"
+#include "frontend/frontend.h"
 
 namespace vesk {
 
-static FILE *prof_fp = nullptr;	/* pretty-print and profile output */
+FILE *prof_fp = nullptr;	/* pretty-print and profile output; never closed here */
+long indent_level = 0;
+
+static Node *pp_stack = nullptr;	/* top of the text stack */
+static bool extensions_heading_done = false;	/* first dump of the process only */
 
 void set_prof_file(const char *file)
 {
-	/* -p and -o may both be given: the later file wins */
+	/* each -p or -o creates its file; the last one gets the output */
 	if (prof_fp != nullptr && prof_fp != stderr && prof_fp != stdout)
 		std::fclose(prof_fp);
 	prof_fp = std::fopen(file, "w");
@@ -20,17 +27,45 @@ void set_prof_file(const char *file)
 	}
 }
 
-static void dump_and_exit(int signum)
-{
-	(void) signum;
-	dump_prog(code_block);
-	std::exit(1);
-}
+static volatile sig_atomic_t in_signal_dump = 0;
+static volatile sig_atomic_t final_dump_started = 0;
 
+/* The handlers dump from inside the signal: the run is only read, and the
+ * diagnostic position is put back for the code that was interrupted. The
+ * other dump signal waits until this dump is complete. */
 static void just_dump(int signum)
 {
-	(void) signum;
+	if (final_dump_started)
+		return;	/* the end-of-run dump is being written */
+
+	sigset_t block, saved;
+	sigemptyset(&block);
+	sigaddset(&block, SIGHUP);
+	sigaddset(&block, SIGUSR1);
+	sigprocmask(SIG_BLOCK, &block, &saved);
+
+	char *save_source = source;
+	int save_line = sourceline;
+
+	in_signal_dump = 1;
 	dump_prog(code_block);
+	dump_funcs();
+	dump_fcall_stack(prof_fp);
+	std::fflush(prof_fp);
+	in_signal_dump = 0;
+
+	source = save_source;
+	sourceline = save_line;
+	os_signal(signum, just_dump);
+	sigprocmask(SIG_SETMASK, &saved, nullptr);
+}
+
+static void dump_and_exit(int signum)
+{
+	if (final_dump_started)
+		return;	/* the run is ending with its own dump */
+	just_dump(signum);
+	final_exit(1);
 }
 
 void init_profiling_signals()
@@ -39,86 +74,82 @@ void init_profiling_signals()
 	os_signal(SIGUSR1, just_dump);
 }
 
-/* Placeholder until the program printer exists: nothing is written. */
+static void print_lib_list(FILE *fp)
+{
+	for (SourceFile *s = srcfiles->next; s != srcfiles; s = s->next) {
+		if (s->kind != SOURCE_LIBRARY)
+			continue;
+		if (!extensions_heading_done) {
+			extensions_heading_done = true;
+			std::fprintf(fp, "%s", _("\t# Loaded extensions (-l and/or @load)\n\n"));
+		}
+		std::fprintf(fp, "\t@load \"%s\"\n", s->src);
+	}
+	if (extensions_heading_done)
+		std::fprintf(fp, "\n");
+}
+
 void dump_prog(Instruction *code)
 {
-	(void) code;
-	if (prof_fp != nullptr)
-		std::fflush(prof_fp);
+	if (prof_fp == nullptr)
+		prof_fp = stdout;
+	/* a dump signal arriving during the end-of-run dump would write a
+	 * second dump into the middle of it */
+	if (!in_signal_dump)
+		final_dump_started = 1;
+
+	time_t now = std::time(nullptr);
+	/* ctime's text ends in a newline: a blank line follows the heading */
+	std::fprintf(prof_fp, _("\t# vesk profile, created %s\n"), std::ctime(&now));
+	print_lib_list(prof_fp);
+	pprint(code, nullptr, false);
 }
 
-/* Placeholder: the function is not printed; 0 lets the caller go on. */
-int pp_func(Node *f, void *data)
+void indent(long count)
 {
-	(void) f;
-	(void) data;
-	return 0;
+	if (count != 0)
+		std::fprintf(prof_fp, "%6ld  ", count);
+	else
+		std::fputc('\t', prof_fp);
+	for (long i = 0; i < indent_level; i++)
+		std::fputc('\t', prof_fp);
 }
 
-/* Quote in_str[0 .. len) with delim; a slash delimiter leaves slashes and
- * backslashes alone, as in a regexp constant. */
-static char *pp_string(const char *in_str, size_t len, int delim, size_t *outlen)
-{
-	/* worst case: every byte as a backslash and three octal digits */
-	size_t size = len * 4 + 3;
-	char *obuf = static_cast<char *>(emalloc(size, "pp_string", "obuf"));
-	char *op = obuf;
+/* ------------------------------------------------------------------ */
+/* Text stack                                                          */
 
-	*op++ = (char) delim;
-	for (size_t i = 0; i < len; i++) {
-		unsigned char c = (unsigned char) in_str[i];
-		char esc = 0;
-		switch (c) {
-		case '\a': esc = 'a'; break;
-		case '\b': esc = 'b'; break;
-		case '\f': esc = 'f'; break;
-		case '\n': esc = 'n'; break;
-		case '\r': esc = 'r'; break;
-		case '\t': esc = 't'; break;
-		case '\v': esc = 'v'; break;
-		default: break;
-		}
-		if (c == (unsigned char) delim && delim != '/') {
-			*op++ = '\\';
-			*op++ = (char) c;
-		} else if (esc != 0) {
-			*op++ = '\\';
-			*op++ = esc;
-		} else if (c == '\\' && delim != '/') {
-			*op++ = '\\';
-			*op++ = '\\';
-		} else if (c < 0x20 || c > 0x7E) {
-			/* not a printable ASCII character */
-			*op++ = '\\';
-			*op++ = (char) ('0' + ((c >> 6) & 07));
-			*op++ = (char) ('0' + ((c >> 3) & 07));
-			*op++ = (char) ('0' + (c & 07));
-		} else
-			*op++ = (char) c;
-	}
-	*op++ = (char) delim;
-	*op = '\0';
-	*outlen = op - obuf;
-	return obuf;
+void pp_push(int opcode, char *text, uint32_t flags)
+{
+	Node *e = getnode();
+	pp_text(e) = text;
+	pp_len(e) = std::strlen(text);
+	e->type = static_cast<NodeType>(opcode);
+	e->flags = flags;
+	e->free_link = pp_stack;
+	pp_stack = e;
 }
 
-void pp_string_fp(int (*print_func)(FILE *, const char *, ...), FILE *fp, const char *in_str,
-		  size_t len, int delim, bool breaklines)
+Node *pp_pop()
 {
-	constexpr int BREAKPOINT = 70;
-	size_t slen;
-	char *s = pp_string(in_str, len, delim, &slen);
+	Node *e = pp_stack;
+	if (e == nullptr)
+		cant_happen();	/* every pop follows its push by construction */
+	pp_stack = e->free_link;
+	return e;
+}
 
-	int count = 0;
-	for (size_t i = 0; i < slen; i++) {
-		if (breaklines && count >= BREAKPOINT) {
-			print_func(fp, "%c\n%c", delim, delim);
-			count = 0;
-		}
-		print_func(fp, "%c", s[i]);
-		count++;
-	}
-	std::free(s);
+Node *pp_top()
+{
+	return pp_stack;
+}
+
+void pp_free(Node *entry)
+{
+	if ((entry->flags & PP_OWNED) != 0)
+		std::free(pp_text(entry));
+	pp_text(entry) = nullptr;
+	entry->type = Node_illegal;
+	freenode(entry);
 }
 
 } // namespace vesk

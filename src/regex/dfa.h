@@ -16,9 +16,12 @@ struct DfaMatcher;
 void dfasyntax(uint64_t bits, bool fold, unsigned char eol);
 DfaMatcher *dfaalloc();
 void dfacomp(const char *s, size_t len, DfaMatcher *d, int searching);
-/* Pointer just past the end of the first match found, or nullptr.
-   *backref is set non-zero when the full matcher must decide. The byte at
-   end is overwritten during the call. */
+/* Pointer just past the end of the first match found, or nullptr (no
+   match). *backref is set non-zero when the full matcher must decide (back
+   references, texts the automaton cannot read as the full matcher does, no
+   automaton); the pointer is then only a "maybe", also when backref is
+   null. The caller owns the byte at end: it is overwritten during the call
+   and restored. */
 char *dfaexec(DfaMatcher *d, const char *begin, char *end, int allow_nl, size_t *count, int *backref);
 void dfafree(DfaMatcher *d);
 /* False when dfacomp built no automaton (the pattern is beyond the DFA's

@@ -212,6 +212,12 @@ static void sorted_set(const DfaPosition *p, size_t n, DfaPositionSet *out)
 static bool add_follows(DfaMatcher *d, const DfaPosition *ps, size_t n, const DfaPositionSet *set,
 			DfaPositionSet *tmp)
 {
+	size_t work = 0;
+	for (size_t i = 0; i < n; i++)
+		work += d->follow_sets[ps[i].index].count + set->count;
+	d->analysis_work += work;
+	if (d->analysis_work > MAX_ANALYSIS_WORK)
+		return false;
 	for (size_t i = 0; i < n; i++) {
 		DfaPositionSet *f = &d->follow_sets[ps[i].index];
 		merge(set, f, tmp);

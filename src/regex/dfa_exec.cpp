@@ -3,6 +3,9 @@
 #include "regex/dfa_internal.h"
 
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vesk {
 namespace dfa_impl {
@@ -33,6 +36,12 @@ static void release(DfaMatcher *d)
 	std::free(d->accepting_transitions);
 	std::free(d->newline_targets);
 	std::free(d->dead_states);
+	std::free(d->prefix);
+	if (d->skip_exits != nullptr)
+		for (state_num i = 0; i < d->table_slots; i++)
+			std::free(d->skip_exits[i]);
+	std::free(d->skip_exits);
+	std::free(d->skip_kind);
 	std::free(d->accept_contexts);
 	std::free(d->state_hash);
 	for (DfaMustNode *m = d->must_list, *next; m != nullptr; m = next) {
@@ -94,7 +103,14 @@ void dfacomp(const char *s, size_t len, DfaMatcher *d, int searching)
 	if (d->over_budget) {
 		release(d);
 		d->unsupported = true;
+		return;
 	}
+	/* every initial position wants a line start before it */
+	const DfaPositionSet &s0 = d->states[0].positions;
+	d->start_anchored = s0.count > 0;
+	for (size_t i = 0; i < s0.count; i++)
+		if (s0.items[i].constraint & 0x333)
+			d->start_anchored = false;
 }
 
 
@@ -108,6 +124,32 @@ void dfafree(DfaMatcher *d)
 }
 
 namespace dfa_impl {
+
+/* The first place in [p, end) where the bytes a and b follow each other
+   (the byte at end, the sentinel, may be the b), or end. */
+static const unsigned char *next_pair(const unsigned char *p, const unsigned char *end, unsigned char a,
+				      unsigned char b)
+{
+#ifdef __SSE2__
+	const __m128i va = _mm_set1_epi8((char) a), vb = _mm_set1_epi8((char) b);
+	for (; end - p >= 16; p += 16) {
+		__m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+		__m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 1));
+		int m = _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(y, vb)));
+		if (m != 0)
+			return p + __builtin_ctz((unsigned) m);
+	}
+#endif
+	for (;;) {
+		const void *q = std::memchr(p, a, (size_t) (end - p));
+		if (q == nullptr)
+			return end;
+		p = static_cast<const unsigned char *>(q);
+		if (p[1] == b)
+			return p;
+		p++;
+	}
+}
 
 static bool has_high_byte(const unsigned char *p, size_t n)
 {
@@ -124,30 +166,6 @@ static bool has_high_byte(const unsigned char *p, size_t n)
 	return false;
 }
 
-/* Whether a search in state 0 may skip every byte that leaves it for
-   itself: only when no context matters. */
-static void prepare_skip(DfaMatcher *d)
-{
-	d->skip_ready = true;
-	d->skip_ok = false;
-	d->skip_single = -1;
-	const state_num *t0 = d->transitions[0];
-	if (d->has_constraints || !d->searching || t0 == nullptr)
-		return;
-	int n = 0, only = -1;
-	for (int b = 0; b < 256; b++) {
-		d->first_bytes[b] = t0[b] != 0;
-		if (d->first_bytes[b] && b != eolbyte) {
-			n++;
-			only = b;
-		}
-	}
-	d->first_bytes[eolbyte] = true;
-	d->skip_ok = true;
-	if (n == 1 && d->newline_targets[0] == 0)
-		d->skip_single = only;
-}
-
 } // namespace dfa_impl
 
 char *dfaexec(DfaMatcher *d, const char *begin, char *end, int allow_nl, size_t *count, int *backref)
@@ -161,8 +179,6 @@ char *dfaexec(DfaMatcher *d, const char *begin, char *end, int allow_nl, size_t 
 	}
 	if (d->table_slots == 0)
 		build_state_zero(d);
-	if (!d->skip_ready)
-		prepare_skip(d);
 	/* The automaton knows only bytes: where the full matcher would read
 	   characters differently (bytes >= 0x80 in UTF-8), it decides. */
 	if (d->mb_sensitive && has_high_byte(reinterpret_cast<const unsigned char *>(begin), len)) {
@@ -170,9 +186,10 @@ char *dfaexec(DfaMatcher *d, const char *begin, char *end, int allow_nl, size_t 
 			*backref = 1;
 		return end;
 	}
-	/* A text without the must string has no match; a short one is left
-	   to the skipping of state 0, which finds it as fast. */
-	if (d->must != nullptr && (d->must_len > 2 || !d->skip_ok)) {
+	/* A text without the must string has no match. A short one is left to
+	   the skipping of state 0, which finds it as fast, and an anchored
+	   pattern is decided by its first bytes. */
+	if (d->must != nullptr && !d->start_anchored && (d->must_len > 2 || d->skip_kind[0] == SKIP_NONE)) {
 		if (len < d->must_len)
 			return nullptr;
 		if (d->must_len == 1 ? std::memchr(begin, d->must[0], len) == nullptr
@@ -194,21 +211,24 @@ char *dfaexec(DfaMatcher *d, const char *begin, char *end, int allow_nl, size_t 
 	*end = (char) eolbyte;
 	state_num s = 0, s1 = 0;
 	state_num **trans = d->transitions;
-	const bool skip = d->skip_ok && count == nullptr;
-	const int single = d->skip_single;
-	const bool *first = d->first_bytes;
 
+	const bool prefix_skip = d->prefix_len >= 2 && !d->has_constraints && d->searching && count == nullptr;
 	for (;;) {
 		state_num *t;
-		if (skip) {
-			/* state 0 is left only by a few bytes: look for them quickly */
+		if (d->skip_any) {
 			while ((t = trans[s]) != nullptr) {
-				if (s == 0) {
-					if (single >= 0) {
-						const void *q = std::memchr(p, single, (size_t) (uend - p));
+				const int k = d->skip_kind[s];
+				if (k != SKIP_NONE) {
+					if (s == 0 && prefix_skip) {
+						/* nothing is under way: a match starts at the next prefix */
+						p = next_pair(p, uend, (unsigned char) d->prefix[0],
+							      (unsigned char) d->prefix[1]);
+					} else if (k >= 0 && count == nullptr) {
+						const void *q = std::memchr(p, k, (size_t) (uend - p));
 						p = q != nullptr ? static_cast<const unsigned char *>(q) : uend;
 					} else {
-						while (!first[*p])
+						const bool *ex = d->skip_exits[s];
+						while (!ex[*p])
 							p++;
 					}
 				}

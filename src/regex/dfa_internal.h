@@ -161,12 +161,15 @@ struct DfaMatcher {
 	bool line_anchored;	/* has ^ or $: a newline in the subject defers */
 	bool mb_sensitive;	/* UTF-8: a byte >= 0x80 in the subject defers */
 	size_t follow_total;	/* positions held by follow sets */
+	size_t analysis_work;	/* positions visited while computing them */
 	size_t state_positions;	/* positions held by states */
 	bool has_constraints;	/* anchors or word operators: contexts matter */
-	bool skip_ready;	/* skip_ok and first_bytes computed */
-	bool skip_ok;		/* in state 0, bytes outside first_bytes can be skipped */
-	int skip_single;	/* the one byte that leaves state 0, or -1 */
-	bool first_bytes[256];	/* bytes that leave state 0, and the sentinel */
+	bool start_anchored;	/* a match can begin only at the start of the text */
+	bool skip_any;		/* some state has skip data */
+	int *skip_kind;		/* per state: SKIP_NONE, SKIP_SCAN, or the one byte that leaves it */
+	bool **skip_exits;	/* per state with skip data: the bytes that leave it */
+	char *prefix;		/* a string every match begins with, or null */
+	size_t prefix_len;
 	const char *must;	/* longest must string, or null */
 	size_t must_len;
 	state_num *state_hash;	/* open-addressed index of states by hash */
@@ -179,9 +182,15 @@ namespace dfa_impl {
 
 constexpr size_t MAX_TOKENS = 20000;
 constexpr size_t MAX_FOLLOW_POSITIONS = 4000000;
+constexpr size_t MAX_ANALYSIS_WORK = 50000000;
 constexpr state_num MAX_STATES = 20000;
 constexpr size_t MAX_STATE_POSITIONS = 4000000;
 constexpr int MAX_TABLES = 1024;
+
+/* A state that most bytes lead back to is left by scanning for the others. */
+constexpr int SKIP_NONE = -2;
+constexpr int SKIP_SCAN = -1;
+constexpr int SKIP_MIN_LOOPS = 192;
 
 /* ---- module state ---- */
 

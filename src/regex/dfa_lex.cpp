@@ -226,7 +226,7 @@ static DfaToken parse_bracket_exp()
 	bracket_wide_count = 0;
 	LexChar c, c1, c2;
 	bool invert = false;
-	bool colon_first, colon_last = false, other_member = false, range_or_class = false;
+	bool colon_first, colon_last = false, range_or_class = false;
 
 	require(fetch(c), "unbalanced [");
 	if (c.c == '^') {
@@ -337,18 +337,12 @@ static DfaToken parse_bracket_exp()
 				continue;
 			}
 		}
-		if (c.c == ':')
-			colon_last = true;
-		else {
-			colon_last = false;
-			other_member = true;
-		}
+		colon_last = c.c == ':';
 		add_member(c, s);
 		if (c1.c == ']')
 			break;
 		c = c1;
 	}
-	(void) other_member;
 	if (colon_first && colon_last && !range_or_class)
 		dfawarn("character class syntax is [[:space:]], not [:space:]");
 

@@ -147,6 +147,7 @@ void dfamust(DfaMatcher *d)
 	char *result = nullptr;
 	bool exact = false;
 	bool done = false;
+	bool ended_early = false;
 
 	for (size_t ri = 0; ri < d->token_count && !done; ri++) {
 		DfaToken t = d->tokens[ri];
@@ -218,6 +219,11 @@ void dfamust(DfaMatcher *d)
 				}
 				if (result != nullptr)
 					exact = std::strcmp(result, musts[0].whole) == 0;
+				size_t plen = std::strlen(musts[0].prefix);
+				if (plen > 0 && !ended_early) {
+					d->prefix = copy_string(musts[0].prefix, plen);
+					d->prefix_len = plen;
+				}
 			}
 			done = true;
 			continue;
@@ -225,6 +231,7 @@ void dfamust(DfaMatcher *d)
 			if (t < TOK_END) {
 				continue;
 			} else if (t == 0) {
+				ended_early = true;
 				done = true;
 				continue;
 			} else if (t > 0 && t < 256) {

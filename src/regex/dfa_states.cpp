@@ -173,14 +173,46 @@ void realloc_trans_if_necessary(DfaMatcher *d, state_num s)
 	d->accept_contexts = static_cast<int *>(xnrealloc(d->accept_contexts, n, sizeof(int)));
 	d->newline_targets = static_cast<state_num *>(xnrealloc(d->newline_targets, n, sizeof(state_num)));
 	d->dead_states = static_cast<unsigned char *>(xnrealloc(d->dead_states, n, 1));
+	d->skip_kind = static_cast<int *>(xnrealloc(d->skip_kind, n, sizeof(int)));
+	d->skip_exits = static_cast<bool **>(xnrealloc(d->skip_exits, n, sizeof(bool *)));
 	for (state_num i = old; i < n; i++) {
 		d->dead_states[i] = 0;
+		d->skip_kind[i] = SKIP_NONE;
+		d->skip_exits[i] = nullptr;
 		d->transitions[i] = nullptr;
 		d->accepting_transitions[i] = nullptr;
 		d->accept_contexts[i] = 0;
 		d->newline_targets[i] = -1;
 	}
 	d->table_slots = n;
+}
+
+/* Skip data for a state most bytes keep: the matcher then looks for the
+   bytes that leave it instead of stepping through the others. */
+static void prepare_skip(DfaMatcher *d, state_num s, const state_num *table)
+{
+	int loops = 0, exits = 0, only = -1;
+	for (int b = 0; b < 256; b++) {
+		if (table[b] == s)
+			loops++;
+		else if (b != eolbyte) {
+			exits++;
+			only = b;
+		}
+	}
+	if (loops < SKIP_MIN_LOOPS)
+		return;
+	bool *ex = static_cast<bool *>(xmalloc(256 * sizeof(bool)));
+	for (int b = 0; b < 256; b++)
+		ex[b] = table[b] != s;
+	ex[eolbyte] = true;
+	d->skip_exits[s] = ex;
+	/* a search for one byte may pass newlines only where they change nothing */
+	if (exits == 1 && (d->line_anchored || d->newline_targets[s] == s))
+		d->skip_kind[s] = only;
+	else
+		d->skip_kind[s] = SKIP_SCAN;
+	d->skip_any = true;
 }
 
 void build_state(state_num s, DfaMatcher *d)
@@ -229,10 +261,13 @@ void build_state(state_num s, DfaMatcher *d)
 			return;
 		}
 	}
-	if (d->states[s].accept_constraint != 0)
+	if (d->states[s].accept_constraint != 0) {
 		d->accepting_transitions[s] = table;
-	else
-		d->transitions[s] = table;
+		return;
+	}
+	d->transitions[s] = table;
+	if (d->skip_exits[s] == nullptr)
+		prepare_skip(d, s, table);
 }
 
 void build_state_zero(DfaMatcher *d)
@@ -246,6 +281,9 @@ void build_state_zero(DfaMatcher *d)
 	d->newline_targets = static_cast<state_num *>(xnmalloc(1, sizeof(state_num)));
 	d->newline_targets[0] = -1;
 	d->dead_states = static_cast<unsigned char *>(xcalloc(1, 1));
+	d->skip_kind = static_cast<int *>(xnmalloc(1, sizeof(int)));
+	d->skip_kind[0] = SKIP_NONE;
+	d->skip_exits = static_cast<bool **>(xcalloc(1, sizeof(bool *)));
 	build_state(0, d);
 }
 

@@ -160,6 +160,7 @@ static int calc_first(void *extra, RegexTreeNode *node)
 		node->node_index = re_dfa_add_node(p, tok);
 		if (node->node_index == -1)
 			return REG_ESPACE;
+		p->origin_node[node->node_index] = -1; /* made from the tree, not by duplication */
 		if (node->token.type == RT_ANCHOR)
 			p->node_table[node->node_index].constraint = static_cast<uint16_t>(node->token.opr.anchor);
 	}
@@ -335,8 +336,10 @@ static int calc_eclosure_iter(RegexNodeSet *new_set, RegexProgram *p, int32_t no
 	}
 	p->closures[node].count = -1; /* in progress */
 
+	/* copies made for repetitions carry the duplicate bit too; only the
+	   copies made here mean the destinations were already constrained */
 	if (p->node_table[node].constraint && p->epsilon_dests[node].count &&
-	    !(p->node_table[p->epsilon_dests[node].elements[0]].bits & TK_DUPLICATE)) {
+	    p->origin_node[p->epsilon_dests[node].elements[0]] < 0) {
 		err = duplicate_node_closure(p, node, node, node, p->node_table[node].constraint);
 		if (err)
 			goto fail;

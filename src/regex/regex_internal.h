@@ -452,7 +452,7 @@ struct RegexSiftContext {
 };
 
 constexpr int RE_MAX_MATCH_RECURSION = 4000;
-constexpr int64_t RE_MAX_WALK_STEPS = int64_t(1) << 24;
+constexpr int64_t RE_MAX_WALK_STEPS = int64_t(1) << 18;
 
 int match_ctx_init(RegexMatchContext *mctx, int eflags, int32_t n);
 void match_ctx_clean(RegexMatchContext *mctx);

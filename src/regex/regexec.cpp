@@ -339,7 +339,7 @@ static int32_t proceed_next_node(const RegexMatchContext *mctx, size_t nregs, re
 }
 
 static void update_regs(const RegexProgram *p, regmatch_t *pmatch, regmatch_t *prev, int32_t node, int32_t idx,
-                        size_t nmatch)
+                        size_t nmatch, bool undo_empty)
 {
 	const RegexToken &t = p->node_table[node];
 	if (t.type == RT_GROUP_OPEN) {
@@ -354,7 +354,7 @@ static void update_regs(const RegexProgram *p, regmatch_t *pmatch, regmatch_t *p
 			if (pmatch[r].rm_so < idx) {
 				pmatch[r].rm_eo = idx;
 				memcpy(prev, pmatch, sizeof(regmatch_t) * nmatch);
-			} else if ((t.bits & TK_OPT_GROUP) && prev[r].rm_so != -1)
+			} else if (undo_empty && (t.bits & TK_OPT_GROUP) && prev[r].rm_so != -1)
 				memcpy(pmatch, prev, sizeof(regmatch_t) * nmatch);
 			else
 				pmatch[r].rm_eo = idx;
@@ -362,7 +362,7 @@ static void update_regs(const RegexProgram *p, regmatch_t *pmatch, regmatch_t *p
 	}
 }
 
-static int set_regs(RegexMatchContext *mctx, size_t nmatch, regmatch_t *pmatch, bool backtrack)
+static int set_regs(RegexMatchContext *mctx, size_t nmatch, regmatch_t *pmatch, bool backtrack, bool undo_empty)
 {
 	const RegexProgram *p = mctx->program;
 	RegexFailStack fs_body = {0, 2, nullptr};
@@ -395,10 +395,11 @@ static int set_regs(RegexMatchContext *mctx, size_t nmatch, regmatch_t *pmatch, 
 	int64_t steps = 0;
 	for (int32_t idx = pmatch[0].rm_so; idx <= pmatch[0].rm_eo;) {
 		if (fs && ++steps > RE_MAX_WALK_STEPS) {
-			ret = REG_ESPACE; /* backtracking without end in sight */
+			ret = REG_NOMATCH; /* backtracking without end in sight: give up the walk */
 			break;
 		}
-		update_regs(p, pmatch, prev, cur_node, idx, nmatch);
+		update_regs(p, pmatch, prev, cur_node, idx, nmatch, undo_empty);
+
 		if (idx == pmatch[0].rm_eo && cur_node == mctx->last_node) {
 			if (!fs)
 				break;
@@ -614,13 +615,21 @@ static int re_search_internal(const PatternBuffer *buf, const char *string, int3
 		pmatch[0].rm_eo = mctx.match_last;
 		if (!pb_flag(buf, PB_NO_POSITIONS) && nmatch > 1) {
 			bool backtrack = p->has_branching && p->backref_count > 0;
-			err = set_regs(&mctx, nmatch, pmatch, backtrack);
-			if (err == REG_NOMATCH && !backtrack) {
-				/* the greedy walk ran into a dead end (nested repetitions of
-				   groups that can be empty): walk again with backtracking */
+			err = set_regs(&mctx, nmatch, pmatch, backtrack, true);
+			/* The match exists (the forward run and the pruning found it);
+			   a walk that finds no path must not turn it into "no match".
+			   Walk again with backtracking (a greedy walk can run into the
+			   dead end of nested repetitions of groups that can be empty),
+			   then without undoing empty passes of optional groups (which a
+			   back reference may have relied on); as a last resort report
+			   the whole match with no groups. */
+			for (int attempt = backtrack ? 1 : 0; err == REG_NOMATCH && attempt < 3; attempt++) {
 				for (size_t r = 1; r < nmatch; ++r)
 					pmatch[r].rm_so = pmatch[r].rm_eo = -1;
-				err = set_regs(&mctx, nmatch, pmatch, true);
+				if (attempt < 2)
+					err = set_regs(&mctx, nmatch, pmatch, true, attempt == 0);
+				else
+					err = REG_NOERROR;
 			}
 			if (err)
 				goto free_return;

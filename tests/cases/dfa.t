@@ -190,15 +190,15 @@ $ vesk 'BEGIN { s = "a\nb"; print (s ~ /^b/), (s ~ /a$/), (s ~ /\`b/), (s ~ /a\x
 --- env VESK_NO_DFA=1
 --- stdout
 0 0 0 0 1 1
-=== back references are decided by the full matcher
-$ vesk 'BEGIN { print ("abab" ~ /(ab)\1/), ("abba" ~ /(ab)\1/), ("xaay" ~ /(a)\1y/) }'
+=== a backslash and digit in a regexp is an octal escape, not a back reference
+$ vesk 'BEGIN { print ("abab" ~ /(ab)\1/), ("ab\001" ~ /(ab)\1/), ("ab\001" ~ "(ab)\\1") }'
 --- stdout
-1 0 1
-=== back references are decided by the full matcher (no DFA)
-$ vesk 'BEGIN { print ("abab" ~ /(ab)\1/), ("abba" ~ /(ab)\1/), ("xaay" ~ /(a)\1y/) }'
+0 1 1
+=== a backslash and digit in a regexp is an octal escape, not a back reference (no DFA)
+$ vesk 'BEGIN { print ("abab" ~ /(ab)\1/), ("ab\001" ~ /(ab)\1/), ("ab\001" ~ "(ab)\\1") }'
 --- env VESK_NO_DFA=1
 --- stdout
-1 0 1
+0 1 1
 === intervals beyond the DFA's budget
 $ vesk 'BEGIN { print ("xx" ~ /x{1,3000}/), ("y" ~ /x{1,3000}/), ("aaab" ~ /((a{1,20}){1,20}){1,20}b/) }'
 --- stdout

@@ -496,3 +496,38 @@ TEST(RegexDfa, RandomPatternsAgreeWithTheFullMatcher)
 }
 
 } // namespace
+
+namespace {
+
+/* Long texts: the searches that skip ahead to the next candidate. */
+TEST(RegexDfa, LongTextsAgreeWithTheFullMatcher)
+{
+	Locale loc("C");
+	std::mt19937 rng(99);
+	const char alphabet[] = "thenab \nxy";
+	for (const char *pat : { "th[aeiou]+n", "ab+c", "xy", "the", "t.n", "(th|ab)e", "[tx]y", "e$", "^th" }) {
+		std::string p = pat;
+		PatternBuffer pb;
+		std::memset(&pb, 0, sizeof pb);
+		pb.fastmap = static_cast<char *>(std::malloc(256));
+		vesk::re_set_syntax(SYN_DEFAULT);
+		ASSERT_EQ(vesk::re_compile_pattern(p.data(), p.size(), &pb), nullptr) << pat;
+		pb_set_flag(&pb, PB_NEWLINE_IS_ANCHOR, false);
+		Dfa d(p, SYN_DEFAULT, false);
+		for (int k = 0; k < 400; k++) {
+			std::string subj;
+			int len = (int) (rng() % 90);
+			for (int i = 0; i < len; i++)
+				subj += alphabet[rng() % (sizeof alphabet - 1)];
+			Answer a = d.run(subj);
+			vesk::regoff_t full =
+				vesk::re_search(&pb, subj.data(), subj.size(), 0, (vesk::regoff_t) subj.size(), nullptr);
+			if (a != ASK) {
+				EXPECT_EQ(a == YES, full >= 0) << "/" << pat << "/ on \"" << shown(subj) << "\"";
+			}
+		}
+		vesk::regfree(&pb);
+	}
+}
+
+} // namespace

@@ -48,8 +48,9 @@ TEST(PpString, SlashDelimiterKeepsSlashesAndBackslashes)
 TEST(PpString, BreaksLinesEverySeventyCharacters)
 {
 	std::string s(100, 'x');
+	/* the opening quote counts: the first line holds it and 68 characters */
 	EXPECT_EQ(pp_quote(s, '"', true),
-		  "\"" + std::string(69, 'x') + "\"\n\"" + std::string(31, 'x') + "\"");
+		  "\"" + std::string(68, 'x') + "\"\n\"" + std::string(32, 'x') + "\"");
 	EXPECT_EQ(pp_quote(s, '"', false), "\"" + s + "\"");
 }
 

@@ -1,0 +1,335 @@
+// Text functions of the pretty-printer: quoting of string and regexp
+// literals, numbers, the precedence table, joining of stacked texts,
+// redirection operators, and the printing of one user function.
+#include "profile/profile.h"
+
+namespace vesk {
+
+Node *func_params = nullptr;
+
+static bool functions_heading_pending = true;	/* cleared by the first pp_func */
+
+static Node **pp_args = nullptr;	/* scratch for pp_list; only grows */
+static int npp_args = 0;
+
+/* Quote in_str[0 .. len) with delim; a slash delimiter leaves slashes and
+ * backslashes alone, as in a regexp constant. */
+static char *quote_text(const char *in_str, size_t len, int delim, size_t *outlen)
+{
+	size_t size = len + 5;
+	char *obuf = static_cast<char *>(emalloc(size, "pp_string", "obuf"));
+	size_t ofs = 0;
+
+	obuf[ofs++] = (char) delim;
+	for (size_t i = 0; i < len; i++) {
+		/* the longest piece is four bytes; keep room for delim and NUL */
+		if (ofs + 6 > size) {
+			size *= 2;
+			obuf = static_cast<char *>(erealloc(obuf, size, "pp_string", "obuf"));
+		}
+		unsigned char c = (unsigned char) in_str[i];
+		char esc = 0;
+		switch (c) {
+		case '\a': esc = 'a'; break;
+		case '\b': esc = 'b'; break;
+		case '\f': esc = 'f'; break;
+		case '\n': esc = 'n'; break;
+		case '\r': esc = 'r'; break;
+		case '\t': esc = 't'; break;
+		case '\v': esc = 'v'; break;
+		default: break;
+		}
+		if (c == (unsigned char) delim && delim != '/') {
+			obuf[ofs++] = '\\';
+			obuf[ofs++] = (char) c;
+		} else if (esc != 0) {
+			obuf[ofs++] = '\\';
+			obuf[ofs++] = esc;
+		} else if (c == '\\' && delim != '/') {
+			obuf[ofs++] = '\\';
+			obuf[ofs++] = '\\';
+		} else if (c < 0x20 || c > 0x7E) {
+			/* not a printable ASCII character */
+			obuf[ofs++] = '\\';
+			obuf[ofs++] = (char) ('0' + ((c >> 6) & 07));
+			obuf[ofs++] = (char) ('0' + ((c >> 3) & 07));
+			obuf[ofs++] = (char) ('0' + (c & 07));
+		} else
+			obuf[ofs++] = (char) c;
+	}
+	obuf[ofs++] = (char) delim;
+	obuf[ofs] = '\0';
+	*outlen = ofs;
+	return obuf;
+}
+
+char *pp_string(const char *in_str, size_t len, int delim)
+{
+	size_t outlen;
+	return quote_text(in_str, len, delim, &outlen);
+}
+
+void pp_string_fp(int (*print_func)(FILE *, const char *, ...), FILE *fp, const char *in_str,
+		  size_t len, int delim, bool breaklines)
+{
+	constexpr int BREAKPOINT = 70;
+	size_t slen;
+	char *s = quote_text(in_str, len, delim, &slen);
+
+	/* counted from 1 with the opening delimiter: the first piece holds
+	 * 69 characters, every later one 70 */
+	int count = 0;
+	for (size_t i = 0; i < slen; i++) {
+		if (breaklines && ++count >= BREAKPOINT) {
+			print_func(fp, "%c\n%c", delim, delim);
+			count = 0;
+		}
+		print_func(fp, "%c", s[i]);
+	}
+	std::free(s);
+}
+
+char *pp_number(const Node *n)
+{
+	constexpr size_t size = 16;
+	char *buf = static_cast<char *>(emalloc(size, "pp_number", "str"));
+	std::snprintf(buf, size, "%0.*g", 6, n->num);
+	return buf;
+}
+
+char *pp_node(Node *n)
+{
+	if ((n->flags & NUMBER) != 0)
+		return pp_number(n);
+	n = force_string(n);
+	return pp_string(n->stptr, n->stlength, '"');
+}
+
+int prec_level(int opcode)
+{
+	switch (opcode) {
+	case Op_subscript:
+	case Op_match_rec:
+	case Op_K_delete_loop:
+	case Op_builtin:
+	case Op_func_call:
+	case Op_push:
+	case Op_push_i:
+	case Op_push_re:
+	case Op_push_array:
+	case Op_push_param:
+	case Op_push_lhs:
+	case Op_subscript_lhs:
+		return 15;
+	case Op_field_spec:
+	case Op_field_spec_lhs:
+		return 14;
+	case Op_exp:
+	case Op_exp_i:
+		return 13;
+	case Op_preincrement:
+	case Op_predecrement:
+	case Op_postincrement:
+	case Op_postdecrement:
+		return 12;
+	case Op_unary_minus:
+	case Op_not:
+		return 11;
+	case Op_times:
+	case Op_times_i:
+	case Op_quotient:
+	case Op_quotient_i:
+	case Op_mod:
+	case Op_mod_i:
+		return 10;
+	case Op_plus:
+	case Op_plus_i:
+	case Op_minus:
+	case Op_minus_i:
+		return 9;
+	case Op_concat:
+	case Op_assign_concat:
+		return 8;
+	case Op_equal:
+	case Op_notequal:
+	case Op_greater:
+	case Op_leq:
+	case Op_geq:
+	case Op_match:
+	case Op_nomatch:
+		return 7;
+	case Op_K_getline_redir:
+	case Op_K_getline:
+		return 6;
+	case Op_less:
+	case Op_in_array:
+		return 5;
+	case Op_and:
+		return 4;
+	case Op_or:
+		return 3;
+	case Op_cond_exp:
+		return 2;
+	case Op_assign:
+	case Op_assign_times:
+	case Op_assign_quotient:
+	case Op_assign_mod:
+	case Op_assign_plus:
+	case Op_assign_minus:
+	case Op_assign_exp:
+		return 1;
+	default:
+		return 0;
+	}
+}
+
+bool is_binary(int opcode)
+{
+	if (opcode >= Op_times && opcode <= Op_concat)
+		return true;
+	if (opcode >= Op_assign_times && opcode <= Op_and)
+		return true;
+	if (opcode >= Op_equal && opcode <= Op_match)
+		return true;
+	switch (opcode) {
+	case Op_assign:
+	case Op_or:
+	case Op_nomatch:
+	case Op_K_getline_redir:
+	case Op_K_getline:
+	case Op_in_array:
+	case Op_cond_exp:
+		return true;
+	default:
+		return false;
+	}
+}
+
+void pp_parenthesize(Node *entry)
+{
+	size_t len = pp_len(entry);
+	char *p = static_cast<char *>(emalloc(len + 3, "pp_parenthesize", "p"));
+	p[0] = '(';
+	std::memcpy(p + 1, pp_text(entry), len);
+	p[len + 1] = ')';
+	p[len + 2] = '\0';
+	if ((entry->flags & PP_OWNED) != 0)
+		std::free(pp_text(entry));
+	pp_text(entry) = p;
+	pp_len(entry) = len + 2;
+	entry->flags = PP_OWNED;
+}
+
+/* Operators group to the left, so an equal level needs parentheses on the
+ * right; exponentiation groups to the right, so it needs them on the left. */
+void parenthesize(int opcode, Node *left, Node *right)
+{
+	const int level = prec_level(opcode);
+	const bool right_assoc = opcode == Op_exp;
+	const int llevel = prec_level(pp_op(left));
+	const int rlevel = prec_level(pp_op(right));
+
+	if (is_binary(pp_op(left)) && (llevel < level || (right_assoc && llevel == level)))
+		pp_parenthesize(left);
+	if (is_binary(pp_op(right)) && (rlevel < level || (!right_assoc && rlevel == level)))
+		pp_parenthesize(right);
+}
+
+char *pp_list(int count, const char *delims, const char *separator)
+{
+	if (count > npp_args) {
+		int n = count + 8;
+		pp_args = static_cast<Node **>(erealloc(pp_args, n * sizeof(Node *), "pp_list", "pp_args"));
+		npp_args = n;
+	}
+
+	const size_t dlen = delims != nullptr ? 2 : 0;
+	const size_t slen = std::strlen(separator);
+	size_t len = dlen;
+	for (int i = count; i > 0; i--) {
+		Node *e = pp_pop();
+		pp_args[i - 1] = e;
+		len += pp_len(e);
+	}
+	if (count > 1)
+		len += (count - 1) * slen;
+
+	char *str = static_cast<char *>(emalloc(len + 1, "pp_list", "str"));
+	char *s = str;
+	if (delims != nullptr)
+		*s++ = delims[0];
+	for (int i = 0; i < count; i++) {
+		Node *e = pp_args[i];
+		if (i > 0) {
+			std::memcpy(s, separator, slen);
+			s += slen;
+		}
+		std::memcpy(s, pp_text(e), pp_len(e));
+		s += pp_len(e);
+		pp_free(e);
+		pp_args[i] = nullptr;
+	}
+	if (delims != nullptr)
+		*s++ = delims[1];
+	*s = '\0';
+	return str;
+}
+
+char *pp_concat(const char *a, const char *b, const char *c)
+{
+	size_t la = std::strlen(a), lb = std::strlen(b), lc = std::strlen(c);
+	char *str = static_cast<char *>(emalloc(la + lb + lc + 1, "pp_concat", "str"));
+	std::memcpy(str, a, la);
+	std::memcpy(str + la, b, lb);
+	std::memcpy(str + la + lb, c, lc);
+	str[la + lb + lc] = '\0';
+	return str;
+}
+
+const char *redir2str(int redirtype)
+{
+	static const char *const redirtab[] = {
+		"",	/* none */
+		" > ",
+		" >> ",
+		" | ",
+		" | ",	/* command | getline */
+		" < ",
+		" |& ",
+	};
+	if (redirtype < 0 || redirtype > redirect_twoway)
+		fatal(_("redir2str: unknown redirection type %d"), redirtype);
+	return redirtab[redirtype];
+}
+
+int pp_func(Node *f, void *data)
+{
+	(void) data;
+	if (f == nullptr || f->type != Node_func)
+		return 0;
+
+	if (functions_heading_pending) {
+		functions_heading_pending = false;
+		std::fprintf(prof_fp, "%s", _("\n\t# Functions, listed alphabetically\n"));
+	}
+
+	Instruction *fi = f->code;
+	Instruction *ec = firsti(fi + 1);	/* the body's Op_exec_count: the calls */
+	source = source_file(fi);
+
+	std::fprintf(prof_fp, "\n");
+	indent(ec->opcode == Op_exec_count ? exec_count(ec) : 0);
+	std::fprintf(prof_fp, "%s %s(", op2str(Op_K_function), f->vname);
+	func_params = f->params;
+	for (long i = 0; i < f->param_cnt; i++)
+		std::fprintf(prof_fp, i == 0 ? "%s" : ", %s", func_params[i].vname);
+	std::fprintf(prof_fp, ")\n\t{\n");
+
+	indent_in();
+	pprint(ec->opcode == Op_exec_count ? ec->next : ec, nullptr, false);
+	indent_out();
+	std::fprintf(prof_fp, "\t}\n");
+	return 0;
+}
+
+} // namespace vesk

@@ -1,0 +1,804 @@
+// The program printer: one walk over an instruction list that works like a
+// small evaluator. Value producers push their text, operators pop their
+// operands and push the whole expression, statements pop and write lines;
+// compound statements are laid out by the marker instructions that the
+// code generator keeps under pretty-printing.
+#include "profile/profile.h"
+
+namespace vesk {
+
+static int rule_count[6];	/* rules of each kind printed in this dump */
+static char empty_text[1];
+
+void reset_rule_headings()
+{
+	for (int &c : rule_count)
+		c = 0;
+}
+
+static const char *var_name(const Node *m)
+{
+	switch (m->type) {
+	case Node_var:
+	case Node_var_array:
+	case Node_var_new:
+		if (m->vname == nullptr)
+			fatal(_("internal error: %s with null vname"), nodetype2str(m->type));
+		return m->vname;
+	case Node_param_list:
+		if (func_params == nullptr)
+			cant_happen();
+		return func_params[m->param_index].vname;
+	default:
+		cant_happen();
+	}
+}
+
+static void push_name(int opcode, const Node *m)
+{
+	pp_push(opcode, const_cast<char *>(var_name(m)), PP_BORROWED);
+}
+
+static void paren_if_binary(Node *e)
+{
+	if (is_binary(pp_op(e)))
+		pp_parenthesize(e);
+}
+
+static Node *pop_paren()
+{
+	Node *e = pp_pop();
+	paren_if_binary(e);
+	return e;
+}
+
+static void push_owned(int opcode, char *text)
+{
+	pp_push(opcode, text, PP_OWNED);
+}
+
+static char *regexp_text(const Node *re)
+{
+	const Node *t = re->regex_expr;
+	return pp_string(t->stptr, t->stlength, '/');
+}
+
+/* the counter of an Op_exec_count, 0 for anything else */
+static long count_of(const Instruction *ip)
+{
+	return ip != nullptr && ip->opcode == Op_exec_count ? const_cast<Instruction *>(ip)->operand1.dl : 0;
+}
+
+static void end_line(bool in_header)
+{
+	if (!in_header)
+		std::fputc('\n', prof_fp);
+}
+
+/* The n entries on top of the stack, topmost first, through fn; its second
+ * argument is true for the deepest of them (the first operand). */
+template <typename Fn>
+static void for_top_entries(Node *top, int n, Fn fn)
+{
+	for (int i = 0; i < n && top != nullptr; i++, top = top->free_link)
+		fn(top, i == n - 1);
+}
+
+static void print_rule(Instruction *pc)
+{
+	source = source_file(pc);
+	long kind = in_rule(pc);
+	if (kind < 0 || kind > ENDFILE)
+		cant_happen();
+
+	if (rule_count[kind]++ == 0) {
+		if (kind == Rule)
+			std::fprintf(prof_fp, "%s", _("\t# Rule(s)\n\n"));
+		else
+			std::fprintf(prof_fp, _("\t# %s block(s)\n\n"), ruletab[kind]);
+	}
+
+	Instruction *first = firsti(pc + 1);
+	Instruction *last = lasti(pc + 1);
+	Instruction *body;
+
+	if (kind == Rule) {
+		Instruction *ec = pc->next;	/* times the pattern was tried */
+		indent(count_of(ec));
+		if (ec == first) {
+			std::fprintf(prof_fp, "{\n");
+		} else {
+			pprint(ec->next, first, false);
+			Node *t = pp_pop();
+			std::fprintf(prof_fp, "%s {", pp_text(t));
+			pp_free(t);
+			if (do_profile() && count_of(first) > 0)
+				std::fprintf(prof_fp, " # %ld", count_of(first));
+			std::fprintf(prof_fp, "\n");
+		}
+		body = first->opcode == Op_exec_count ? first->next : first;
+	} else {
+		std::fprintf(prof_fp, "\t%s {\n", ruletab[kind]);
+		body = first;
+	}
+
+	indent_in();
+	pprint(body, last, false);
+	indent_out();
+	std::fprintf(prof_fp, "\t}\n\n");
+}
+
+void pprint(Instruction *start, Instruction *end, bool in_header)
+{
+	for (Instruction *pc = start; pc != nullptr && pc != end; pc = pc->next) {
+		if (pc->line > 0)
+			sourceline = pc->line;
+
+		const int op = pc->opcode;
+		switch (op) {
+		/* ---- value producers ---- */
+		case Op_push_i: {
+			Node *m = memory(pc);
+			if (m == Nnull_string)
+				pp_push(op, empty_text, PP_BORROWED);
+			else if ((m->flags & NUMBER) != 0)
+				push_owned(op, pp_number(m));
+			else {
+				m = force_string(m);
+				char *s = pp_string(m->stptr, m->stlength, '"');
+				if ((m->flags & INTLSTR) != 0) {
+					char *t = pp_concat("_", s, "");
+					std::free(s);
+					s = t;
+				}
+				push_owned(op, s);
+			}
+			break;
+		}
+
+		case Op_push:
+		case Op_push_arg:
+		case Op_push_array:
+		case Op_push_param:
+		case Op_push_lhs:
+			push_name(op, memory(pc));
+			break;
+
+		case Op_push_re:
+			/* a dynamic pattern's text is already on the stack */
+			if (memory(pc)->type == Node_regex)
+				push_owned(op, regexp_text(memory(pc)));
+			break;
+
+		case Op_match_rec:
+			push_owned(op, regexp_text(memory(pc)));
+			break;
+
+		/* ---- operators ---- */
+		case Op_times:
+		case Op_quotient:
+		case Op_mod:
+		case Op_plus:
+		case Op_minus:
+		case Op_exp:
+		case Op_equal:
+		case Op_notequal:
+		case Op_less:
+		case Op_greater:
+		case Op_leq:
+		case Op_geq: {
+			Node *right = pp_pop();
+			Node *left = pp_pop();
+			parenthesize(op, left, right);
+			char *s = pp_concat(pp_text(left), op2str(op), pp_text(right));
+			pp_free(left);
+			pp_free(right);
+			push_owned(op, s);
+			break;
+		}
+
+		case Op_times_i:
+		case Op_quotient_i:
+		case Op_mod_i:
+		case Op_plus_i:
+		case Op_minus_i:
+		case Op_exp_i: {
+			Node *left = pp_pop();
+			const int llevel = prec_level(pp_op(left));
+			const int level = prec_level(op);
+			/* ^ groups to the right: an equal level on its left needs parentheses */
+			if (is_binary(pp_op(left)) && (llevel < level || (op == Op_exp_i && llevel == level)))
+				pp_parenthesize(left);
+			Node *m = memory(pc);
+			char *r;
+			if ((m->flags & NUMBER) != 0)
+				r = pp_number(m);
+			else {
+				m = force_string(m);
+				r = pp_string(m->stptr, m->stlength, '"');
+			}
+			char *s = pp_concat(pp_text(left), op2str(op), r);
+			std::free(r);
+			pp_free(left);
+			push_owned(op, s);
+			break;
+		}
+
+		case Op_assign:
+		case Op_assign_times:
+		case Op_assign_quotient:
+		case Op_assign_mod:
+		case Op_assign_plus:
+		case Op_assign_minus:
+		case Op_assign_exp: {
+			Node *target = pp_pop();
+			Node *value = pp_pop();
+			char *s = pp_concat(pp_text(target), op2str(op), pp_text(value));
+			pp_free(target);
+			pp_free(value);
+			push_owned(op, s);
+			break;
+		}
+
+		case Op_and:
+		case Op_or: {
+			Instruction *final = target_jmp(pc);
+			pprint(pc->next, final, in_header);
+			Node *right = pp_pop();
+			Node *left = pp_pop();
+			parenthesize(op, left, right);
+			char *s = pp_concat(pp_text(left), op2str(op), pp_text(right));
+			pp_free(left);
+			pp_free(right);
+			push_owned(op, s);
+			pc = final;
+			if (pc == end)
+				return;
+			break;
+		}
+
+		case Op_concat: {
+			const bool subsep = (concat_flag(pc) & CSUBSEP) != 0;
+			const int n = static_cast<int>(expr_count(pc));
+			if (!subsep) {
+				/* an operand that binds looser than concatenation, or a
+				 * later one with a leading sign, keeps its meaning only
+				 * inside parentheses */
+				for_top_entries(pp_top(), n, [](Node *x, bool is_first) {
+					if (is_binary(pp_op(x)) && prec_level(pp_op(x)) < prec_level(Op_concat))
+						pp_parenthesize(x);
+					else if (!is_first && (pp_text(x)[0] == '-' || pp_text(x)[0] == '+'))
+						pp_parenthesize(x);
+				});
+			}
+			push_owned(op, pp_list(n, nullptr, subsep ? ", " : " "));
+			break;
+		}
+
+		case Op_subscript:
+		case Op_sub_array:
+		case Op_subscript_lhs: {
+			char *subs = pp_list(static_cast<int>(sub_count(pc)), "[]", ", ");
+			Node *name = pp_pop();
+			char *s = pp_concat(pp_text(name), subs, "");
+			std::free(subs);
+			pp_free(name);
+			push_owned(op, s);
+			break;
+		}
+
+		case Op_preincrement:
+		case Op_predecrement: {
+			Node *t = pp_pop();
+			char *s = pp_concat(op2str(op), pp_text(t), "");
+			pp_free(t);
+			push_owned(op, s);
+			break;
+		}
+
+		case Op_postincrement:
+		case Op_postdecrement: {
+			Node *t = pp_pop();
+			char *s = pp_concat(pp_text(t), op2str(op), "");
+			pp_free(t);
+			push_owned(op, s);
+			break;
+		}
+
+		case Op_unary_minus:
+		case Op_field_spec:
+		case Op_not:
+		case Op_field_spec_lhs: {
+			Node *t = pp_pop();
+			paren_if_binary(t);
+			/* - -x must not read as a decrement */
+			if (op == Op_unary_minus && pp_text(t)[0] == '-')
+				pp_parenthesize(t);
+			char *s = pp_concat(op2str(op), pp_text(t), "");
+			pp_free(t);
+			push_owned(op, s);
+			break;
+		}
+
+		case Op_in_array: {
+			Node *array = pp_pop();
+			char *subs;
+			if (expr_count(pc) > 1)
+				subs = pp_list(static_cast<int>(expr_count(pc)), "()", ", ");
+			else {
+				Node *t = pp_pop();
+				subs = pp_concat(pp_text(t), "", "");
+				pp_free(t);
+			}
+			char *s = pp_concat(subs, op2str(op), pp_text(array));
+			std::free(subs);
+			pp_free(array);
+			push_owned(op, s);
+			break;
+		}
+
+		case Op_match:
+		case Op_nomatch: {
+			Node *re = memory(pc);
+			char *s;
+			if (re->type == Node_regex) {
+				Node *subject = pop_paren();
+				char *r = regexp_text(re);
+				s = pp_concat(pp_text(subject), op2str(op), r);
+				std::free(r);
+				pp_free(subject);
+			} else {
+				Node *pattern = pop_paren();
+				Node *subject = pop_paren();
+				s = pp_concat(pp_text(subject), op2str(op), pp_text(pattern));
+				pp_free(pattern);
+				pp_free(subject);
+			}
+			push_owned(op, s);
+			break;
+		}
+
+		case Op_K_getline_redir:
+		case Op_K_getline: {
+			char *base;
+			if (into_var(pc) != 0) {
+				Node *v = pp_pop();
+				base = pp_concat(op2str(op), " ", pp_text(v));
+				pp_free(v);
+			} else
+				base = pp_concat(op2str(op), "", "");
+
+			char *s;
+			const int rtype = static_cast<int>(redir_type(pc));
+			if (rtype == redirect_pipein || rtype == redirect_twoway) {
+				Node *cmd = pop_paren();
+				s = pp_concat(pp_text(cmd), redir2str(rtype), base);
+				pp_free(cmd);
+				std::free(base);
+			} else if (rtype == redirect_input) {
+				Node *file = pop_paren();
+				s = pp_concat(base, redir2str(rtype), pp_text(file));
+				pp_free(file);
+				std::free(base);
+			} else
+				s = base;
+			push_owned(op, s);
+			break;
+		}
+
+		case Op_builtin:
+		case Op_ext_builtin:
+		case Op_old_ext_builtin: {
+			const char *fname = op == Op_builtin ? getfname(builtin(pc)) : func_name(pc + 1);
+			if (fname == nullptr)
+				fatal(_("internal error: builtin with null fname"));
+			const int n = static_cast<int>(arg_count(pc));
+			char *args = n > 0 ? pp_list(n, "()", ", ") : pp_concat("()", "", "");
+			char *s = pp_concat(fname, args, "");
+			std::free(args);
+			push_owned(Op_builtin, s);
+			break;
+		}
+
+		case Op_sub_builtin: {
+			const long flags = sub_flags(pc);
+			const char *fname = (flags & GSUB) != 0 ? "gsub" : (flags & GENSUB) != 0 ? "gensub" : "sub";
+			char *args = pp_list(static_cast<int>(arg_count(pc)), "()", ", ");
+			char *s = pp_concat(fname, args, "");
+			std::free(args);
+			push_owned(op, s);
+			break;
+		}
+
+		case Op_func_call:
+		case Op_indirect_func_call: {
+			const char *fname = func_name(pc);
+			const int n = static_cast<int>(arg_count(pc + 1));
+			char *args = n > 0 ? pp_list(n, "()", ", ") : pp_concat("()", "", "");
+			if (op == Op_indirect_func_call)
+				pp_free(pp_pop());	/* the variable that names the function */
+			char *s = pp_concat(op == Op_indirect_func_call ? "@" : "", fname, args);
+			std::free(args);
+			push_owned(op, s);
+			break;
+		}
+
+		case Op_cond_exp: {
+			Instruction *then_count = pc->operand1.di;
+			Instruction *then_jmp = pc->operand2.di;
+			Instruction *colon = then_jmp->next->next;	/* after the else part's Op_exec_count */
+			Instruction *cend = colon->operand2.di;
+			pprint(pc->next, then_count, in_header);
+			pprint(then_count->next, then_jmp, in_header);
+			pprint(colon->next, cend, in_header);
+			Node *third = pp_pop();
+			Node *second = pp_pop();
+			Node *first = pp_pop();
+			size_t len = pp_len(first) + pp_len(second) + pp_len(third) + 9;
+			char *s = static_cast<char *>(emalloc(len + 1, "pprint", "str"));
+			std::snprintf(s, len + 1, "(%s ? %s : %s)", pp_text(first), pp_text(second), pp_text(third));
+			pp_free(first);
+			pp_free(second);
+			pp_free(third);
+			push_owned(op, s);
+			pc = cend;
+			if (pc == end)
+				return;
+			break;
+		}
+
+		case Op_line_range: {
+			Instruction *pair1 = (pc + 1)->operand1.di;
+			Instruction *pair2 = (pc + 1)->operand2.di;
+			pprint(pc->next, pair1, in_header);
+			pprint(pair1->next, pair2, in_header);
+			Node *second = pp_pop();
+			Node *first = pp_pop();
+			char *s = pp_concat(pp_text(first), ", ", pp_text(second));
+			pp_free(first);
+			pp_free(second);
+			push_owned(op, s);
+			pc = pair2;
+			if (pc == end)
+				return;
+			break;
+		}
+
+		/* ---- simple statements ---- */
+		case Op_exec_count:
+			if (!in_header)
+				indent(exec_count(pc));
+			break;
+
+		case Op_pop: {
+			Node *t = pp_pop();
+			std::fprintf(prof_fp, "%s", pp_text(t));
+			pp_free(t);
+			end_line(in_header);
+			break;
+		}
+
+		case Op_store_var: {
+			if (initval(pc) != nullptr)
+				push_owned(Op_push_i, pp_node(initval(pc)));
+			push_name(Op_push, memory(pc));
+			Node *name = pp_pop();
+			Node *value = pp_pop();
+			std::fprintf(prof_fp, "%s%s%s", pp_text(name), op2str(Op_assign), pp_text(value));
+			pp_free(name);
+			pp_free(value);
+			end_line(in_header);
+			break;
+		}
+
+		case Op_store_sub: {
+			push_name(Op_push, memory(pc));
+			Node *name = pp_pop();
+			char *subs = pp_list(static_cast<int>(pc->operand2.dl), "[]", ", ");
+			Node *value = pp_pop();
+			std::fprintf(prof_fp, "%s%s%s%s", pp_text(name), subs, op2str(Op_assign), pp_text(value));
+			std::free(subs);
+			pp_free(name);
+			pp_free(value);
+			end_line(in_header);
+			break;
+		}
+
+		case Op_assign_concat: {
+			push_name(Op_push, memory(pc));
+			Node *name = pp_pop();
+			Node *value = pp_pop();
+			std::fprintf(prof_fp, "%s%s%s%s%s", pp_text(name), op2str(Op_assign),
+				     pp_text(name), op2str(Op_concat), pp_text(value));
+			pp_free(name);
+			pp_free(value);
+			end_line(in_header);
+			break;
+		}
+
+		case Op_store_field: {
+			Node *field = pop_paren();
+			Node *value = pp_pop();
+			std::fprintf(prof_fp, "$%s%s%s", pp_text(field), op2str(Op_assign), pp_text(value));
+			pp_free(field);
+			pp_free(value);
+			end_line(in_header);
+			break;
+		}
+
+		case Op_K_print:
+		case Op_K_printf:
+		case Op_K_print_rec: {
+			const int rtype = static_cast<int>(redir_type(pc));
+			const int n = static_cast<int>(expr_count(pc));
+			char *items;
+			if (op == Op_K_print_rec)
+				items = pp_concat(" ", "$", "0");
+			else if (rtype != 0)
+				items = pp_list(n, "()", ", ");
+			else {
+				/* without parentheses a > or a pipe into getline
+				 * would read as a redirection */
+				for_top_entries(pp_top(), n, [](Node *x, bool) {
+					if (pp_op(x) == Op_greater || pp_op(x) == Op_K_getline_redir)
+						pp_parenthesize(x);
+				});
+				items = pp_list(n, "  ", ", ");
+				items[std::strlen(items) - 1] = '\0';
+			}
+			if (rtype != 0) {
+				Node *target = pop_paren();
+				std::fprintf(prof_fp, "%s%s%s%s", op2str(op), items, redir2str(rtype), pp_text(target));
+				pp_free(target);
+			} else
+				std::fprintf(prof_fp, "%s%s", op2str(op), items);
+			std::free(items);
+			end_line(in_header);
+			break;
+		}
+
+		case Op_K_delete: {
+			Node *array = pp_pop();
+			const int n = static_cast<int>(expr_count(pc));
+			if (n > 0) {
+				/* one bracketed list per dimension: a[i][j] stays two */
+				char *subs = pp_list(n, nullptr, "][");
+				std::fprintf(prof_fp, "%s %s[%s]", op2str(op), pp_text(array), subs);
+				std::free(subs);
+			} else
+				std::fprintf(prof_fp, "%s %s", op2str(op), pp_text(array));
+			pp_free(array);
+			end_line(in_header);
+			break;
+		}
+
+		case Op_K_break:
+		case Op_K_continue:
+		case Op_K_next:
+		case Op_K_nextfile:
+			std::fprintf(prof_fp, "%s\n", op2str(op));
+			break;
+
+		case Op_K_exit:
+		case Op_K_return: {
+			Node *t = pop_paren();
+			/* the implicit return that ends every function has line 0 */
+			if (pc->line > 0)
+				std::fprintf(prof_fp, "%s %s\n", op2str(op), pp_text(t));
+			pp_free(t);
+			break;
+		}
+
+		/* ---- rules and control statements ---- */
+		case Op_rule:
+			print_rule(pc);
+			pc = lasti(pc + 1);
+			if (pc == end)
+				return;
+			break;
+
+		case Op_K_if: {
+			Instruction *then_count = pc->operand1.di;
+			Instruction *then_jmp = pc->operand2.di;
+			std::fprintf(prof_fp, "%s (", op2str(op));
+			pprint(pc->next, then_count, false);
+			Node *t = pp_pop();
+			std::fprintf(prof_fp, "%s) {", pp_text(t));
+			pp_free(t);
+			if (count_of(then_count) > 0)
+				std::fprintf(prof_fp, " # %ld", count_of(then_count));
+			std::fprintf(prof_fp, "\n");
+			indent_in();
+			pprint(then_count->next, then_jmp, false);
+			indent_out();
+			Instruction *after = then_jmp->next;
+			if (after->opcode == Op_no_op) {
+				indent(0);
+				std::fprintf(prof_fp, "}\n");
+			} else if (after->opcode == Op_K_else) {
+				indent(0);	/* an empty else part has no count of its own */
+			}
+			pc = then_jmp;
+			if (pc == end)
+				return;
+			break;
+		}
+
+		case Op_K_else: {
+			/* an empty else part keeps no end: its Op_no_op follows */
+			Instruction *eend = pc->operand2.di != nullptr ? pc->operand2.di : pc->next;
+			std::fprintf(prof_fp, "} %s {\n", op2str(op));
+			indent_in();
+			pprint(pc->next, eend, false);
+			indent_out();
+			indent(0);
+			std::fprintf(prof_fp, "}\n");
+			pc = eend;
+			if (pc == end)
+				return;
+			break;
+		}
+
+		case Op_K_while: {
+			Instruction *body_count = (pc + 1)->operand1.di;
+			Instruction *wend = pc->operand2.di;
+			indent(count_of(body_count));
+			std::fprintf(prof_fp, "%s (", op2str(op));
+			pprint(pc->next, body_count, false);
+			Node *t = pp_pop();
+			std::fprintf(prof_fp, "%s) {\n", pp_text(t));
+			pp_free(t);
+			indent_in();
+			pprint(body_count->next, wend, false);
+			indent_out();
+			indent(0);
+			std::fprintf(prof_fp, "}\n");
+			pc = wend;
+			if (pc == end)
+				return;
+			break;
+		}
+
+		case Op_K_do: {
+			Instruction *body_count = pc->next;
+			Instruction *cond = (pc + 1)->operand1.di;
+			Instruction *dend = pc->operand2.di;
+			indent(count_of(body_count));
+			std::fprintf(prof_fp, "%s {\n", op2str(op));
+			indent_in();
+			pprint(body_count->next, cond, false);
+			indent_out();
+			pprint(cond, dend, false);
+			Node *t = pp_pop();
+			indent(0);
+			std::fprintf(prof_fp, "} %s (%s)\n", op2str(Op_K_while), pp_text(t));
+			pp_free(t);
+			pc = dend;
+			if (pc == end)
+				return;
+			break;
+		}
+
+		case Op_K_for: {
+			Instruction *cond = (pc + 1)->operand1.di;
+			Instruction *body_count = (pc + 1)->operand2.di;
+			Instruction *incr = pc->operand1.di;
+			Instruction *fend = pc->operand2.di;
+			indent(count_of(body_count));
+			std::fprintf(prof_fp, "%s (", op2str(op));
+			pprint(pc->next, cond, true);
+			std::fprintf(prof_fp, "; ");
+			if (cond->opcode == Op_no_op && cond->next == body_count)
+				std::fprintf(prof_fp, "; ");
+			else {
+				pprint(cond, body_count, true);
+				Node *t = pp_pop();
+				std::fprintf(prof_fp, "%s; ", pp_text(t));
+				pp_free(t);
+			}
+			pprint(incr, fend, true);
+			std::fprintf(prof_fp, ") {\n");
+			indent_in();
+			pprint(body_count->next, incr, false);
+			indent_out();
+			indent(0);
+			std::fprintf(prof_fp, "}\n");
+			pc = fend;
+			if (pc == end)
+				return;
+			break;
+		}
+
+		case Op_K_arrayfor: {
+			Node *array = pp_pop();
+			Instruction *incr = (pc + 1)->operand1.di;
+			Instruction *body_count = (pc + 1)->operand2.di;
+			Instruction *final = pc->operand2.di;
+			const char *vname = var_name(array_var(incr));
+			indent(count_of(body_count));
+			std::fprintf(prof_fp, "%s (%s%s%s) {\n", op2str(op), vname, op2str(Op_in_array),
+				     pp_text(array));
+			pp_free(array);
+			indent_in();
+			pprint(body_count->next, final, false);
+			indent_out();
+			indent(0);
+			std::fprintf(prof_fp, "}\n");
+			pc = final;
+			if (pc == end)
+				return;
+			break;
+		}
+
+		case Op_K_switch: {
+			Instruction *first_test = (pc + 1)->operand1.di;
+			Instruction *last_test = (pc + 1)->operand2.di;
+			Instruction *send = pc->operand2.di;
+			std::fprintf(prof_fp, "%s (", op2str(op));
+			pprint(pc->next, first_test, false);
+			Node *t = pp_pop();
+			std::fprintf(prof_fp, "%s) {\n", pp_text(t));
+			pp_free(t);
+			pprint(first_test, last_test, false);
+			indent(0);
+			std::fprintf(prof_fp, "}\n");
+			pc = send;
+			if (pc == end)
+				return;
+			break;
+		}
+
+		case Op_K_case:
+		case Op_K_default: {
+			Instruction *body_count = pc->operand1.di;
+			Instruction *last = pc->operand2.di;
+			indent(count_of(body_count));
+			if (op == Op_K_case) {
+				Node *t = pp_pop();
+				std::fprintf(prof_fp, "%s %s:\n", op2str(op), pp_text(t));
+				pp_free(t);
+			} else
+				std::fprintf(prof_fp, "%s:\n", op2str(op));
+			indent_in();
+			Instruction *body = body_count->opcode == Op_exec_count ? body_count->next : body_count;
+			pprint(body, last->next, false);
+			indent_out();
+			break;
+		}
+
+		/* ---- printed as nothing ---- */
+		case Op_cond_pair:
+		case Op_and_final:
+		case Op_or_final:
+		case Op_no_op:
+		case Op_jmp:
+		case Op_jmp_true:
+		case Op_jmp_false:
+		case Op_get_record:
+		case Op_newfile:
+		case Op_arrayfor_init:
+		case Op_arrayfor_incr:
+		case Op_arrayfor_final:
+		case Op_var_update:
+		case Op_var_assign:
+		case Op_field_assign:
+		case Op_subscript_assign:
+		case Op_after_beginfile:
+		case Op_after_endfile:
+		case Op_lint:
+		case Op_atexit:
+			break;
+
+		case Op_stop:
+			reset_rule_headings();
+			break;
+
+		default:
+			/* Op_K_delete_loop, Op_func, Op_breakpoint, Op_token,
+			 * Op_symbol, Op_list, Op_K_function: never in printed code */
+			cant_happen();
+		}
+	}
+}
+
+} // namespace vesk

@@ -1,0 +1,48 @@
+// Pretty-printer and profiler, inside the module: the profile stream, line
+// indentation, the text stack of expression pieces and the text functions.
+// The operations the rest of the program calls are in services.h.
+#ifndef VESK_PROFILE_H
+#define VESK_PROFILE_H
+
+#include "awk.h"
+
+namespace vesk {
+
+extern FILE *prof_fp;
+extern long indent_level;
+extern Node *func_params;	/* parameters of the function being printed */
+
+void indent(long count);
+inline void indent_in() { indent_level++; }
+inline void indent_out() { indent_level--; }
+
+/* text-stack entry flags */
+enum : uint32_t { PP_BORROWED = 1, PP_OWNED = 2 };
+
+/* A text-stack entry is a Node: free_link links the stack, vname holds the
+ * text, stlength its length, the type word the producing opcode. */
+inline char *&pp_text(Node *e) { return e->vname; }
+inline size_t &pp_len(Node *e) { return e->stlength; }
+inline int pp_op(const Node *e) { return static_cast<int>(e->type); }
+
+void pp_push(int opcode, char *text, uint32_t flags);
+Node *pp_pop();
+Node *pp_top();	/* the top entry, still on the stack; its free_link is the next */
+void pp_free(Node *entry);
+
+char *pp_string(const char *in_str, size_t len, int delim);
+char *pp_number(const Node *n);
+char *pp_node(Node *n);
+int prec_level(int opcode);
+bool is_binary(int opcode);
+void parenthesize(int opcode, Node *left, Node *right);
+void pp_parenthesize(Node *entry);
+char *pp_list(int count, const char *delims, const char *separator);
+char *pp_concat(const char *a, const char *b, const char *c);
+
+void pprint(Instruction *start, Instruction *end, bool in_header);
+void reset_rule_headings();
+
+} // namespace vesk
+
+#endif

@@ -1,0 +1,134 @@
+// Text functions of the pretty-printer that the end-to-end tables cannot
+// reach directly: the quoting buffer, line breaking with the debugger's
+// kind of print function, the precedence rule and bad redirection types.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "profile/profile.h"
+
+using namespace vesk;
+
+namespace {
+
+std::string quote_of(const std::string &in, int delim)
+{
+	char *s = pp_string(in.data(), in.size(), delim);
+	std::string r(s);
+	std::free(s);
+	return r;
+}
+
+std::string printed;
+
+int collect(FILE *, const char *format, ...)
+{
+	char buf[64];
+	va_list ap;
+	va_start(ap, format);
+	int n = std::vsnprintf(buf, sizeof buf, format, ap);
+	va_end(ap);
+	printed += buf;
+	return n;
+}
+
+TEST(PpString, EscapesForStrings)
+{
+	EXPECT_EQ(quote_of("a\"b\\c\n", '"'), "\"a\\\"b\\\\c\\n\"");
+	EXPECT_EQ(quote_of(std::string("\xE9\0\x7F", 3), '"'), "\"\\351\\000\\177\"");
+	EXPECT_EQ(quote_of("\a\b\f\r\t\v", '"'), "\"\\a\\b\\f\\r\\t\\v\"");
+	EXPECT_EQ(quote_of("", '"'), "\"\"");
+}
+
+TEST(PpString, SlashDelimiterKeepsSlashesAndBackslashes)
+{
+	EXPECT_EQ(quote_of("a\\/b\"", '/'), "/a\\/b\"/");
+	EXPECT_EQ(quote_of("x\ny", '/'), "/x\\ny/");
+}
+
+TEST(PpString, BufferGrowsForEveryByteEscaped)
+{
+	std::string in(1000, '\x01');
+	std::string out = quote_of(in, '"');
+	ASSERT_EQ(out.size(), 4 * in.size() + 2);
+	EXPECT_EQ(out.substr(0, 5), "\"\\001");
+}
+
+TEST(PpStringFp, BreaksAfter69ThenEvery70)
+{
+	printed.clear();
+	pp_string_fp(collect, nullptr, std::string(150, 'x').c_str(), 150, '"', true);
+	std::string want = "\"" + std::string(68, 'x') + "\"\n\"" + std::string(70, 'x') + "\"\n\""
+		+ std::string(12, 'x') + "\"";
+	EXPECT_EQ(printed, want);
+
+	printed.clear();
+	pp_string_fp(collect, nullptr, std::string(150, 'x').c_str(), 150, '"', false);
+	EXPECT_EQ(printed, "\"" + std::string(150, 'x') + "\"");
+}
+
+TEST(PpNumber, SixSignificantDigits)
+{
+	Node n{};
+	n.flags = NUMBER;
+	const struct { double v; const char *text; } cases[] = {
+		{ 0.1, "0.1" }, { 1e6, "1e+06" }, { 123456789, "1.23457e+08" },
+		{ 100000, "100000" }, { -2.5, "-2.5" }, { -1.5e-300, "-1.5e-300" },
+	};
+	for (const auto &c : cases) {
+		n.num = c.v;
+		char *s = pp_number(&n);
+		EXPECT_STREQ(s, c.text);
+		std::free(s);
+	}
+}
+
+TEST(Precedence, LessStandsWithIn)
+{
+	EXPECT_EQ(prec_level(Op_less), prec_level(Op_in_array));
+	EXPECT_LT(prec_level(Op_less), prec_level(Op_greater));
+	EXPECT_TRUE(is_binary(Op_assign_concat));
+	EXPECT_TRUE(is_binary(Op_cond_exp));
+	EXPECT_FALSE(is_binary(Op_and_final));
+	EXPECT_FALSE(is_binary(Op_push));
+}
+
+TEST(Precedence, EqualLevelOnTheRightOnly)
+{
+	pp_push(Op_minus, const_cast<char *>("a - b"), PP_BORROWED);
+	pp_push(Op_minus, const_cast<char *>("c - d"), PP_BORROWED);
+	Node *right = pp_pop();
+	Node *left = pp_pop();
+	parenthesize(Op_minus, left, right);
+	EXPECT_STREQ(pp_text(left), "a - b");
+	EXPECT_STREQ(pp_text(right), "(c - d)");
+	EXPECT_EQ(pp_len(right), 7u);
+	pp_free(left);
+	pp_free(right);
+}
+
+TEST(PpList, JoinsInPushOrder)
+{
+	pp_push(Op_push, const_cast<char *>("a"), PP_BORROWED);
+	pp_push(Op_push, const_cast<char *>("b"), PP_BORROWED);
+	pp_push(Op_push, const_cast<char *>("c"), PP_BORROWED);
+	char *s = pp_list(3, "()", ", ");
+	EXPECT_STREQ(s, "(a, b, c)");
+	std::free(s);
+	EXPECT_EQ(pp_top(), nullptr);
+}
+
+TEST(Redir2str, Texts)
+{
+	EXPECT_STREQ(redir2str(0), "");
+	EXPECT_STREQ(redir2str(redirect_append), " >> ");
+	EXPECT_STREQ(redir2str(redirect_pipein), " | ");
+	EXPECT_STREQ(redir2str(redirect_twoway), " |& ");
+}
+
+TEST(Redir2strDeathTest, UnknownTypeIsFatal)
+{
+	EXPECT_EXIT(redir2str(7), testing::ExitedWithCode(2), "redir2str: unknown redirection type 7");
+}
+
+} // namespace
