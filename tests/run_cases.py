@@ -19,6 +19,8 @@ with "\\" to protect a leading "---", "===" or "\\". "noeol" drops the final
 newline of the body; "re" matches the output against the body as a regular
 expression (Python syntax, whole text). Lines starting with "#" outside
 sections are comments. Each case runs in a fresh temporary directory.
+VESK_TEST_EXTDIR, the directory of the test extension libraries, is
+passed through to the cases.
 """
 import argparse, os, re, shutil, subprocess, sys, tempfile
 
@@ -107,8 +109,9 @@ def run(case, bindir, timeout):
             with open(p, "w", encoding="utf-8", errors="surrogateescape") as f:
                 f.write(data)
         env = {k: v for k, v in os.environ.items()
-               if not k.startswith(("LC_", "AWK", "VESK_", "POSIXLY"))
-               and k not in ("LANG", "LANGUAGE", "TIDYMEM")}
+               if (not k.startswith(("LC_", "AWK", "VESK_", "POSIXLY"))
+                   and k not in ("LANG", "LANGUAGE", "TIDYMEM"))
+               or k == "VESK_TEST_EXTDIR"}  # where the test extensions are built
         env.update({"LC_ALL": "C", "TZ": "UTC", "PATH": bindir + os.pathsep + env.get("PATH", "")})
         env.update(case["env"])
         p = subprocess.run(["/bin/sh", "-c", case["cmd"]], cwd=tmp, env=env,

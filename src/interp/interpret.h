@@ -6,16 +6,11 @@
 
 #include "awk.h"
 #include "interp/interp.h"
+#include "ext/veskapi.h"	/* ExtValue: the result record of a new-style extension call */
 
 #include <cmath>
 
 namespace vesk {
-
-/* The result record of a new-style extension call: the 24-byte value
-   record of the extension interface, filled in by the extension. */
-struct alignas(8) ExtResultRecord {
-	unsigned char bytes[24];
-};
 
 [[noreturn]] static void fatal_array_elem_scalar(Node *array, Node *subs)
 {
@@ -1040,8 +1035,9 @@ static int interpret_loop(Instruction *code)
 			Node *r;
 			PUSH_CODE(pc);
 			if (pc->opcode == Op_ext_builtin) {
-				ExtResultRecord result{};
-				ExtValue *rv = extfunc(pc)(n, reinterpret_cast<ExtValue *>(&result));
+				ExtValue result;
+				std::memset(&result, 0, sizeof(result));
+				ExtValue *rv = extfunc(pc)(n, &result);
 				r = awk_value_to_node(rv);
 			} else {
 				r = builtin(pc)(n);

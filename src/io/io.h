@@ -178,7 +178,7 @@ bool pty_vs_pipe(const char *command);
 /* a failure in a forked child before exec: message with write(2), then _exit(2) */
 [[noreturn]] void child_fatal(const char *mesg, int errnum);
 
-/* extension registries (stand-ins until extensions can register) */
+/* extension registries (registry.cpp): offer a new input, output or co-process name */
 void find_input_parser(InputBuffer *iop);
 bool find_output_wrapper(OutputHandle *outbuf);
 bool find_two_way_processor(const char *name, Redirection *rp);

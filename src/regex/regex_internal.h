@@ -441,6 +441,7 @@ struct RegexMatchContext {
 	RegexSubTop **sub_tops;
 	int32_t recursion_depth; /* guards the recursive back-reference walks */
 	bool failed;             /* a walk ran out of depth: the search fails */
+	int64_t sift_count;      /* sifts run for this search (bounded) */
 };
 
 struct RegexSiftContext {
@@ -452,6 +453,7 @@ struct RegexSiftContext {
 };
 
 constexpr int RE_MAX_MATCH_RECURSION = 4000;
+constexpr int64_t RE_MAX_SIFTS = 200000;
 constexpr int64_t RE_MAX_WALK_STEPS = int64_t(1) << 18;
 
 int match_ctx_init(RegexMatchContext *mctx, int eflags, int32_t n);

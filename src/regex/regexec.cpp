@@ -584,6 +584,7 @@ static int re_search_internal(const PatternBuffer *buf, const char *string, int3
 
 		mctx.state_log_top = mctx.cache_count = mctx.max_elem_len = 0;
 		mctx.recursion_depth = 0;
+		mctx.sift_count = 0;
 		match_last = check_matching(&mctx, longest, range >= 0 ? &match_first : nullptr);
 		if (match_last != -1) {
 			if (match_last == -2) {

@@ -352,7 +352,7 @@ static int sift_states_backward_1(RegexMatchContext *mctx, RegexSiftContext *sct
 
 int sift_states_backward(RegexMatchContext *mctx, RegexSiftContext *sctx)
 {
-	if (++mctx->recursion_depth > RE_MAX_MATCH_RECURSION) {
+	if (++mctx->sift_count > RE_MAX_SIFTS || ++mctx->recursion_depth > RE_MAX_MATCH_RECURSION) {
 		--mctx->recursion_depth;
 		return REG_ESPACE;
 	}
@@ -383,8 +383,11 @@ static int sift_states_bkref(RegexMatchContext *mctx, RegexSiftContext *sctx, in
 				int32_t len = ent.subexp_to - ent.subexp_from;
 				int32_t to_idx = str_idx + len;
 				int32_t dst_node = len ? p->next_node[node] : p->epsilon_dests[node].elements[0];
+				/* an entry that already limits this sift adds nothing: sifting
+				   again under it would only repeat (or cycle through) this sift */
 				bool skip = to_idx > sctx->last_str_idx || !sctx->sifted_states[to_idx] ||
-				            !state_node_contains(sctx->sifted_states[to_idx], dst_node);
+				            !state_node_contains(sctx->sifted_states[to_idx], dst_node) ||
+				            re_node_set_contains(&sctx->limits, k);
 				if (!skip) {
 					skip = check_dst_limits(mctx, &sctx->limits, node, str_idx, dst_node, to_idx) != 0;
 					if (mctx->failed) {
