@@ -266,6 +266,9 @@ long research(CompiledRegex *rp, const char *str, int start, size_t len, int fla
 
 	if (no_bol)
 		pb_set_flag(&rp->pat, PB_NOT_AT_LINE_START, false);
+	/* the matcher gave up (memory or its budgets): never read that as "no match" */
+	if (res == -2)
+		fatal(_("regular-expression matching failed: %s"), _("Memory exhausted"));
 	return res;
 }
 

@@ -155,6 +155,8 @@ int re_compile_fastmap(PatternBuffer *buf)
 {
 	RegexProgram *p = buf->program;
 	char *map = buf->fastmap;
+	if (!p || !map || !p->start_state)
+		return 0; /* nothing compiled: leave the map invalid */
 	memset(map, 0, 256);
 	re_compile_fastmap_iter(buf, p->start_state, map);
 	if (p->start_state != p->start_state_word)

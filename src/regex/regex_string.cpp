@@ -432,14 +432,15 @@ int re_string_reconstruct(RegexInput *in, int32_t idx, int eflags)
 					in->positions_shifted = false;
 					in->length = in->raw_length - idx + offset;
 					in->stop = in->raw_stop - idx + offset;
-					while (mid > 0 && in->raw_index[mid - 1] == in->raw_index[mid])
+					/* mid may be valid_length: no position maps at or after offset */
+					while (mid > 0 && mid < in->valid_length && in->raw_index[mid - 1] == in->raw_index[mid])
 						--mid;
 					while (mid < in->valid_length && in->wide[mid] == WEOF)
 						++mid;
 					if (mid == in->valid_length)
 						in->valid_length = 0;
 					else {
-						in->valid_length = in->raw_index[mid] - offset;
+						in->valid_length = MAX(in->raw_index[mid] - offset, 0);
 						for (int32_t k = 0; k < in->valid_length; k++) {
 							in->wide[k] = WEOF;
 							if (in->owns_bytes)

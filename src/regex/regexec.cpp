@@ -557,7 +557,9 @@ static int re_search_internal(const PatternBuffer *buf, const char *string, int3
 		default:
 			for (;;) {
 				uint32_t offset = uint32_t(match_first - mctx.input.raw_start);
-				if (offset >= uint32_t(mctx.input.valid_raw_length)) {
+				/* once upper-casing changed a length, working positions are no
+				   longer raw offsets: move the window to the position itself */
+				if (offset >= uint32_t(mctx.input.valid_raw_length) || (mctx.input.positions_shifted && offset != 0)) {
 					err = re_string_reconstruct(&mctx.input, match_first, eflags);
 					if (err)
 						goto free_return;

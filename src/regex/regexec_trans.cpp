@@ -361,6 +361,11 @@ int extend_buffers(RegexMatchContext *mctx, int32_t min_len)
 	if (in->buffer_length > 0x7FFFFFE)
 		return REG_ESPACE;
 	int32_t want = MAX(min_len, MIN(in->length, in->buffer_length * 2));
+	/* the working length grows as upper-casing lengthens characters: when
+	   the buffer is already as long as the text says, make room for one
+	   more character so that the conversion can go on */
+	if (want <= in->buffer_length && in->valid_length < in->length)
+		want = in->buffer_length + MAX(in->mb_max, int32_t(8));
 	int err = re_string_realloc_buffers(in, want);
 	if (err)
 		return err;

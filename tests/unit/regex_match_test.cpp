@@ -424,4 +424,84 @@ TEST(RegexMatch, StateCacheSurvivesSearches)
 	}
 }
 
+TEST(RegexMatch, RegistersAgreeWithPlainSearch)
+{
+	/* a greedy register walk can run into a dead end in nested repetitions
+	   of groups that can be empty; the match must still be reported */
+	EXPECT_EQ(exec("b(b*|(.?)?a|b?)+", "baa"), "0,3 1,3 1,2");
+	EXPECT_EQ(exec("(a?|b+)+b", "bab"), "0,3 1,2");
+	/* an anchor inside a repeated group holds only where it holds */
+	EXPECT_EQ(exec("(^a)+", "aa"), "0,1 0,1");
+	EXPECT_EQ(exec("(x^a)*", "xa"), "0,0 -1,-1");
+	/* a repeated group has several closings; any may pair with a back reference */
+	EXPECT_EQ(exec("(^a?)+\\1", "ba\n"), "0,0 0,0");
+	EXPECT_EQ(exec("b*(a?)+\\1", "ba\nbab\nb"), "0,2 2,2");
+	/* "$" is a line end only when newlines anchor */
+	EXPECT_EQ(exec("$.", "\n"), "");
+	EXPECT_EQ(exec("b$.", "b\n"), "");
+	EXPECT_EQ(exec("b$\n", "b\n", REG_EXTENDED | REG_NEWLINE), "0,2");
+	Compiled c("a$.", AWK);
+	EXPECT_EQ(c.search("a\nb", 0, 3), -1);
+	/* the tables follow the buffer's newline flag when it changes */
+	pb_set_flag(&c.pb, PB_NEWLINE_IS_ANCHOR, true);
+	EXPECT_EQ(c.search("a\nb", 0, 3), 0);
+	pb_set_flag(&c.pb, PB_NEWLINE_IS_ANCHOR, false);
+	EXPECT_EQ(c.search("a\nb", 0, 3), -1);
+}
+
+TEST(RegexMatch, HostileBackReferencesEndInTime)
+{
+	/* pathological back references either match or fail with an error,
+	   in bounded time; never a hang */
+	regex_t re;
+	ASSERT_EQ(regcomp(&re, "(b?)+(b*bb+)*([ab]*((\\1b|\\1)*)+a?)+", REG_EXTENDED), 0);
+	regmatch_t m[6];
+	int r = regexec(&re, "bba", 6, m, 0);
+	EXPECT_TRUE(r == 0 || r == REG_ESPACE) << r;
+	regfree(&re);
+	Compiled e("()\\1*", AWK);
+	std::string s(5000, 'x');
+	EXPECT_EQ(e.search(s, 0, int(s.size())), 0);
+}
+
+TEST(RegexMatch, Utf8FoldingScansShiftedText)
+{
+	Locale loc("C.UTF-8");
+	if (!loc.ok)
+		GTEST_SKIP() << "no C.UTF-8 locale";
+	/* after a character whose upper case is longer (ɐ), the start scan must
+	   still find the later match */
+	Compiled x("x", AWK | RE_ICASE);
+	std::string s = "\xc9\x90x";
+	EXPECT_EQ(x.search(s, 0, int(s.size()), false), 2);
+	EXPECT_EQ(x.search(s, 0, int(s.size())), 2);
+	Compiled big("S", AWK | RE_ICASE);
+	s = "X\xc9\x90\xc5\xbf\xc4\xb1";
+	EXPECT_EQ(big.search(s, 0, int(s.size()), false), 3);
+	EXPECT_EQ(big.regs.count, 0u); /* not asked for registers */
+	EXPECT_EQ(big.search(s, 0, int(s.size())), 3);
+	EXPECT_EQ(big.regs.ends[0], 5);
+	/* consecutive lengthening characters outgrow the first buffer */
+	Compiled two("..", AWK | RE_ICASE);
+	s = "\xc9\x90\xc9\x90";
+	EXPECT_EQ(two.search(s, 0, int(s.size())), 0);
+	EXPECT_EQ(two.regs.ends[0], 4);
+	Compiled many("(\xc9\x90+)x", AWK | RE_ICASE);
+	s.clear();
+	for (int i = 0; i < 40; i++)
+		s += "\xc9\x90";
+	s += "X";
+	EXPECT_EQ(many.search(s, 0, int(s.size())), 0);
+	EXPECT_EQ(many.regs.ends[1], 80);
+	EXPECT_EQ(many.regs.ends[0], 81);
+	/* moving the window into the middle of a shortened character */
+	Compiled ss("SS*", AWK | RE_ICASE);
+	s = "\xc9\x90\xe2\xb1\xaf-I\xc4\xb1";
+	EXPECT_EQ(ss.search(s, 0, int(s.size()), false), -1);
+	EXPECT_EQ(ss.search(s, int(s.size()), -int(s.size()), false), -1);
+	Compiled ii("II", AWK | RE_ICASE);
+	EXPECT_EQ(ii.search(s, 0, int(s.size())), 6);
+	EXPECT_EQ(ii.regs.ends[0], 9);
+}
+
 } // namespace vesk
