@@ -71,11 +71,9 @@ void free_cmdarg(CommandArg *list)
 void zzerror(const char *mesg, ...)
 {
 	va_list args;
-	std::fprintf(out_fp, "%s", _("error: "));
 	va_start(args, mesg);
-	std::vfprintf(out_fp, mesg, args);
+	vd_error(mesg, args);
 	va_end(args);
-	std::fprintf(out_fp, "\n");
 	dbg_errcount++;
 	repeat_idx = -1;
 }
@@ -366,6 +364,13 @@ static bool positive_count()
 	return true;
 }
 
+/* After a '+' or '-': the token of kind that must follow, or nullptr. */
+static CommandArg *signed_operand(int kind)
+{
+	(void) take();
+	return peek() == kind ? take() : nullptr;
+}
+
 static bool starts_count() { return peek() == DTK_INT || peek() == '+'; }
 
 static bool opt_count()
@@ -377,10 +382,9 @@ static bool opt_signed()
 {
 	int t = peek();
 	if (t == '+' || t == '-') {
-		(void) take();
-		if (peek() != DTK_INT)
+		CommandArg *a = signed_operand(DTK_INT);
+		if (a == nullptr)
 			return false;
-		CommandArg *a = take();
 		if (t == '-')
 			a->a_int = -a->a_int;
 		return true;
@@ -445,10 +449,9 @@ static bool constant_value()
 {
 	int t = peek();
 	if (t == '+' || t == '-') {
-		(void) take();
-		if (peek() != DTK_NODE)
+		CommandArg *a = signed_operand(DTK_NODE);
+		if (a == nullptr)
 			return false;
-		CommandArg *a = take();
 		Node *n = value_must_be_number(a, _("non-numeric value found, numeric expected"));
 		if (n != nullptr && t == '-') {
 			n->num = -n->num;
@@ -598,35 +601,33 @@ static bool opt_condition()
 	return true;
 }
 
+/* a line number and, where allowed, a condition after it */
+static bool line_and_condition(bool allow_condition)
+{
+	if (!positive_count())
+		return false;
+	if (allow_condition) {
+		want_nodeval = true;
+		return opt_condition();
+	}
+	return true;
+}
+
 static bool location(bool allow_condition)
 {
 	int t = peek();
 	if (t == '\n')
 		return true;
-	if (starts_count()) {
-		if (!positive_count())
-			return false;
-		if (allow_condition) {
-			want_nodeval = true;
-			return opt_condition();
-		}
-		return true;
-	}
+	if (starts_count())
+		return line_and_condition(allow_condition);
 	if (t != DTK_STRING)
 		return false;
 	CommandArg *a = take();
 	if (peek() != ':')
 		return function_name(a);
 	(void) take();
-	if (starts_count()) {
-		if (!positive_count())
-			return false;
-		if (allow_condition) {
-			want_nodeval = true;
-			return opt_condition();
-		}
-		return true;
-	}
+	if (starts_count())
+		return line_and_condition(allow_condition);
 	if (peek() != DTK_STRING)
 		return false;
 	return function_name(take());

@@ -190,6 +190,7 @@ bool in_cmd_src(const char *name);
 int get_eof_status();
 char *g_readline(const char *prompt);
 void d_error(const char *mesg, ...) __attribute__((format(printf, 1, 2)));
+void vd_error(const char *mesg, va_list args) __attribute__((format(printf, 1, 0)));
 int do_source(CommandArg *, int);
 int open_readfd(const char *path);
 

@@ -10,14 +10,19 @@ int input_fd;
 bool input_from_tty;
 LineReader read_a_line;
 
+void vd_error(const char *mesg, va_list args)
+{
+	std::fprintf(out_fp, "%s", _("error: "));
+	std::vfprintf(out_fp, mesg, args);
+	std::fprintf(out_fp, "\n");
+}
+
 void d_error(const char *mesg, ...)
 {
 	va_list args;
-	std::fprintf(out_fp, "%s", _("error: "));
 	va_start(args, mesg);
-	std::vfprintf(out_fp, mesg, args);
+	vd_error(mesg, args);
 	va_end(args);
-	std::fprintf(out_fp, "\n");
 }
 
 /* ------------------------------------------------------------------ */

@@ -197,6 +197,22 @@ uintmax_t double_to_uint(double d)
 
 bool lint_h_done, lint_l_done, lint_L_done;
 
+/* An h, l or L modifier: false when the item has it already (not a
+ * format then); fatal under POSIX, linted once a run. */
+bool size_modifier(FmtState &st, bool &seen, bool &linted, const char *posix_text, const char *lint_text)
+{
+	if (seen)
+		return false;
+	if (do_posix())
+		format_fatal(st, posix_text);
+	if (do_lint() && !linted) {
+		linted = true;
+		lintfunc("%s", lint_text);
+	}
+	seen = true;
+	return true;
+}
+
 /* the value whose string form %s is making; a format that asks for the
  * string form of that same value again would recurse without end */
 Node *pending_string;
@@ -461,37 +477,22 @@ Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_a
 			goto retry;
 
 		case 'h':
-			if (small_flag)
+			if (!size_modifier(st, small_flag, lint_h_done,
+					   _("fatal: `h' is not permitted in POSIX awk formats"),
+					   _("`h' is meaningless in awk formats; ignored")))
 				goto abandon;
-			if (do_posix())
-				format_fatal(st, _("fatal: `h' is not permitted in POSIX awk formats"));
-			if (do_lint() && !lint_h_done) {
-				lint_h_done = true;
-				lintfunc(_("`h' is meaningless in awk formats; ignored"));
-			}
-			small_flag = true;
 			goto retry;
 		case 'l':
-			if (big_flag)
+			if (!size_modifier(st, big_flag, lint_l_done,
+					   _("fatal: `l' is not permitted in POSIX awk formats"),
+					   _("`l' is meaningless in awk formats; ignored")))
 				goto abandon;
-			if (do_posix())
-				format_fatal(st, _("fatal: `l' is not permitted in POSIX awk formats"));
-			if (do_lint() && !lint_l_done) {
-				lint_l_done = true;
-				lintfunc(_("`l' is meaningless in awk formats; ignored"));
-			}
-			big_flag = true;
 			goto retry;
 		case 'L':
-			if (bigbig_flag)
+			if (!size_modifier(st, bigbig_flag, lint_L_done,
+					   _("fatal: `L' is not permitted in POSIX awk formats"),
+					   _("`L' is meaningless in awk formats; ignored")))
 				goto abandon;
-			if (do_posix())
-				format_fatal(st, _("fatal: `L' is not permitted in POSIX awk formats"));
-			if (do_lint() && !lint_L_done) {
-				lint_L_done = true;
-				lintfunc(_("`L' is meaningless in awk formats; ignored"));
-			}
-			bigbig_flag = true;
 			goto retry;
 
 		case 'c':

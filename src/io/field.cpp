@@ -767,6 +767,36 @@ static bool same_text(const Node *a, const Node *b)
 	return a->stlength == b->stlength && std::memcmp(a->stptr, b->stptr, a->stlength) == 0;
 }
 
+/* A separator's two matchers: case kept and case folded. */
+static void compile_both_cases(CompiledRegex *&yes, CompiledRegex *&no, const char *text, size_t len)
+{
+	yes = make_regexp(text, len, false, true, true);
+	no = make_regexp(text, len, true, true, true);
+}
+
+static void free_both_cases(CompiledRegex *&yes, CompiledRegex *&no, CompiledRegex *&current)
+{
+	refree(yes);
+	refree(no);
+	yes = no = current = nullptr;
+}
+
+/* FIELDWIDTHS and FPAT: linted once as extensions, and nothing under
+ * --traditional (false). The current record is split in full first, by
+ * the old rule. */
+static bool extension_split_starts(bool &warned, const char *lint_text)
+{
+	if (do_lint() && !warned) {
+		warned = true;
+		lintwarn("%s", lint_text);
+	}
+	if (do_traditional())
+		return false;
+	if (fields_arr != nullptr)
+		(void) get_field(UNLIMITED, nullptr);
+	return true;
+}
+
 void set_FS()
 {
 	static Node *save_fs, *save_rs;
@@ -792,9 +822,7 @@ void set_FS()
 		unref(save_rs);
 		save_rs = dupnode(rs);
 		resave_fs = true;
-		refree(FS_re_yes_case);
-		refree(FS_re_no_case);
-		FS_re_yes_case = FS_re_no_case = FS_regexp = nullptr;
+		free_both_cases(FS_re_yes_case, FS_re_no_case, FS_regexp);
 		changed = true;
 	}
 
@@ -853,8 +881,7 @@ void set_FS()
 		if (changed) {
 			const char *text = buf[0] != '\0' ? buf : fstext;
 			size_t tlen = buf[0] != '\0' ? std::strlen(buf) : fslen;
-			FS_re_yes_case = make_regexp(text, tlen, false, true, true);
-			FS_re_no_case = make_regexp(text, tlen, true, true, true);
+			compile_both_cases(FS_re_yes_case, FS_re_no_case, text, tlen);
 		}
 		FS_regexp = IGNORECASE ? FS_re_no_case : FS_re_yes_case;
 		/* one-character separators never fold case */
@@ -872,15 +899,8 @@ void set_FIELDWIDTHS()
 	static bool warned;
 	static long fw_alloc;
 
-	if (do_lint() && !warned) {
-		warned = true;
-		lintwarn(_("`FIELDWIDTHS' is a vesk extension"));
-	}
-	if (do_traditional())
+	if (!extension_split_starts(warned, _("`FIELDWIDTHS' is a vesk extension")))
 		return;
-
-	if (fields_arr != nullptr)
-		(void) get_field(UNLIMITED, nullptr);
 	parse_field = fw_parse_field;
 
 	Node *tmp = force_string(FIELDWIDTHS_node->value);
@@ -938,15 +958,8 @@ void set_FPAT()
 	static bool warned;
 	static Node *save_fpat;
 
-	if (do_lint() && !warned) {
-		warned = true;
-		lintwarn(_("`FPAT' is a vesk extension"));
-	}
-	if (do_traditional())
+	if (!extension_split_starts(warned, _("`FPAT' is a vesk extension")))
 		return;
-
-	if (fields_arr != nullptr)
-		(void) get_field(UNLIMITED, nullptr);
 
 	Node *fpat = force_string(FPAT_node->value);
 	bool changed;
@@ -959,16 +972,13 @@ void set_FPAT()
 	} else {
 		unref(save_fpat);
 		save_fpat = dupnode(fpat);
-		refree(FPAT_re_yes_case);
-		refree(FPAT_re_no_case);
-		FPAT_re_yes_case = FPAT_re_no_case = FPAT_regexp = nullptr;
+		free_both_cases(FPAT_re_yes_case, FPAT_re_no_case, FPAT_regexp);
 		changed = true;
 	}
 
 	parse_field = fpat_parse_field;
 	if (changed) {
-		FPAT_re_yes_case = make_regexp(fpat->stptr, fpat->stlength, false, true, true);
-		FPAT_re_no_case = make_regexp(fpat->stptr, fpat->stlength, true, true, true);
+		compile_both_cases(FPAT_re_yes_case, FPAT_re_no_case, fpat->stptr, fpat->stlength);
 		FPAT_regexp = IGNORECASE ? FPAT_re_no_case : FPAT_re_yes_case;
 	}
 

@@ -57,6 +57,23 @@ static void push_owned(int opcode, char *text)
 	pp_push(opcode, text, PP_OWNED);
 }
 
+/* Pushes the texts of left, mid and right joined; left and right are released. */
+static void push_joined(int opcode, Node *left, const char *mid, Node *right)
+{
+	char *s = pp_concat(pp_text(left), mid, pp_text(right));
+	pp_free(left);
+	pp_free(right);
+	push_owned(opcode, s);
+}
+
+/* Pushes before, the text of e and after joined; e is released. */
+static void push_around(int opcode, const char *before, Node *e, const char *after)
+{
+	char *s = pp_concat(before, pp_text(e), after);
+	pp_free(e);
+	push_owned(opcode, s);
+}
+
 static char *regexp_text(const Node *re)
 {
 	const Node *t = re->regex_expr;
@@ -84,6 +101,25 @@ static void for_top_entries(Node *top, int n, Fn fn)
 		fn(top, i == n - 1);
 }
 
+/* Prints the expression on top of the stack and then after; the entry is released. */
+static void print_popped(const char *after)
+{
+	Node *t = pp_pop();
+	std::fputs(pp_text(t), prof_fp);
+	std::fputs(after, prof_fp);
+	pp_free(t);
+}
+
+/* The statements from start to end, one level in, and the closing brace. */
+static void print_block(Instruction *start, Instruction *end)
+{
+	indent_in();
+	pprint(start, end, false);
+	indent_out();
+	indent(0);
+	std::fprintf(prof_fp, "}\n");
+}
+
 static void print_rule(Instruction *pc)
 {
 	source = source_file(pc);
@@ -109,9 +145,7 @@ static void print_rule(Instruction *pc)
 			std::fprintf(prof_fp, "{\n");
 		} else {
 			pprint(ec->next, first, false);
-			Node *t = pp_pop();
-			std::fprintf(prof_fp, "%s {", pp_text(t));
-			pp_free(t);
+			print_popped(" {");
 			if (do_profile() && count_of(first) > 0)
 				std::fprintf(prof_fp, " # %ld", count_of(first));
 			std::fprintf(prof_fp, "\n");
@@ -190,10 +224,7 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 			Node *right = pp_pop();
 			Node *left = pp_pop();
 			parenthesize(op, left, right);
-			char *s = pp_concat(pp_text(left), op2str(op), pp_text(right));
-			pp_free(left);
-			pp_free(right);
-			push_owned(op, s);
+			push_joined(op, left, op2str(op), right);
 			break;
 		}
 
@@ -233,10 +264,7 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 		case Op_assign_exp: {
 			Node *target = pp_pop();
 			Node *value = pp_pop();
-			char *s = pp_concat(pp_text(target), op2str(op), pp_text(value));
-			pp_free(target);
-			pp_free(value);
-			push_owned(op, s);
+			push_joined(op, target, op2str(op), value);
 			break;
 		}
 
@@ -247,10 +275,7 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 			Node *right = pp_pop();
 			Node *left = pp_pop();
 			parenthesize(op, left, right);
-			char *s = pp_concat(pp_text(left), op2str(op), pp_text(right));
-			pp_free(left);
-			pp_free(right);
-			push_owned(op, s);
+			push_joined(op, left, op2str(op), right);
 			pc = final;
 			if (pc == end)
 				return;
@@ -279,31 +304,20 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 		case Op_sub_array:
 		case Op_subscript_lhs: {
 			char *subs = pp_list(static_cast<int>(sub_count(pc)), "[]", ", ");
-			Node *name = pp_pop();
-			char *s = pp_concat(pp_text(name), subs, "");
+			push_around(op, "", pp_pop(), subs);
 			std::free(subs);
-			pp_free(name);
-			push_owned(op, s);
 			break;
 		}
 
 		case Op_preincrement:
-		case Op_predecrement: {
-			Node *t = pp_pop();
-			char *s = pp_concat(op2str(op), pp_text(t), "");
-			pp_free(t);
-			push_owned(op, s);
+		case Op_predecrement:
+			push_around(op, op2str(op), pp_pop(), "");
 			break;
-		}
 
 		case Op_postincrement:
-		case Op_postdecrement: {
-			Node *t = pp_pop();
-			char *s = pp_concat(pp_text(t), op2str(op), "");
-			pp_free(t);
-			push_owned(op, s);
+		case Op_postdecrement:
+			push_around(op, "", pp_pop(), op2str(op));
 			break;
-		}
 
 		case Op_unary_minus:
 		case Op_field_spec:
@@ -314,9 +328,7 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 			/* - -x must not read as a decrement */
 			if (op == Op_unary_minus && pp_text(t)[0] == '-')
 				pp_parenthesize(t);
-			char *s = pp_concat(op2str(op), pp_text(t), "");
-			pp_free(t);
-			push_owned(op, s);
+			push_around(op, op2str(op), t, "");
 			break;
 		}
 
@@ -340,21 +352,18 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 		case Op_match:
 		case Op_nomatch: {
 			Node *re = memory(pc);
-			char *s;
 			if (re->type == Node_regex) {
 				Node *subject = pop_paren();
 				char *r = regexp_text(re);
-				s = pp_concat(pp_text(subject), op2str(op), r);
+				char *s = pp_concat(pp_text(subject), op2str(op), r);
 				std::free(r);
 				pp_free(subject);
+				push_owned(op, s);
 			} else {
 				Node *pattern = pop_paren();
 				Node *subject = pop_paren();
-				s = pp_concat(pp_text(subject), op2str(op), pp_text(pattern));
-				pp_free(pattern);
-				pp_free(subject);
+				push_joined(op, subject, op2str(op), pattern);
 			}
-			push_owned(op, s);
 			break;
 		}
 
@@ -454,10 +463,7 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 			pprint(pair1->next, pair2, in_header);
 			Node *second = pp_pop();
 			Node *first = pp_pop();
-			char *s = pp_concat(pp_text(first), ", ", pp_text(second));
-			pp_free(first);
-			pp_free(second);
-			push_owned(op, s);
+			push_joined(op, first, ", ", second);
 			pc = pair2;
 			if (pc == end)
 				return;
@@ -470,13 +476,10 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 				indent(exec_count(pc));
 			break;
 
-		case Op_pop: {
-			Node *t = pp_pop();
-			std::fprintf(prof_fp, "%s", pp_text(t));
-			pp_free(t);
+		case Op_pop:
+			print_popped("");
 			end_line(in_header);
 			break;
-		}
 
 		case Op_store_var: {
 			if (initval(pc) != nullptr)
@@ -602,9 +605,7 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 			Instruction *then_jmp = pc->operand2.di;
 			std::fprintf(prof_fp, "%s (", op2str(op));
 			pprint(pc->next, then_count, false);
-			Node *t = pp_pop();
-			std::fprintf(prof_fp, "%s) {", pp_text(t));
-			pp_free(t);
+			print_popped(") {");
 			if (count_of(then_count) > 0)
 				std::fprintf(prof_fp, " # %ld", count_of(then_count));
 			std::fprintf(prof_fp, "\n");
@@ -628,11 +629,7 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 			/* an empty else part keeps no end: its Op_no_op follows */
 			Instruction *eend = pc->operand2.di != nullptr ? pc->operand2.di : pc->next;
 			std::fprintf(prof_fp, "} %s {\n", op2str(op));
-			indent_in();
-			pprint(pc->next, eend, false);
-			indent_out();
-			indent(0);
-			std::fprintf(prof_fp, "}\n");
+			print_block(pc->next, eend);
 			pc = eend;
 			if (pc == end)
 				return;
@@ -645,14 +642,8 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 			indent(count_of(body_count));
 			std::fprintf(prof_fp, "%s (", op2str(op));
 			pprint(pc->next, body_count, false);
-			Node *t = pp_pop();
-			std::fprintf(prof_fp, "%s) {\n", pp_text(t));
-			pp_free(t);
-			indent_in();
-			pprint(body_count->next, wend, false);
-			indent_out();
-			indent(0);
-			std::fprintf(prof_fp, "}\n");
+			print_popped(") {\n");
+			print_block(body_count->next, wend);
 			pc = wend;
 			if (pc == end)
 				return;
@@ -692,17 +683,11 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 				std::fprintf(prof_fp, "; ");
 			else {
 				pprint(cond, body_count, true);
-				Node *t = pp_pop();
-				std::fprintf(prof_fp, "%s; ", pp_text(t));
-				pp_free(t);
+				print_popped("; ");
 			}
 			pprint(incr, fend, true);
 			std::fprintf(prof_fp, ") {\n");
-			indent_in();
-			pprint(body_count->next, incr, false);
-			indent_out();
-			indent(0);
-			std::fprintf(prof_fp, "}\n");
+			print_block(body_count->next, incr);
 			pc = fend;
 			if (pc == end)
 				return;
@@ -719,11 +704,7 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 			std::fprintf(prof_fp, "%s (%s%s%s) {\n", op2str(op), vname, op2str(Op_in_array),
 				     pp_text(array));
 			pp_free(array);
-			indent_in();
-			pprint(body_count->next, final, false);
-			indent_out();
-			indent(0);
-			std::fprintf(prof_fp, "}\n");
+			print_block(body_count->next, final);
 			pc = final;
 			if (pc == end)
 				return;
@@ -736,9 +717,7 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 			Instruction *send = pc->operand2.di;
 			std::fprintf(prof_fp, "%s (", op2str(op));
 			pprint(pc->next, first_test, false);
-			Node *t = pp_pop();
-			std::fprintf(prof_fp, "%s) {\n", pp_text(t));
-			pp_free(t);
+			print_popped(") {\n");
 			pprint(first_test, last_test, false);
 			indent(0);
 			std::fprintf(prof_fp, "}\n");

@@ -449,6 +449,44 @@ void indent(int indent_level)
 		std::fprintf(output_fp, "%s", indent_char);
 }
 
+void dump_heading(Node *array, int indent_level, const char *func_name)
+{
+	if ((array->flags & XARRAY) == 0)
+		std::fprintf(output_fp, "%s `%s'\n", array->parent == nullptr ? "array" : "sub-array",
+			     array_vname(array));
+	indent(indent_level);
+	std::fprintf(output_fp, "array_func: %s\n", func_name);
+	if (array->flags != 0) {
+		indent(indent_level);
+		std::fprintf(output_fp, "flags: %s\n", flags2str(array->flags));
+	}
+}
+
+void dump_hash_dist(const unsigned long hash_dist[32], int indent_level)
+{
+	indent(indent_level);
+	std::fprintf(output_fp, "Hash distribution:\n");
+	indent_level++;
+	for (unsigned long i = 0; i < 32; i++) {
+		if (hash_dist[i] == 0)
+			continue;
+		indent(indent_level);
+		if (i == 31)
+			std::fprintf(output_fp, "[>=%lu]:%lu\n", i, hash_dist[i]);
+		else
+			std::fprintf(output_fp, "[%lu]:%lu\n", i, hash_dist[i]);
+	}
+}
+
+void dump_overflow(Node *array, Node *ndump)
+{
+	Node *xn = array->overflow;
+	if (xn != nullptr) {
+		std::fprintf(output_fp, "\n");
+		(void) xn->array_func->op_dump(xn, ndump);
+	}
+}
+
 void value_info(Node *n)
 {
 	if (n == Nnull_string || n == Null_field) {

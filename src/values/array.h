@@ -59,6 +59,15 @@ inline void freebucket(Bucket *b)
 extern const unsigned long array_sizes[];
 constexpr int NUM_ARRAY_SIZES = 21;
 
+/* the chain count after oldsize; 0 when oldsize is the last */
+static inline unsigned long next_array_size(unsigned long oldsize)
+{
+	for (int i = 0; i < NUM_ARRAY_SIZES; i++)
+		if (array_sizes[i] > oldsize)
+			return array_sizes[i];
+	return 0;
+}
+
 extern size_t STR_CHAIN_MAX;
 extern size_t INT_CHAIN_MAX;
 extern int NHAT;
@@ -83,9 +92,119 @@ void value_info(Node *n);
 /* index entry of a listing for an integer key (INDEX_STR: a "%ld" string) */
 Node *make_int_index(long k, uint32_t assoc_kind);
 /* a value entry of a listing, forced by VALUE_NUM or VALUE_STR */
-Node *list_value(Node *val, uint32_t assoc_kind);
+static inline Node *list_value(Node *val, uint32_t assoc_kind)
+{
+	if (val->type == Node_val) {
+		if ((assoc_kind & VALUE_NUM) != 0)
+			(void) force_number(val);
+		else if ((assoc_kind & VALUE_STR) != 0)
+			val = force_string(val);
+	}
+	return val;
+}
+
+/* The size of a listing: a value entry always follows its index, and a
+ * request for one index alone gets one. */
+struct ListShape {
+	size_t elem_size;	/* entries per element: 1 or 2 */
+	size_t num_elems;
+	size_t list_size;	/* entries in all */
+};
+
+static inline ListShape list_shape(const Node *array, uint32_t assoc_kind)
+{
+	ListShape sh;
+	sh.elem_size = (assoc_kind & LIST_VALUE) != 0 ? 2 : 1;
+	sh.num_elems = array->table_size;
+	if ((assoc_kind & (LIST_INDEX | LIST_VALUE | LIST_ONE)) == (LIST_INDEX | LIST_ONE))
+		sh.num_elems = 1;
+	sh.list_size = sh.elem_size * sh.num_elems;
+	return sh;
+}
+
+/* Starts the listing of an integer-type array: its overflow part comes
+ * first. Sets list and k (the entries filled); true when the overflow part
+ * is the whole listing. who names the caller for allocation failures. */
+static inline bool list_overflow_first(Node *array, Node *t, const ListShape &sh, Node **&list, size_t &k,
+				       const char *who)
+{
+	k = 0;
+	Node *xn = array->overflow;
+	if (xn == nullptr) {
+		list = static_cast<Node **>(emalloc(sh.list_size * sizeof(Node *), who, "list"));
+		return false;
+	}
+	list = xn->array_func->op_list(xn, t);
+	if (sh.num_elems == 1 || sh.num_elems == xn->table_size)
+		return true;
+	list = static_cast<Node **>(erealloc(list, sh.list_size * sizeof(Node *), who, "list"));
+	k = sh.elem_size * xn->table_size;
+	return false;
+}
+
+/* The first lines of a dump: the array's name (unless it is an overflow
+ * array), then its type and flags at indent_level. */
+void dump_heading(Node *array, int indent_level, const char *func_name);
+/* The "Hash distribution" lines of a chained table, from chain-length counts
+ * (the last counts the longer chains too) */
+void dump_hash_dist(const unsigned long hash_dist[32], int indent_level);
+/* The dump of an overflow array after its owner's, when there is one */
+void dump_overflow(Node *array, Node *ndump);
 /* a deep copy of a subarray, named like it, to live inside newsymb */
 Node *copy_subarray(Node *oldval, Node *newsymb);
+
+/* ---- the overflow array of the integer types: the subscripts their
+ * own table cannot hold; it shares its owner's name ---- */
+
+static inline void clear_overflow(Node *array)
+{
+	Node *xn = array->overflow;
+	if (xn != nullptr) {
+		(void) xn->array_func->op_clear(xn, nullptr);
+		freenode(xn);	/* its name is the owner's */
+		array->overflow = nullptr;
+	}
+}
+
+static inline void copy_overflow(Node *array, Node *newsymb)
+{
+	Node *xn = array->overflow;
+	if (xn != nullptr) {
+		Node *n = make_array();
+		n->vname = newsymb->vname;
+		(void) xn->array_func->op_copy(xn, n);
+		n->array_func = xn->array_func;
+		newsymb->overflow = n;
+	} else
+		newsymb->overflow = nullptr;
+}
+
+/* subs out of the overflow array, which goes when emptied; false when it
+ * was not there */
+static inline bool overflow_remove(Node *array, Node *subs)
+{
+	Node *xn = array->overflow;
+	if (xn == nullptr || xn->array_func->op_remove(xn, subs) == nullptr)
+		return false;
+	if (xn->table_size == 0) {
+		freenode(xn);
+		array->overflow = nullptr;
+	}
+	array->table_size--;
+	return true;
+}
+
+/* the overflow array xn takes the place of an array left without keys of
+ * its own; an array that is itself an overflow stays one */
+static inline void become_overflow(Node *array, Node *xn)
+{
+	uint32_t keep = array->flags & XARRAY;
+	xn->flags &= ~XARRAY;
+	xn->parent = array->parent;
+	*array = *xn;
+	array->flags |= keep;
+	freenode(xn);
+}
 
 /* true only while release_all_vars empties SYMTAB and FUNCTAB */
 extern bool clearing_symbol_tables;

@@ -295,22 +295,12 @@ static Node **cint_remove(Node *symbol, Node *subs)
 			} else if (xn != nullptr && symbol->table_size == xn->table_size) {
 				/* no tree element left: the overflow takes our node */
 				std::free(symbol->nodes);
-				xn->flags &= ~XARRAY;
-				xn->parent = symbol->parent;
-				*symbol = *xn;
-				freenode(xn);
+				become_overflow(symbol, xn);
 			}
 			return &success_node;
 		}
 	}
-	if (xn == nullptr || xn->array_func->op_remove(xn, subs) == nullptr)
-		return nullptr;
-	if (xn->table_size == 0) {
-		freenode(xn);
-		symbol->overflow = nullptr;
-	}
-	symbol->table_size--;
-	return &success_node;
+	return overflow_remove(symbol, subs) ? &success_node : nullptr;
 }
 
 static void leaf_clear(Node *array)
@@ -351,12 +341,7 @@ static void tree_clear(Node *tree)
 
 static Node **cint_clear(Node *symbol, Node *)
 {
-	if (symbol->overflow != nullptr) {
-		Node *xn = symbol->overflow;
-		(void) xn->array_func->op_clear(xn, nullptr);
-		freenode(xn);	/* its name is ours */
-		symbol->overflow = nullptr;
-	}
+	clear_overflow(symbol);
 	if (symbol->nodes != nullptr) {
 		for (int i = NHAT; i < NUM_ROOTS; i++) {
 			Node *tn = symbol->nodes[i];
@@ -424,15 +409,7 @@ static Node **cint_copy(Node *symbol, Node *newsymb)
 			nodes[i] = tj;
 		}
 	}
-	Node *xn = symbol->overflow;
-	if (xn != nullptr) {
-		Node *n = make_array();
-		n->vname = newsymb->vname;
-		(void) xn->array_func->op_copy(xn, n);
-		n->array_func = xn->array_func;
-		newsymb->overflow = n;
-	} else
-		newsymb->overflow = nullptr;
+	copy_overflow(symbol, newsymb);
 	newsymb->nodes = nodes;
 	newsymb->table_size = symbol->table_size;
 	newsymb->array_capacity = symbol->array_capacity;
@@ -484,25 +461,17 @@ static Node **cint_list(Node *symbol, Node *t)
 	if (symbol->table_size == 0)
 		return nullptr;
 	uint32_t assoc_kind = t->flags;
-	size_t elem_size = (assoc_kind & LIST_VALUE) != 0 ? 2 : 1;
-	size_t num_elems = symbol->table_size;
-	if ((assoc_kind & (LIST_INDEX | LIST_VALUE | LIST_ONE)) == (LIST_INDEX | LIST_ONE))
-		num_elems = 1;
-	size_t list_size = elem_size * num_elems;
+	const ListShape sh = list_shape(symbol, assoc_kind);
+	const size_t list_size = sh.list_size;
 
 	Node **list;
-	size_t k = 0;
-	Node *xn = symbol->overflow;
-	if (xn != nullptr) {
-		list = xn->array_func->op_list(xn, t);
-		/* the overflow's part is not in numeric order */
+	size_t k;
+	const bool done = list_overflow_first(symbol, t, sh, list, k, "cint_list");
+	/* the overflow's part is not in numeric order */
+	if (symbol->overflow != nullptr)
 		t->flags &= ~(ORDER_ASC | ORDER_DESC);
-		if (num_elems == 1 || num_elems == xn->table_size)
-			return list;
-		list = static_cast<Node **>(erealloc(list, list_size * sizeof(Node *), "cint_list", "list"));
-		k = elem_size * xn->table_size;
-	} else
-		list = static_cast<Node **>(emalloc(list_size * sizeof(Node *), "cint_list", "list"));
+	if (done)
+		return list;
 
 	if ((t->flags & INDEX_NUM) == 0)
 		t->flags &= ~(ORDER_ASC | ORDER_DESC);
@@ -567,21 +536,12 @@ static void tree_info(Node *tree, Node *ndump, const char *aname)
 
 static Node **cint_dump(Node *symbol, Node *ndump)
 {
-	int indent_level = static_cast<int>(ndump->level);
+	int indent_level = static_cast<int>(ndump->level) + 1;
 	Node *xn = symbol->overflow;
 	long xsize = static_cast<long>(overflow_size(symbol));
 	long csize = static_cast<long>(symbol->table_size) - xsize;
 
-	if ((symbol->flags & XARRAY) == 0)
-		std::fprintf(output_fp, "%s `%s'\n", symbol->parent == nullptr ? "array" : "sub-array",
-			     array_vname(symbol));
-	indent_level++;
-	indent(indent_level);
-	std::fprintf(output_fp, "array_func: cint_array_func\n");
-	if (symbol->flags != 0) {
-		indent(indent_level);
-		std::fprintf(output_fp, "flags: %s\n", flags2str(symbol->flags));
-	}
+	dump_heading(symbol, indent_level, "cint_array_func");
 	indent(indent_level);
 	std::fprintf(output_fp, "NHAT: %d\n", NHAT);
 	indent(indent_level);
@@ -621,10 +581,7 @@ static Node **cint_dump(Node *symbol, Node *ndump)
 		}
 		std::free(aname);
 	}
-	if (xn != nullptr) {
-		std::fprintf(output_fp, "\n");
-		(void) xn->array_func->op_dump(xn, ndump);
-	}
+	dump_overflow(symbol, ndump);
 	return nullptr;
 }
 

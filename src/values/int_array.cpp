@@ -142,31 +142,33 @@ static Node **int_find(Node *symbol, long k, unsigned long hash1)
 	return nullptr;
 }
 
-static Node **int_insert(Node *symbol, long k, unsigned long hash1)
+/* the value slot of a new pair for k, in the head bucket of chain h or a
+ * new one when the head is full */
+static inline Node **new_pair(Node *symbol, long k, unsigned long h)
 {
-	Bucket *b = symbol->chains[hash1];
+	Bucket *b = symbol->chains[h];
 	if (b == nullptr || b->ints.pair_count == 2) {
 		b = getbucket();
 		b->ints.pair_count = 0;
-		b->next = symbol->chains[hash1];
-		symbol->chains[hash1] = b;
+		b->next = symbol->chains[h];
+		symbol->chains[h] = b;
 	}
 	size_t i = b->ints.pair_count++;
 	b->ints.keys[i] = k;
-	b->ints.pair_values[i] = dupnode(Nnull_string);
 	return &b->ints.pair_values[i];
+}
+
+static Node **int_insert(Node *symbol, long k, unsigned long hash1)
+{
+	Node **slot = new_pair(symbol, k, hash1);
+	*slot = dupnode(Nnull_string);
+	return slot;
 }
 
 static void grow_int_table(Node *symbol)
 {
 	unsigned long oldsize = symbol->array_size;
-	unsigned long newsize = 0;
-	for (int i = 0; i < NUM_ARRAY_SIZES; i++) {
-		if (array_sizes[i] > oldsize) {
-			newsize = array_sizes[i];
-			break;
-		}
-	}
+	unsigned long newsize = next_array_size(oldsize);
 	if (newsize == 0) {
 		symbol->flags |= ARRAYMAXED;
 		return;
@@ -182,17 +184,7 @@ static void grow_int_table(Node *symbol)
 			next = chain->next;
 			for (size_t j = 0; j < chain->ints.pair_count; j++) {
 				long k = chain->ints.keys[j];
-				unsigned long h = int_chain(k, newsize);
-				Bucket *b = symbol->chains[h];
-				if (b == nullptr || b->ints.pair_count == 2) {
-					b = getbucket();
-					b->ints.pair_count = 0;
-					b->next = symbol->chains[h];
-					symbol->chains[h] = b;
-				}
-				size_t p = b->ints.pair_count++;
-				b->ints.keys[p] = k;
-				b->ints.pair_values[p] = chain->ints.pair_values[j];
+				*new_pair(symbol, k, int_chain(k, newsize)) = chain->ints.pair_values[j];
 			}
 			freebucket(chain);
 		}
@@ -251,34 +243,13 @@ static Node **int_exists(Node *symbol, Node *subs)
 	return int_find(symbol, k, int_chain(k, symbol->array_size));
 }
 
-/* the overflow array takes the place of an array left without integer keys */
-static void become_overflow(Node *symbol, Node *xn)
-{
-	/* an array that is itself an overflow stays one */
-	uint32_t keep = symbol->flags & XARRAY;
-	xn->flags &= ~XARRAY;
-	xn->parent = symbol->parent;
-	*symbol = *xn;
-	symbol->flags |= keep;
-	freenode(xn);
-}
-
 static Node **int_remove(Node *symbol, Node *subs)
 {
 	if (symbol->table_size == 0 || symbol->chains == nullptr)
 		return nullptr;
 
-	if (!is_integer(symbol, subs)) {
-		Node *xn = symbol->overflow;
-		if (xn == nullptr || xn->array_func->op_remove(xn, subs) == nullptr)
-			return nullptr;
-		if (xn->table_size == 0) {
-			freenode(xn);
-			symbol->overflow = nullptr;
-		}
-		symbol->table_size--;
-		return &success_node;
-	}
+	if (!is_integer(symbol, subs))
+		return overflow_remove(symbol, subs) ? &success_node : nullptr;
 
 	long k = int_key(subs);
 	unsigned long hash1 = int_chain(k, symbol->array_size);
@@ -342,12 +313,7 @@ static void clear_value(Node *r)
 
 static Node **int_clear(Node *symbol, Node *)
 {
-	if (symbol->overflow != nullptr) {
-		Node *xn = symbol->overflow;
-		(void) xn->array_func->op_clear(xn, nullptr);
-		freenode(xn);	/* its name is ours */
-		symbol->overflow = nullptr;
-	}
+	clear_overflow(symbol);
 	for (unsigned long i = 0; i < symbol->array_size; i++) {
 		Bucket *next;
 		for (Bucket *b = symbol->chains[i]; b != nullptr; b = next) {
@@ -396,15 +362,7 @@ static Node **int_copy(Node *symbol, Node *newsymb)
 			tail = b;
 		}
 	}
-	Node *xn = symbol->overflow;
-	if (xn != nullptr) {
-		Node *n = make_array();
-		n->vname = newsymb->vname;
-		(void) xn->array_func->op_copy(xn, n);
-		n->array_func = xn->array_func;
-		newsymb->overflow = n;
-	} else
-		newsymb->overflow = nullptr;
+	copy_overflow(symbol, newsymb);
 	newsymb->table_size = symbol->table_size;
 	newsymb->chains = newtab;
 	newsymb->array_size = cursize;
@@ -429,39 +387,18 @@ Node *make_int_index(long k, uint32_t assoc_kind)
 	return subs;
 }
 
-Node *list_value(Node *val, uint32_t assoc_kind)
-{
-	if (val->type == Node_val) {
-		if ((assoc_kind & VALUE_NUM) != 0)
-			(void) force_number(val);
-		else if ((assoc_kind & VALUE_STR) != 0)
-			val = force_string(val);
-	}
-	return val;
-}
-
 static Node **int_list(Node *symbol, Node *t)
 {
 	if (symbol->table_size == 0)
 		return nullptr;
 	uint32_t assoc_kind = t->flags;
-	size_t elem_size = (assoc_kind & LIST_VALUE) != 0 ? 2 : 1;
-	size_t num_elems = symbol->table_size;
-	if ((assoc_kind & (LIST_INDEX | LIST_VALUE | LIST_ONE)) == (LIST_INDEX | LIST_ONE))
-		num_elems = 1;
-	size_t list_size = elem_size * num_elems;
+	const ListShape sh = list_shape(symbol, assoc_kind);
+	const size_t list_size = sh.list_size;
 
 	Node **list;
-	size_t k = 0;
-	Node *xn = symbol->overflow;
-	if (xn != nullptr) {
-		list = xn->array_func->op_list(xn, t);
-		if (num_elems == 1 || num_elems == xn->table_size)
-			return list;
-		list = static_cast<Node **>(erealloc(list, list_size * sizeof(Node *), "int_list", "list"));
-		k = elem_size * xn->table_size;
-	} else
-		list = static_cast<Node **>(emalloc(list_size * sizeof(Node *), "int_list", "list"));
+	size_t k;
+	if (list_overflow_first(symbol, t, sh, list, k, "int_list"))
+		return list;
 
 	for (unsigned long i = 0; i < symbol->array_size && k < list_size; i++) {
 		for (Bucket *b = symbol->chains[i]; b != nullptr && k < list_size; b = b->next) {
@@ -490,20 +427,10 @@ double int_kilobytes(Node *symbol)
 
 static Node **int_dump(Node *symbol, Node *ndump)
 {
-	int indent_level = static_cast<int>(ndump->level);
-	Node *xn = symbol->overflow;
+	int indent_level = static_cast<int>(ndump->level) + 1;
 	size_t xsize = overflow_size(symbol);
 
-	if ((symbol->flags & XARRAY) == 0)
-		std::fprintf(output_fp, "%s `%s'\n", symbol->parent == nullptr ? "array" : "sub-array",
-			     array_vname(symbol));
-	indent_level++;
-	indent(indent_level);
-	std::fprintf(output_fp, "array_func: int_array_func\n");
-	if (symbol->flags != 0) {
-		indent(indent_level);
-		std::fprintf(output_fp, "flags: %s\n", flags2str(symbol->flags));
-	}
+	dump_heading(symbol, indent_level, "int_array_func");
 	indent(indent_level);
 	std::fprintf(output_fp, "INT_CHAIN_MAX: %lu\n", static_cast<unsigned long>(INT_CHAIN_MAX));
 	indent(indent_level);
@@ -525,18 +452,7 @@ static Node **int_dump(Node *symbol, Node *ndump)
 			count += b->ints.pair_count;
 		hash_dist[count >= 31 ? 31 : count]++;
 	}
-	indent(indent_level);
-	std::fprintf(output_fp, "Hash distribution:\n");
-	indent_level++;
-	for (unsigned long i = 0; i < 32; i++) {
-		if (hash_dist[i] == 0)
-			continue;
-		indent(indent_level);
-		if (i == 31)
-			std::fprintf(output_fp, "[>=%lu]:%lu\n", i, hash_dist[i]);
-		else
-			std::fprintf(output_fp, "[%lu]:%lu\n", i, hash_dist[i]);
-	}
+	dump_hash_dist(hash_dist, indent_level);
 
 	if (ndump->depth >= 0) {
 		std::fprintf(output_fp, "\n");
@@ -555,10 +471,7 @@ static Node **int_dump(Node *symbol, Node *ndump)
 		unref(subs);
 		std::free(aname);
 	}
-	if (xn != nullptr) {
-		std::fprintf(output_fp, "\n");
-		(void) xn->array_func->op_dump(xn, ndump);
-	}
+	dump_overflow(symbol, ndump);
 	return nullptr;
 }
 

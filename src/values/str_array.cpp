@@ -109,13 +109,7 @@ static Node **str_find(Node *symbol, Node *s1, size_t code1, unsigned long hash1
 static void grow_table(Node *symbol)
 {
 	unsigned long oldsize = symbol->array_size;
-	unsigned long newsize = 0;
-	for (int i = 0; i < NUM_ARRAY_SIZES; i++) {
-		if (array_sizes[i] > oldsize) {
-			newsize = array_sizes[i];
-			break;
-		}
-	}
+	unsigned long newsize = next_array_size(oldsize);
 	if (newsize == 0) {
 		symbol->flags |= ARRAYMAXED;
 		return;
@@ -282,14 +276,7 @@ static Node **str_copy(Node *symbol, Node *newsymb)
 			b->str.key_length = b->str.key->stlength;
 			b->str.hash_code = chain->str.hash_code;
 			Node *oldval = chain->str.value;
-			if (oldval->type == Node_val)
-				b->str.value = dupnode(oldval);
-			else {
-				Node *r = make_array();
-				r->vname = estrdup(oldval->vname, std::strlen(oldval->vname));
-				r->parent = newsymb;
-				b->str.value = assoc_copy(oldval, r);
-			}
+			b->str.value = oldval->type == Node_val ? dupnode(oldval) : copy_subarray(oldval, newsymb);
 			if (tail == nullptr)
 				newtab[i] = b;
 			else
@@ -309,12 +296,7 @@ static Node **str_list(Node *symbol, Node *t)
 	if (symbol->table_size == 0)
 		return nullptr;
 	uint32_t assoc_kind = t->flags;
-	/* a value entry always follows its index: pairs whenever values are asked */
-	size_t elem_size = (assoc_kind & LIST_VALUE) != 0 ? 2 : 1;
-	size_t num_elems = symbol->table_size;
-	if ((assoc_kind & (LIST_INDEX | LIST_VALUE | LIST_ONE)) == (LIST_INDEX | LIST_ONE))
-		num_elems = 1;
-	size_t list_size = elem_size * num_elems;
+	const size_t list_size = list_shape(symbol, assoc_kind).list_size;
 	Node **list = static_cast<Node **>(emalloc(list_size * sizeof(Node *), "str_list", "list"));
 
 	size_t k = 0;
@@ -324,16 +306,8 @@ static Node **str_list(Node *symbol, Node *t)
 			if ((assoc_kind & INDEX_NUM) != 0)
 				(void) force_number(subs);
 			list[k++] = dupnode(subs);
-			if ((assoc_kind & LIST_VALUE) != 0) {
-				Node *val = b->str.value;
-				if (val->type == Node_val) {
-					if ((assoc_kind & VALUE_NUM) != 0)
-						(void) force_number(val);
-					else if ((assoc_kind & VALUE_STR) != 0)
-						val = force_string(val);
-				}
-				list[k++] = val;
-			}
+			if ((assoc_kind & LIST_VALUE) != 0)
+				list[k++] = list_value(b->str.value, assoc_kind);
 			if (k >= list_size)
 				return list;
 		}
@@ -350,18 +324,9 @@ double str_kilobytes(Node *symbol)
 
 static Node **str_dump(Node *symbol, Node *ndump)
 {
-	int indent_level = static_cast<int>(ndump->level);
+	int indent_level = static_cast<int>(ndump->level) + 1;
 
-	if ((symbol->flags & XARRAY) == 0)
-		std::fprintf(output_fp, "%s `%s'\n", symbol->parent == nullptr ? "array" : "sub-array",
-			     array_vname(symbol));
-	indent_level++;
-	indent(indent_level);
-	std::fprintf(output_fp, "array_func: str_array_func\n");
-	if (symbol->flags != 0) {
-		indent(indent_level);
-		std::fprintf(output_fp, "flags: %s\n", flags2str(symbol->flags));
-	}
+	dump_heading(symbol, indent_level, "str_array_func");
 	indent(indent_level);
 	std::fprintf(output_fp, "STR_CHAIN_MAX: %lu\n", static_cast<unsigned long>(STR_CHAIN_MAX));
 	indent(indent_level);
@@ -381,19 +346,7 @@ static Node **str_dump(Node *symbol, Node *ndump)
 			count++;
 		hash_dist[count >= 31 ? 31 : count]++;
 	}
-	indent(indent_level);
-	std::fprintf(output_fp, "Hash distribution:\n");
-	indent_level++;
-	for (unsigned long i = 0; i < 32; i++) {
-		if (hash_dist[i] == 0)
-			continue;
-		indent(indent_level);
-		if (i == 31)
-			std::fprintf(output_fp, "[>=%lu]:%lu\n", i, hash_dist[i]);
-		else
-			std::fprintf(output_fp, "[%lu]:%lu\n", i, hash_dist[i]);
-	}
-	indent_level--;
+	dump_hash_dist(hash_dist, indent_level);
 
 	if (ndump->depth >= 0) {
 		std::fprintf(output_fp, "\n");

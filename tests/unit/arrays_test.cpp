@@ -2,6 +2,7 @@
 // overflow arrays, listings in every order, delete, asort and asorti.
 #include "awk.h"
 #include "values/array.h"
+#include "test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -24,22 +25,8 @@ void setup_arrays()
 	if (done)
 		return;
 	done = true;
-	output_fp = stdout;
-	myname = "vesk";
-	Nnull_string = make_str_node("", 0, 0);
-	Nnull_string->num = 0;
-	Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
-	init_btowc_cache();
-	vesk_mb_cur_max = 1;
-	Node *f = make_string("%.6g", 4);
-	CONVFMTidx = fmt_index(f);
-	CONVFMT = fmt_list[CONVFMTidx].text;
-	OFMTidx = CONVFMTidx;
-	OFMT = CONVFMT;
-	array_init();
-	init_symbol_table();
-	if (curr_ctxt == nullptr)
-		push_context(new_context());
+	test_env::init_values(true);
+	test_env::init_symbols();
 	if (stack_bottom == nullptr) {
 		STACK_SIZE = 256;
 		stack_bottom = static_cast<Node **>(std::calloc(STACK_SIZE, sizeof(Node *)));
@@ -87,11 +74,7 @@ Node *input(const char *s)
 	return n;
 }
 
-std::string text(Node *n)
-{
-	n = force_string(n);
-	return std::string(n->stptr, n->stlength);
-}
+using test_env::text;
 
 Node *named_array(const char *name)
 {

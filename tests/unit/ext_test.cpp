@@ -2,6 +2,7 @@
 // layout, value conversions, and the refusals that keep a careless
 // extension from corrupting arrays and variables.
 #include "ext/ext.h"
+#include "test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -13,46 +14,14 @@ using namespace vesk;
 
 namespace {
 
-char *name(const char *s)
-{
-	return estrdup(s, std::strlen(s));
-}
-
-void setup_values()
-{
-	static bool done;
-	if (done)
-		return;
-	done = true;
-	output_fp = stdout;
-	myname = "vesk";
-	Nnull_string = make_str_node("", 0, 0);
-	Nnull_string->num = 0;
-	Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
-	init_btowc_cache();
-	vesk_mb_cur_max = 1;
-	Node *f = make_string("%.6g", 4);
-	CONVFMTidx = fmt_index(f);
-	CONVFMT = fmt_list[CONVFMTidx].text;
-	array_init();
-	init_symbol_table();
-	if (curr_ctxt == nullptr)
-		push_context(new_context());
-	NR = FNR = NF = 0;
-	NR_node = install_symbol(name("NR"), Node_var);
-	FNR_node = install_symbol(name("FNR"), Node_var);
-	NF_node = install_symbol(name("NF"), Node_var);
-	for (Node *v : { NR_node, FNR_node, NF_node }) {
-		unref(v->value);
-		v->value = make_number(0);
-	}
-}
+using test_env::name;
+using test_env::text;
 
 class Ext : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		setup_values();
+		test_env::symbols_env();
 		do_flags = 0;
 	}
 };
@@ -67,6 +36,15 @@ ExtValue str_value(const char *s)
 	return v;
 }
 
+ExtValue array_value(void *handle)
+{
+	ExtValue v;
+	std::memset(&v, 0, sizeof(v));
+	v.type = EXT_VAL_ARRAY;
+	v.handle = handle;
+	return v;
+}
+
 ExtValue num_value(double d)
 {
 	ExtValue v;
@@ -74,12 +52,6 @@ ExtValue num_value(double d)
 	v.type = EXT_VAL_NUMBER;
 	v.number = d;
 	return v;
-}
-
-std::string text(Node *n)
-{
-	n = force_string(n);
-	return std::string(n->stptr, n->stlength);
 }
 
 } // namespace
@@ -182,10 +154,7 @@ TEST_F(Ext, NewGlobalTakesOverACreatedArray)
 	ExtValue idx = str_value("k"), val = num_value(1);
 	ASSERT_EQ(api_impl.api_set_array_element(nullptr, a, &idx, &val), 1);
 
-	ExtValue arr;
-	std::memset(&arr, 0, sizeof(arr));
-	arr.type = EXT_VAL_ARRAY;
-	arr.handle = a;
+	ExtValue arr = array_value(a);
 	ASSERT_EQ(api_impl.api_sym_update(nullptr, "ext_unit_g1", &arr), 1);
 	Node *g = lookup("ext_unit_g1");
 	ASSERT_NE(g, nullptr);
@@ -203,10 +172,7 @@ TEST_F(Ext, AnArrayIsStoredOnce)
 {
 	void *a = api_impl.api_create_array(nullptr);
 	void *sub = api_impl.api_create_array(nullptr);
-	ExtValue val;
-	std::memset(&val, 0, sizeof(val));
-	val.type = EXT_VAL_ARRAY;
-	val.handle = sub;
+	ExtValue val = array_value(sub);
 	ExtValue i1 = str_value("x");
 	ASSERT_EQ(api_impl.api_set_array_element(nullptr, a, &i1, &val), 1);
 	Node *s = static_cast<Node *>(sub);
@@ -225,17 +191,11 @@ TEST_F(Ext, SubarraysFollowTheirAdoptedParent)
 {
 	void *a = api_impl.api_create_array(nullptr);
 	void *sub = api_impl.api_create_array(nullptr);
-	ExtValue val;
-	std::memset(&val, 0, sizeof(val));
-	val.type = EXT_VAL_ARRAY;
-	val.handle = sub;
+	ExtValue val = array_value(sub);
 	ExtValue idx = str_value("s");
 	ASSERT_EQ(api_impl.api_set_array_element(nullptr, a, &idx, &val), 1);
 
-	ExtValue arr;
-	std::memset(&arr, 0, sizeof(arr));
-	arr.type = EXT_VAL_ARRAY;
-	arr.handle = a;
+	ExtValue arr = array_value(a);
 	ASSERT_EQ(api_impl.api_sym_update(nullptr, "ext_unit_g3", &arr), 1);
 	EXPECT_EQ(static_cast<Node *>(sub)->parent, lookup("ext_unit_g3"));
 }

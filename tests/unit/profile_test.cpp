@@ -6,6 +6,7 @@
 #include <string>
 
 #include "profile/profile.h"
+#include "test_env.h"
 
 using namespace vesk;
 
@@ -21,16 +22,7 @@ std::string quote_of(const std::string &in, int delim)
 
 std::string printed;
 
-int collect(FILE *, const char *format, ...)
-{
-	char buf[64];
-	va_list ap;
-	va_start(ap, format);
-	int n = std::vsnprintf(buf, sizeof buf, format, ap);
-	va_end(ap);
-	printed += buf;
-	return n;
-}
+constexpr auto collect = test_env::append_printf<&printed>;
 
 TEST(PpString, EscapesForStrings)
 {

@@ -1,6 +1,7 @@
 // Symbol tables, parameters, listings, PROCINFO["identifiers"]; the
 // instruction pool and parse contexts.
 #include "awk.h"
+#include "test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -11,52 +12,16 @@ using namespace vesk;
 
 namespace {
 
-char *name(const char *s);
-
-void setup_symbols()
-{
-	static bool done;
-	if (done)
-		return;
-	done = true;
-	output_fp = stdout;
-	myname = "vesk";
-	Nnull_string = make_str_node("", 0, 0);
-	Nnull_string->num = 0;
-	Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
-	init_btowc_cache();
-	vesk_mb_cur_max = 1;
-	Node *f = make_string("%.6g", 4);
-	CONVFMTidx = fmt_index(f);
-	CONVFMT = fmt_list[CONVFMTidx].text;
-	array_init();
-	init_symbol_table();
-	if (curr_ctxt == nullptr)
-		push_context(new_context());
-	/* the counters that a variable listing brings up to date first */
-	NR = FNR = NF = 0;
-	NR_node = install_symbol(name("NR"), Node_var);
-	FNR_node = install_symbol(name("FNR"), Node_var);
-	NF_node = install_symbol(name("NF"), Node_var);
-	for (Node *v : { NR_node, FNR_node, NF_node }) {
-		unref(v->value);
-		v->value = make_number(0);
-	}
-}
+using test_env::name;
 
 class Symbols : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		setup_symbols();
+		test_env::symbols_env();
 		do_flags = 0;
 	}
 };
-
-char *name(const char *s)
-{
-	return estrdup(s, std::strlen(s));
-}
 
 std::vector<std::string> names(Node **list)
 {
@@ -388,7 +353,7 @@ TEST_F(Symbols, DestroySymbols)
 
 TEST(SymbolsDeathTest, PopMainContext)
 {
-	setup_symbols();
+	test_env::symbols_env();
 	EXPECT_EXIT({
 		while (!in_main_context())
 			pop_context();
@@ -398,7 +363,7 @@ TEST(SymbolsDeathTest, PopMainContext)
 
 TEST(SymbolsDeathTest, ReleaseAllVariables)
 {
-	setup_symbols();
+	test_env::symbols_env();
 	EXPECT_EXIT({
 		Node *a = install_symbol(name("rel_arr"), Node_var_array);
 		Node *s = make_string("k", 1);

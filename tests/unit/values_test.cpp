@@ -1,6 +1,7 @@
 // Values: making, sharing and releasing; number <-> string conversion;
 // escape sequences; wide strings; diagnostics and the fatal exit.
 #include "awk.h"
+#include "test_env.h"
 
 #include <gtest/gtest.h>
 
@@ -13,31 +14,11 @@ using namespace vesk;
 
 namespace {
 
-void setup_values()
-{
-	static bool done;
-	if (done)
-		return;
-	done = true;
-	output_fp = stdout;
-	myname = "vesk";
-	Nnull_string = make_str_node("", 0, 0);
-	Nnull_string->num = 0;
-	Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
-	init_btowc_cache();
-	vesk_mb_cur_max = 1;
-	Node *f = make_string("%.6g", 4);
-	CONVFMTidx = fmt_index(f);
-	CONVFMT = fmt_list[CONVFMTidx].text;
-	OFMTidx = CONVFMTidx;
-	OFMT = CONVFMT;
-}
-
 class Values : public ::testing::Test {
 protected:
 	void SetUp() override
 	{
-		setup_values();
+		test_env::values_env();
 		do_flags = 0;
 		sourceline = 0;
 		source = nullptr;
@@ -683,7 +664,7 @@ TEST_F(Values, LintGoesThroughLintfunc)
 
 TEST(ValuesDeathTest, FatalExitsWithStatus2)
 {
-	setup_values();
+	test_env::values_env();
 	EXPECT_EXIT({
 		Node var;
 		std::memset(&var, 0, sizeof(var));
@@ -699,7 +680,7 @@ TEST(ValuesDeathTest, FatalExitsWithStatus2)
 
 TEST(ValuesDeathTest, FatalLintIsFatal)
 {
-	setup_values();
+	test_env::values_env();
 	EXPECT_EXIT({
 		lintfunc = r_fatal;
 		lintwarn("stop");
@@ -708,7 +689,7 @@ TEST(ValuesDeathTest, FatalLintIsFatal)
 
 TEST(ValuesDeathTest, ImpossibleStateIsFatal)
 {
-	setup_values();
+	test_env::values_env();
 	EXPECT_EXIT(cant_happen(), ::testing::ExitedWithCode(2), "fatal: internal error line [0-9]+, file: .+");
 }
 
@@ -754,7 +735,7 @@ TEST_F(Values, FlagAndOpcodeNames)
 
 TEST(ValuesDeathTest, BadOpcodeNames)
 {
-	setup_values();
+	test_env::values_env();
 	EXPECT_EXIT(op2str(Op_push), ::testing::ExitedWithCode(2), "fatal: opcode Op_push not an operator or keyword");
 	EXPECT_EXIT(opcode2str(115), ::testing::ExitedWithCode(2), "fatal: unknown opcode 115");
 }

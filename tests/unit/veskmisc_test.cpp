@@ -9,21 +9,13 @@
 #include "awk.h"
 #include "frontend/frontend.h"
 #include "io/io.h"
+#include "test_env.h"
 
 namespace {
 
 std::string captured;
 
-int capture(FILE *, const char *fmt, ...)
-{
-	char buf[256];
-	va_list ap;
-	va_start(ap, fmt);
-	int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-	va_end(ap);
-	captured += buf;
-	return n;
-}
+constexpr auto capture = test_env::append_printf<&captured>;
 
 std::string pp_quote(const std::string &s, int delim, bool breaklines = false)
 {

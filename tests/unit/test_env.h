@@ -1,0 +1,113 @@
+// Set-up shared by the unit tests that work on values, arrays and symbols
+// without a parsed program: the globals a running interpreter would hold.
+#pragma once
+
+#include "awk.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace test_env {
+
+/* The null string, one-byte characters and CONVFMT "%.6g"; with_ofmt makes
+   OFMT the same format. */
+inline void init_values(bool with_ofmt)
+{
+	using namespace vesk;
+	output_fp = stdout;
+	myname = "vesk";
+	Nnull_string = make_str_node("", 0, 0);
+	Nnull_string->num = 0;
+	Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
+	init_btowc_cache();
+	vesk_mb_cur_max = 1;
+	Node *f = make_string("%.6g", 4);
+	CONVFMTidx = fmt_index(f);
+	CONVFMT = fmt_list[CONVFMTidx].text;
+	if (with_ofmt) {
+		OFMTidx = CONVFMTidx;
+		OFMT = CONVFMT;
+	}
+}
+
+/* Arrays, the symbol table and an outermost parse context. */
+inline void init_symbols()
+{
+	using namespace vesk;
+	array_init();
+	init_symbol_table();
+	if (curr_ctxt == nullptr)
+		push_context(new_context());
+}
+
+inline char *name(const char *s)
+{
+	return vesk::estrdup(s, std::strlen(s));
+}
+
+/* NR, FNR and NF as zero: the counters a variable listing brings up to
+   date first. */
+inline void install_counters()
+{
+	using namespace vesk;
+	NR = FNR = NF = 0;
+	NR_node = install_symbol(name("NR"), Node_var);
+	FNR_node = install_symbol(name("FNR"), Node_var);
+	NF_node = install_symbol(name("NF"), Node_var);
+	for (Node *v : { NR_node, FNR_node, NF_node }) {
+		unref(v->value);
+		v->value = make_number(0);
+	}
+}
+
+/* The text of n, a number converted with CONVFMT. */
+inline std::string text(vesk::Node *n)
+{
+	n = vesk::force_string(n);
+	return std::string(n->stptr, n->stlength);
+}
+
+/* A print function of the pretty-printer's kind that appends to *Out. */
+template <std::string *Out>
+int append_printf(FILE *, const char *format, ...)
+{
+	va_list ap, again;
+	va_start(ap, format);
+	va_copy(again, ap);
+	int n = std::vsnprintf(nullptr, 0, format, ap);
+	va_end(ap);
+	if (n > 0) {
+		size_t had = Out->size();
+		Out->resize(had + size_t(n) + 1);
+		std::vsnprintf(Out->data() + had, size_t(n) + 1, format, again);
+		Out->resize(had + size_t(n));
+	}
+	va_end(again);
+	return n;
+}
+
+/* Once per program: values with OFMT, as the value tests want them. */
+inline void values_env()
+{
+	static bool done;
+	if (done)
+		return;
+	done = true;
+	init_values(true);
+}
+
+/* Once per program: values, symbols and the record counters. */
+inline void symbols_env()
+{
+	static bool done;
+	if (done)
+		return;
+	done = true;
+	init_values(false);
+	init_symbols();
+	install_counters();
+}
+
+} // namespace test_env
