@@ -370,15 +370,19 @@ statement
 simple_statement_line
 	: TK_BREAK statement_end
 	  {
-		if (break_allowed == 0)
+		if ($1->operand2.dl == 0 && break_allowed == 0) {
 			error_ln($1->line, _("`break' is not allowed outside a loop or switch"));
+			$1->operand2.dl = 1;
+		}
 		target_jmp($1) = nullptr;
 		$$ = list_create($1);
 	  }
 	| TK_CONTINUE statement_end
 	  {
-		if (continue_allowed == 0)
+		if ($1->operand2.dl == 0 && continue_allowed == 0) {
 			error_ln($1->line, _("`continue' is not allowed outside a loop"));
+			$1->operand2.dl = 1;
+		}
 		target_jmp($1) = nullptr;
 		$$ = list_create($1);
 	  }

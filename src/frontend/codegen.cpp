@@ -113,6 +113,28 @@ Instruction *fix_break_continue(Instruction *list, Instruction *b, Instruction *
 	return list;
 }
 
+/* a break or continue still without a target when its rule or function
+ * is complete stands outside its construct; the keyword and statement
+ * checks miss it when the lookahead has already entered another loop.
+ * operand2.dl marks one that was reported already. */
+void check_stray_jumps(Instruction *list)
+{
+	if (list == nullptr)
+		return;
+	Instruction *last = list_last(list);
+	for (Instruction *ip = list->next; ip != nullptr; ip = ip->next) {
+		if ((ip->opcode == Op_K_break || ip->opcode == Op_K_continue) &&
+		    target_jmp(ip) == nullptr && ip->operand2.dl == 0)
+			error_ln(ip->line, ip->opcode == Op_K_break
+				 ? _("`break' is not allowed outside a loop or switch")
+				 : _("`continue' is not allowed outside a loop"));
+		if (ip->opcode == Op_K_break || ip->opcode == Op_K_continue)
+			ip->operand2.dl = 0;
+		if (ip == last)
+			break;
+	}
+}
+
 /* ------------------------------------------------------------------ */
 /* Assignments                                                         */
 
@@ -498,6 +520,8 @@ Instruction *append_rule(Instruction *pattern, Instruction *action)
 {
 	const bool pp = do_pretty_print();
 	Instruction *rp, *ip;
+
+	check_stray_jumps(action);
 
 	if (rule != Rule) {
 		rp = pattern;

@@ -153,6 +153,8 @@ Instruction *mk_function(Instruction *fi, Instruction *def)
 {
 	Node *thisfunc = func_body(fi);
 
+	check_stray_jumps(def);
+
 	/* a function that falls off its end returns the uninitialized value */
 	Instruction *ip = bcalloc(Op_push_i, 1, 0);
 	memory(ip) = dupnode(Nnull_string);

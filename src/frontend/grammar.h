@@ -49,6 +49,7 @@ Instruction *mk_for_loop(Instruction *forp, Instruction *init, Instruction *cond
 			 Instruction *incr, Instruction *body);
 Instruction *mk_getline(Instruction *op, Instruction *var, Instruction *redir, int redirtype);
 Instruction *append_rule(Instruction *pattern, Instruction *action);
+void check_stray_jumps(Instruction *list);
 int find_line(Instruction *l, int which);
 Instruction *add_lint(Instruction *list, int linttype);
 bool isnoeffect(int opcode);

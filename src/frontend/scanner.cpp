@@ -498,8 +498,19 @@ static int read_name(int c)
 	case TK_CASE:
 		yylval = mkrec(kw.opcode, 2);
 		break;
-	/* break and continue outside their constructs are reported once, by
-	 * the grammar when the statement is reduced */
+	/* checked at the keyword as well as at the statement: by the time the
+	 * grammar reduces it, its lookahead may already have opened a later
+	 * loop (the grammar sees operand2 set and does not report again) */
+	case TK_BREAK:
+	case TK_CONTINUE:
+		yylval = mkrec(kw.opcode);
+		if ((kw.token == TK_BREAK ? break_allowed : continue_allowed) == 0) {
+			error_ln(sourceline, kw.token == TK_BREAK
+				 ? _("`break' is not allowed outside a loop or switch")
+				 : _("`continue' is not allowed outside a loop"));
+			yylval->operand2.dl = 1;
+		}
+		break;
 	case TK_INCLUDE:
 	case TK_LOAD:
 		want_source = true;

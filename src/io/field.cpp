@@ -6,6 +6,7 @@
 #include "io/io.h"
 #include "io/iore.h"
 
+#include <cerrno>
 #include <cwchar>
 #include <langinfo.h>
 
@@ -91,6 +92,11 @@ void init_fields()
 void grow_fields_arr(long num)
 {
 	if (num >= fields_capacity) {
+		/* checked first: num + 1 below must not overflow */
+		if (num >= LONG_MAX / (long) sizeof(Node *)) {
+			errno = ENOMEM;
+			alloc_failed("grow_fields_arr", "fields_arr", LONG_MAX);
+		}
 		long cap = fields_capacity * 2;
 		if (cap <= num)
 			cap = num + 1;

@@ -107,6 +107,11 @@ $ echo a | vesk '{NF = -1}'
 --- stderr re
 vesk: (cmd\. line:\d+: )?\(FILENAME=- FNR=1\) fatal: NF set to negative value\n
 --- status 2
+=== assigning a field at the largest field number fails cleanly
+$ vesk 'BEGIN { $(9223372036854775807) = 1; print "not reached" }'
+--- stderr re
+vesk: cmd\. line:1: fatal: .*
+--- status 2
 === assigning $0 splits the new text
 $ echo 'a b' | vesk '{$0 = "x y z"; print NF, $2}'
 --- stdout

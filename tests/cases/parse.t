@@ -122,6 +122,14 @@ $ vesk "$(printf 'BEGIN { do x++; while (x < 3)\nbreak }')"
 --- stderr
 vesk: cmd. line:2: error: `break' is not allowed outside a loop or switch
 --- status 1
+=== break and continue are checked before a loop that follows them
+$ vesk 'BEGIN { continue; do x; while (0) } { break; while (0) x } END { continue; for (;;) x } function f() { while (0) x; break; for (;;) x }'
+--- stderr
+vesk: cmd. line:1: error: `continue' is not allowed outside a loop
+vesk: cmd. line:1: error: `break' is not allowed outside a loop or switch
+vesk: cmd. line:1: error: `continue' is not allowed outside a loop
+vesk: cmd. line:1: error: `break' is not allowed outside a loop or switch
+--- status 1
 === continue in a switch inside a loop continues the loop, break leaves the switch
 $ vesk 'BEGIN { for (i = 1; i <= 3; i++) { switch (i) { case 2: continue; default: break }; print i } }'
 --- stdout
