@@ -323,7 +323,7 @@ Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_a
 
 	retry:
 		if (s1 >= fmt_end)
-			break;	/* the format ended inside a specification */
+			break;	/* the format ended inside a conversion */
 		cs1 = (signed char) *s1++;
 		switch (cs1) {
 		case -1:
@@ -812,7 +812,7 @@ Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_a
 			goto abandon;
 		}
 
-		/* reached by a break: the arguments ran out in this specification */
+		/* reached by a break: the arguments ran out in this conversion */
 		if (toofew)
 			break;
 		continue;
@@ -830,7 +830,7 @@ Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_a
 		continue;
 
 	abandon:
-		/* the specification's text stays literal; the scan goes on */
+		/* the conversion's text stays literal; the scan goes on */
 		need_format = false;
 		continue;
 	}
