@@ -279,15 +279,7 @@ static void print_value_or_count(WatchItem *w, bool isold)
 
 void print_watch_item(WatchItem *w)
 {
-	if ((w->flags & ITEM_ELEMENT) != 0) {
-		std::fprintf(out_fp, "%s", w->name);
-		for (int i = 0; i < w->subscript_count; i++)
-			std::fprintf(out_fp, "[\"%s\"]", w->subscripts[i]->stptr);
-		std::fprintf(out_fp, "\n");
-	} else if ((w->flags & ITEM_FIELD) != 0)
-		std::fprintf(out_fp, "$%ld\n", (long) w->symbol->num);
-	else
-		std::fprintf(out_fp, "%s\n", w->name);
+	print_item_name(w);
 	std::fprintf(out_fp, "  Old value: ");
 	print_value_or_count(w, true);
 	std::fprintf(out_fp, "  New value: ");

@@ -234,6 +234,8 @@ extern Instruction *main_rule_list;
 void next_command();
 [[noreturn]] void restart(bool run_at_once);
 void print_watch_item(WatchItem *w);
+/* the item's name, element or field, and a newline */
+void print_item_name(WatchItem *w);
 int do_run(CommandArg *, int);
 int do_quit(CommandArg *, int);
 int do_continue(CommandArg *, int);

@@ -776,7 +776,7 @@ void display(WatchItem *d)
 	print_symbol(d->symbol, (d->flags & ITEM_PARAMETER) != 0);
 }
 
-static void print_item_name(WatchItem *w)
+void print_item_name(WatchItem *w)
 {
 	if ((w->flags & ITEM_ELEMENT) != 0) {
 		std::fprintf(out_fp, "%s", w->name);
