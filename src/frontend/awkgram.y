@@ -16,6 +16,7 @@
 #include "awk.h"
 #include "frontend/frontend.h"
 #include "frontend/grammar.h"
+#include "interp/interp.h"
 #define VESK_IN_PARSER 1
 }
 
@@ -405,7 +406,13 @@ simple_statement_line
 	  {
 		target_end($1) = ip_end;
 		target_atexit($1) = ip_atexit;
-		Instruction *val = $2 != nullptr ? $2 : list_create(null_push(0));
+		Instruction *val = $2;
+		if (val == nullptr) {
+			/* a bare exit keeps the status of an earlier one */
+			Instruction *ip = bcalloc(Op_push_i, 1, 0);
+			memory(ip) = dupnode(bare_exit_value());
+			val = list_create(ip);
+		}
 		$$ = list_append(val, $1);
 	  }
 	| TK_RETURN return_begin opt_expr statement_end

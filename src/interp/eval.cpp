@@ -10,6 +10,18 @@ int (*interpret)(Instruction *) = r_interpret;
 Node *node_Boolean[2];
 int currule;
 bool exiting;
+bool exit_status_given;
+
+Node *bare_exit_value()
+{
+	static Node *keep;
+	if (keep == nullptr) {
+		keep = make_string("", 0);
+		keep->num = 0.0;
+		keep->flags |= NUMCUR | NUMBER;
+	}
+	return keep;
+}
 bool do_itrace;
 
 /* Output to a pipe or file is written in large blocks: a print statement

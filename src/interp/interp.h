@@ -29,6 +29,11 @@ void push_frame(Node *f);
 double calc_exp_posint(double x, long n);
 int posix_compare(Node *s1, Node *s2);
 
+/* The value a bare `exit` pushes: it keeps the status of an earlier exit. */
+Node *bare_exit_value();
+/* An exit with a value has run: a failed final flush keeps its status. */
+extern bool exit_status_given;
+
 /* Lint findings go through lintfunc, which may be fatal. */
 #define lint_msg (::vesk::set_loc(__FILE__, __LINE__), *::vesk::lintfunc)
 

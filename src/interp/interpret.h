@@ -930,8 +930,12 @@ static int interpret_loop(Instruction *code)
 			if (currule == Rule_none)
 				fatal(_("`exit' cannot be called in the current context"));
 			exiting = true;
-			Node *x = POP_NUMBER();
-			exit_val = double_to_status(x->num);
+			Node *x = POP_SCALAR();
+			if (x != bare_exit_value()) {
+				x = force_number(x);
+				exit_val = double_to_status(x->num);
+				exit_status_given = true;
+			}
 			DEREF(x);
 			if (currule == BEGINFILE || currule == ENDFILE)
 				(void) pop_exec_state(&currule, &source, nullptr);
@@ -947,7 +951,7 @@ static int interpret_loop(Instruction *code)
 			(void) nextfile(&curfile, true);
 			bool stdio_problem = false;
 			(void) close_io(&stdio_problem);
-			if (stdio_problem && !exiting && exit_val == 0)
+			if (stdio_problem && !exit_status_given && exit_val == 0)
 				exit_val = 1;
 			close_extensions();
 			break;

@@ -4,6 +4,7 @@
 // compound statements are laid out by the marker instructions that the
 // code generator keeps under pretty-printing.
 #include "profile/profile.h"
+#include "interp/interp.h"
 
 namespace vesk {
 
@@ -173,7 +174,7 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 		/* ---- value producers ---- */
 		case Op_push_i: {
 			Node *m = memory(pc);
-			if (m == Nnull_string)
+			if (m == Nnull_string || m == bare_exit_value())
 				pp_push(op, empty_text, PP_BORROWED);
 			else if ((m->flags & NUMBER) != 0)
 				push_owned(op, pp_number(m));

@@ -239,8 +239,17 @@ $ vesk 'BEGIN{exit 3} END{print "end"}'
 --- stdout
 end
 --- status 3
-=== exit without a value in END sets status 0
+=== exit without a value in END keeps the earlier status
 $ vesk 'BEGIN{exit 3} END{exit}'
+--- status 3
+=== exit without a value keeps the status from BEGIN, also from a function
+$ vesk 'function f() { exit } BEGIN { exit 42 } END { f() }'
+--- status 42
+=== exit without a value and no earlier exit gives 0
+$ vesk 'BEGIN { exit } END { exit }'
+--- status 0
+=== exit with an expression still replaces the status, even an empty one
+$ vesk 'BEGIN { exit 4 } END { exit x }'
 --- status 0
 === exit in END stops at once
 $ vesk 'END{print 1; exit 5; print 2}'
