@@ -558,17 +558,50 @@ int flush_io()
 	return status;
 }
 
+/* Output that cannot be written at the end is lost data, reported like a
+   failed flush of standard output. */
+static void warn_lost_output(const Redirection *rp, int err)
+{
+	const char *s = std::strerror(err);
+	if ((rp->flags & RED_TWOWAY) != 0)
+		warning(_("error writing co-process `%s' (%s)"), rp->target, s);
+	else if ((rp->flags & RED_PIPE) != 0)
+		warning(_("error writing pipe `%s' (%s)"), rp->target, s);
+	else
+		warning(_("error writing file `%s' (%s)"), rp->target, s);
+}
+
 int close_io(bool *stdio_problem)
 {
 	int status = 0;
+	bool lost = false;
 	errno = 0;
 	Redirection *next;
 	for (Redirection *rp = red_head; rp != nullptr; rp = next) {
 		next = rp->next;
-		if (close_redir(rp, do_lint(), CLOSE_SIDE_BOTH) != 0)
+		FILE *fp = rp->out.stream;
+		bool writes = (rp->flags & RED_WRITE) != 0 && fp != nullptr && fp != stdout && fp != stderr;
+		bool warned = false;
+		if (writes) {
+			errno = 0;
+			if ((*rp->out.flush_fn)(fp, rp->out.ext_private) != 0
+			    || (*rp->out.error_fn)(fp, rp->out.ext_private) != 0) {
+				warn_lost_output(rp, errno != 0 ? errno : EIO);
+				lost = warned = true;
+			}
+		}
+		/* a pipe's close status is its command's, not a write error */
+		bool plain_file = writes && (rp->flags & (RED_PIPE | RED_TWOWAY | RED_SOCKET)) == 0;
+		errno = 0;
+		if (close_redir(rp, do_lint(), CLOSE_SIDE_BOTH) != 0) {
 			status++;
+			if (plain_file && !warned) {
+				warn_lost_output(rp, errno != 0 ? errno : EIO);
+				lost = true;
+			}
+		}
 	}
-	*stdio_problem = false;
+	*stdio_problem = lost;
 	errno = 0;
 	if (std::fflush(stdout) != 0) {
 		warning(_("error writing standard output (%s)"), std::strerror(errno));
