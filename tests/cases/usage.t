@@ -373,11 +373,12 @@ hello 0
 === exit in BEGIN gives the status and skips input
 $ echo x | vesk 'BEGIN {exit 3} {print "not run"}'
 --- status 3
-=== exit in a rule still runs END with the status kept, a bare exit sets 0
-$ printf '1\n2\n3\n' | vesk '$1 == 2 {exit 4} {print} END {print "end", NR}'; echo "status $?"; vesk 'BEGIN {exit 4} END {exit}'
+=== exit in a rule still runs END with the status kept, a bare exit keeps it too
+$ printf '1\n2\n3\n' | vesk '$1 == 2 {exit 4} {print} END {print "end", NR}'; echo "status $?"; vesk 'BEGIN {exit 4} END {exit}' || echo "status $?"
 --- stdout
 1
 end 2
+status 4
 status 4
 === division by zero is fatal
 $ vesk 'BEGIN {x = 0; print 1 / x}'
