@@ -8,6 +8,7 @@
 #include <ctime>
 #include <cwctype>
 #include <strings.h>
+#include <sys/wait.h>
 
 namespace vesk {
 
@@ -811,7 +812,14 @@ Node *do_system(int nargs)
 	if (tmp->stlength > 0 && tmp->stptr[0] != '\0') {
 		os_restore_mode(fileno(stdin));
 		int status = std::system(tmp->stptr);
-		ret = status == -1 ? -1 : (double) ((status >> 8) & 0xff);
+		/* a command ended by a signal is no success: give the raw wait
+		   status, as close() of the same command run as a pipe does */
+		if (status == -1)
+			ret = -1;
+		else if (WIFSIGNALED(status))
+			ret = (double) status;
+		else
+			ret = (double) WEXITSTATUS(status);
 		if ((BINMODE & 1) != 0)
 			(void) os_setbinmode(fileno(stdin), 1);
 	}

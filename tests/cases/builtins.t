@@ -303,6 +303,11 @@ before
 inside
 after 3
 0 0
+=== system of a command killed by a signal returns what close gives for it
+$ vesk 'BEGIN { c = "kill -9 $$"; print system(c), system("kill -TERM $$"); c | getline; print close(c) }'
+--- stdout
+9 15
+9
 === system refused in sandbox mode
 $ vesk --sandbox 'BEGIN { system("echo hi") }'
 --- stderr
