@@ -37,6 +37,7 @@ static const int API_MINOR = 0;
 
 static int do_version = 0;
 static int do_nostalgia = 0;
+static bool bignum_asked = false;	/* -M was given */
 /* the long options with a flag store an int */
 static int lc_numeric_flag = 0;
 static int binary_flag = 0;
@@ -406,7 +407,8 @@ static void parse_args(int argc, char **argv)
 			break;
 
 		case 'M':
-			break;	/* accepted; numbers stay doubles */
+			bignum_asked = true;	/* accepted; numbers stay doubles */
+			break;
 
 		case 'n':
 			do_flags |= MODE_NON_DECIMAL_DATA;
@@ -523,6 +525,10 @@ int vesk_main(int argc, char **argv)
 
 	if (do_nostalgia)
 		nostalgia();
+
+	/* a run that asked for exact big numbers must know it gets doubles */
+	if (bignum_asked)
+		warning(_("-M/--bignum: arbitrary-precision arithmetic is not available; numbers stay double precision"));
 
 	if (! do_posix() && std::getenv("POSIXLY_CORRECT") != nullptr) {
 		do_flags |= MODE_POSIX;

@@ -699,6 +699,14 @@ $ vesk -- 'BEGIN { print ARGC, ARGV[1] }' -x
 2 -x
 --- status 0
 
+=== -M is accepted and says once that numbers stay double precision
+$ vesk -M --bignum 'BEGIN { print 2^53 + 1 }'
+--- stdout
+9007199254740992
+--- stderr
+vesk: warning: -M/--bignum: arbitrary-precision arithmetic is not available; numbers stay double precision
+--- status 0
+
 === ENVIRON defaults for the search paths
 $ vesk 'BEGIN { print ENVIRON["AWKPATH"]; print ENVIRON["AWKLIBPATH"] }'
 --- stdout
