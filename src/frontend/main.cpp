@@ -5,6 +5,7 @@
 #include "frontend/frontend.h"
 #include "frontend/getopt.h"
 #include "frontend/startup.h"
+#include "io/io.h"
 
 #include <cctype>
 
@@ -620,6 +621,7 @@ int vesk_main(int argc, char **argv)
 	init_interpret();
 
 	init_args(optind, argc, do_posix() ? argv[0] : myname, argv);
+	set_cmdline_operands(argv + optind, argc - optind);
 
 	setlocale(LC_NUMERIC, "C");
 	if (parse_program(&code_block) != 0)

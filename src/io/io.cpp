@@ -29,6 +29,26 @@ static constexpr size_t MAX_CHUNK = (size_t) 64 * 1024 * 1024;
 /* Main input                                                          */
 
 static Node *main_input_name;	/* keeps the name of curfile alive */
+static char **cmdline_operands;
+static int cmdline_operand_count;
+
+void set_cmdline_operands(char **operands, int count)
+{
+	cmdline_operands = operands;
+	cmdline_operand_count = count;
+}
+
+/* The caller of a sandboxed run chose its input files: a name that the
+   program put into ARGV could reach any file. */
+static bool named_on_command_line(const Node *arg)
+{
+	for (int j = 0; j < cmdline_operand_count; j++) {
+		const char *op = cmdline_operands[j];
+		if (std::strlen(op) == arg->stlength && std::memcmp(op, arg->stptr, arg->stlength) == 0)
+			return true;
+	}
+	return false;
+}
 
 void init_io()
 {
@@ -105,6 +125,9 @@ int nextfile(InputBuffer **curfilep, bool skipping)
 		}
 		if (arg_assign(arg->stptr, false))
 			continue;
+		if (do_sandbox() && !named_on_command_line(arg))
+			fatal(_("input file `%s' not allowed in sandbox mode: the program added or changed this ARGV element"),
+			      arg->stptr);
 
 		files = true;
 		unref(FILENAME_node->value);

@@ -96,6 +96,11 @@ ScanOutcome rsrescan(InputBuffer *iop, RecordScanResult *result, ScanPhase *phas
 ScanOutcome rsnullscan(InputBuffer *iop, RecordScanResult *result, ScanPhase *phase);
 long get_read_timeout(InputBuffer *iop);
 ssize_t read_with_timeout(int fd, void *buf, size_t count);
+/* Read time-out in milliseconds for the input of this name (0: none). */
+long read_timeout_for(const char *name);
+/* The operands of the command line (the original ARGV[1..]); in sandbox
+   mode the main input opens only these. The array must outlive the run. */
+void set_cmdline_operands(char **operands, int count);
 Node *in_PROCINFO(const char *first, const char *second, Node **cache);
 const char *iopflags2str(int flags);
 int remap_std_file(int fd);

@@ -158,6 +158,35 @@ one
 five
 --- stdout
 5: five
+=== sandbox mode opens no file that the program added to ARGV
+$ vesk --sandbox 'BEGIN { ARGV[ARGC++] = "secret" } { print FILENAME ": " $0 }' f1
+--- file f1
+one
+--- file secret
+hidden
+--- stdout
+f1: one
+--- stderr
+vesk: cmd. line:1: (FILENAME=f1 FNR=1) fatal: input file `secret' not allowed in sandbox mode: the program added or changed this ARGV element
+--- status 2
+=== sandbox mode opens no file that the program put in place of an operand, also for getline
+$ vesk --sandbox 'BEGIN { ARGV[1] = "secret"; ARGC = 2; getline; print }' f1
+--- file f1
+one
+--- file secret
+hidden
+--- stderr
+vesk: cmd. line:1: fatal: input file `secret' not allowed in sandbox mode: the program added or changed this ARGV element
+--- status 2
+=== sandbox mode reads the operands left, deleted or moved, and program-added assignments
+$ vesk --sandbox 'BEGIN { delete ARGV[1]; ARGV[ARGC++] = "x=7"; ARGV[ARGC++] = ARGV[2] } { print FILENAME ": " $0, x }' f1 f2
+--- file f1
+one
+--- file f2
+two
+--- stdout
+f2: two 
+f2: two 7
 === lowering ARGC ends the walk early
 $ vesk 'BEGIN{ARGC=2} {print FILENAME}' f1 f2
 --- file f1
