@@ -139,6 +139,12 @@ int include_source(Instruction *file)
 	bool already_included;
 	int errcode;
 
+	/* the caller chose the -f, -i and -e sources; the program text may not
+	   reach any other file */
+	if (do_sandbox()) {
+		sourceline = file->line;
+		fatal(_("@include is not allowed in sandbox mode"));
+	}
 	if (src == nullptr || *src == '\0') {
 		if (do_lint())
 			lintwarn_ln(file->line, _("empty filename after @include"));

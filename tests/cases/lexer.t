@@ -296,6 +296,26 @@ main
 --- stderr
 vesk: main.awk:1: warning: `include' is a vesk extension
 vesk: main.awk:3: warning: already included source file `lib.awk'
+=== sandbox mode refuses @include in program text, before the file is read
+$ vesk --sandbox -f main.awk
+--- file main.awk
+BEGIN { print "main" }
+@include "secret"
+--- file secret
+the secret } line
+--- stderr
+vesk: main.awk:2: fatal: @include is not allowed in sandbox mode
+--- status 2
+=== sandbox mode still reads the -i, -f and -e files the command line names
+$ vesk --sandbox -i lib.awk -f main.awk -e 'BEGIN { print "e" }'
+--- file lib.awk
+BEGIN { print "lib" }
+--- file main.awk
+BEGIN { print "main" }
+--- stdout
+lib
+main
+e
 === a missing include ends the parse
 $ vesk -e '@include "nope"' -e 'BEGIN { print 1 }'
 --- stderr
