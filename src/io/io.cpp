@@ -750,14 +750,15 @@ Node *in_PROCINFO(const char *pidx1, const char *pidx2, Node **full_idx)
 	return r;
 }
 
-long get_read_timeout(InputBuffer *iop)
+long read_timeout_for(const char *name)
 {
 	static Node *full_idx;
 	static char *last_name;
 	long tmout = 0;
 
 	if (PROCINFO_node != nullptr) {
-		const char *name = iop->public_.name != nullptr ? iop->public_.name : "";
+		if (name == nullptr)
+			name = "";
 		Node *val;
 		if (full_idx != nullptr && last_name != nullptr && std::strcmp(name, last_name) == 0) {
 			val = in_array(PROCINFO_node, full_idx);
@@ -771,6 +772,12 @@ long get_read_timeout(InputBuffer *iop)
 	} else {
 		tmout = read_default_timeout;
 	}
+	return tmout;
+}
+
+long get_read_timeout(InputBuffer *iop)
+{
+	long tmout = read_timeout_for(iop->public_.name);
 	if (iop->public_.read_fn == ::read && tmout > 0)
 		iop->public_.read_fn = read_with_timeout;
 	return tmout;

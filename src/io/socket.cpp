@@ -244,7 +244,18 @@ int devopen(const char *name, const char *mode)
 	}
 
 	errno = 0;
-	openfd = open(name, flag, 0666);
+	if ((flag & O_ACCMODE) == O_RDONLY && read_can_timeout && read_timeout_for(name) > 0) {
+		/* a FIFO without a writer would block the open for ever; opened
+		   without waiting, the first read waits under the time-out */
+		openfd = open(name, flag | O_NONBLOCK, 0666);
+		if (openfd >= 0) {
+			int fl = fcntl(openfd, F_GETFL);
+			if (fl != -1)
+				(void) fcntl(openfd, F_SETFL, fl & ~O_NONBLOCK);
+		}
+	} else {
+		openfd = open(name, flag, 0666);
+	}
 	if (openfd > fileno(stderr))
 		(void) os_close_on_exec(openfd, name, "file", "");
 	return openfd;

@@ -118,6 +118,22 @@ $ sleep 2 | vesk 'BEGIN{r = getline; print r}'
 --- env VESK_READ_TIMEOUT=100
 --- stdout
 -1
+=== the read time-out covers opening a FIFO that has no writer
+$ mkfifo ff && timeout 5 vesk 'BEGIN{PROCINFO["ff", "READ_TIMEOUT"] = 100; print (getline l < "ff"), ERRNO}'
+--- stdout
+-1 Connection timed out
+=== the read time-out covers opening a FIFO named as main input
+$ mkfifo ff && timeout 5 vesk '{print}' ff
+--- env VESK_READ_TIMEOUT=100
+--- stderr
+vesk: fatal: error reading input file `ff': Connection timed out
+--- status 2
+=== a FIFO whose writer comes within the time-out is read as before
+$ mkfifo ff; (sleep 0.1; echo late > ff) & timeout 5 vesk '{print "got", $0} END {print NR}' ff; wait
+--- env VESK_READ_TIMEOUT=3000
+--- stdout
+got late
+1
 === getline < /dev/stdin reads standard input
 $ echo hi | vesk 'BEGIN{getline x < "/dev/stdin"; print x}'
 --- stdout
