@@ -76,6 +76,8 @@ inline ExtFunc&extfunc(Instruction *p) { return p->operand1.extfunc; }
 inline long&sub_flags(Instruction *p) { return p->operand1.dl; }
 /* scanner tokens: name text */
 inline char *&lextok(Instruction *p) { return p->operand1.name; }
+/* regexp tokens: text length, as the text may hold NUL bytes */
+inline long&lextok_len(Instruction *p) { return p->operand2.dl; }
 /* rule and function records: first line */
 inline long&first_line(Instruction *p) { return p->operand1.dl; }
 /* rule and function records: last line */

@@ -1015,7 +1015,8 @@ static Instruction *mk_range(Instruction *p1, Instruction *p2)
 static Instruction *mk_regexp_const(Instruction *tok)
 {
 	char *re = lextok(tok);
-	size_t len = std::strlen(re);
+	size_t len = static_cast<size_t>(lextok_len(tok));
+	lextok_len(tok) = 0;
 
 	if (do_lint()) {
 		if (len == 0)

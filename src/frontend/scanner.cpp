@@ -275,6 +275,7 @@ static int read_regexp()
 	}
 	yylval = mkrec(Op_token);
 	lextok(yylval) = estrdup(tokstart, tok - tokstart);
+	lextok_len(yylval) = tok - tokstart;
 	return lasttok = TK_REGEXP;
 }
 

@@ -72,6 +72,10 @@ BEGIN { if ("abcd" ~ /ab\
 cd/) print "joined" }
 --- stdout
 joined
+=== a NUL byte in a regexp constant is a literal character
+$ printf 'BEGIN { s = "a\\0b"; print ("abc" ~ /b\0/), ("abc" ~ /\0/), (s ~ /a\0b/), (s ~ /^a\0/), gsub(/\0/, "-", s), s }\n' > prog.awk; vesk -f prog.awk
+--- stdout
+0 0 1 1 1 a-b
 === unterminated regexp on the command line
 $ vesk 'BEGIN { x = /abc'
 --- stderr
