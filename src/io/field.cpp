@@ -684,6 +684,8 @@ long fpat_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex 
 			break;
 		if (research(rp, scan, 0, (size_t) (end - scan), flags) < 0)
 			break;
+		/* later searches start inside the record, where ^ does not match */
+		flags |= RESEARCH_NOT_AT_LINE_START;
 		long s = re_match_start(rp), e = re_match_end(rp);
 		if (e > s) {
 			non_empty = true;

@@ -67,6 +67,12 @@ $ echo 'abc,"d,e",f' | vesk 'BEGIN{FPAT="([^,]*)|(\"[^\"]*\")"} {print NF; print
 $ echo 'a,' | vesk 'BEGIN{FPAT="[^,]*"} {print NF "[" $1 "][" $2 "]"}'
 --- stdout
 2[a][]
+=== FPAT and patsplit: ^ matches only at the start of the record
+$ echo 'aaa' | vesk 'BEGIN { FPAT = "^a" } { print NF, $1; n = patsplit($0, p, /^a/); print n; n = patsplit("abab", p, /^ab|b/, s); print n, p[1], p[2], "[" s[1] "]" }'
+--- stdout
+1 a
+1
+2 ab b [a]
 === PROCINFO["FS"] follows the splitting mode
 $ vesk 'BEGIN{print PROCINFO["FS"]; FIELDWIDTHS="1"; print PROCINFO["FS"]; FPAT="x"; print PROCINFO["FS"]; FS=FS; print PROCINFO["FS"]}'
 --- stdout
