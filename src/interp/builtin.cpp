@@ -2,6 +2,7 @@
 // message catalogs. Each handler pops its arguments, the last one first,
 // and returns a new value holding one reference.
 #include "awk.h"
+#include "regex/regex.h"
 
 #include <cctype>
 #include <cmath>
@@ -87,7 +88,8 @@ int strncasecmpmbs(const unsigned char *s1, const unsigned char *s2, size_t n)
 			mbclen1 = std::mbrtowc(&wc1, (const char *) s1 + i1, n - i1, &mbs1);
 			if (mbclen1 == (size_t) -1 || mbclen1 == (size_t) -2 || mbclen1 == 0) {
 				mbclen1 = 1;
-				wc1 = (wchar_t) btowc_cache[s1[i1]];
+				wc1 = (wchar_t) raw_byte_wide(s1[i1]);
+				std::memset(&mbs1, 0, sizeof(mbs1));
 			}
 		}
 		if (btowc_cache[s2[i2]] != WEOF) {
@@ -97,7 +99,8 @@ int strncasecmpmbs(const unsigned char *s1, const unsigned char *s2, size_t n)
 			mbclen2 = std::mbrtowc(&wc2, (const char *) s2 + i2, n - i2, &mbs2);
 			if (mbclen2 == (size_t) -1 || mbclen2 == (size_t) -2 || mbclen2 == 0) {
 				mbclen2 = 1;
-				wc2 = (wchar_t) btowc_cache[s2[i2]];
+				wc2 = (wchar_t) raw_byte_wide(s2[i2]);
+				std::memset(&mbs2, 0, sizeof(mbs2));
 			}
 		}
 		int d = (int) towlower((wint_t) wc1) - (int) towlower((wint_t) wc2);
@@ -313,7 +316,7 @@ Node *do_substr(int nargs)
 		mbstate_t mbs;
 		std::memset(&mbs, 0, sizeof(mbs));
 		for (size_t i = indx; i < indx + length; i++) {
-			size_t n = std::wcrtomb(cp, t1->wstptr[i], &mbs);
+			size_t n = wide_char_to_bytes(cp, t1->wstptr[i], &mbs);
 			if (n == (size_t) -1)
 				break;	/* a character that has no bytes ends the text */
 			cp += n;

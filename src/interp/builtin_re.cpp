@@ -10,6 +10,21 @@ namespace vesk {
 /* position of byte offset off in characters, through the map */
 static inline size_t char_index(const size_t *map, size_t off) { return map[off]; }
 
+/* the character position of a byte offset; the end of the text too */
+static inline size_t char_pos(const Node *s, const size_t *map, size_t off)
+{
+	return off < s->stlength ? map[off] : s->wstlength;
+}
+
+/* bytes of the character at p; a byte that starts none is one */
+static size_t char_bytes(const char *p, size_t left)
+{
+	mbstate_t mbs;
+	std::memset(&mbs, 0, sizeof(mbs));
+	size_t n = std::mbrlen(p, left, &mbs);
+	return n == 0 || n > left ? 1 : n;
+}
+
 Node *do_match(int nargs)
 {
 	Node *dest = nullptr;
@@ -29,10 +44,11 @@ Node *do_match(int nargs)
 	if (rstart >= 0) {
 		const MatchRegisters &regs = rp->registers;
 		rlength = (long) regs.ends[0] - regs.starts[0];
-		if (vesk_mb_cur_max > 1 && rlength > 0) {
+		if (vesk_mb_cur_max > 1 && (rlength > 0 || rstart > 0)) {
 			tre = str2wstr(tre, &wc_indices);
-			rlength = (long) (char_index(wc_indices, rstart + rlength - 1) - char_index(wc_indices, rstart)) + 1;
-			rstart = (long) char_index(wc_indices, rstart);
+			rlength = rlength == 0 ? 0
+				: (long) (char_index(wc_indices, rstart + rlength - 1) - char_index(wc_indices, rstart)) + 1;
+			rstart = (long) char_pos(tre, wc_indices, rstart);
 		}
 		rstart++;
 
@@ -45,9 +61,10 @@ Node *do_match(int nargs)
 				size_t start = (size_t) regs.starts[ii];
 				size_t len = (size_t) (regs.ends[ii] - regs.starts[ii]);
 				size_t istart = start, ilen = len;
-				if (wc_indices != nullptr && len > 0) {
-					ilen = char_index(wc_indices, start + len - 1) - char_index(wc_indices, start) + 1;
-					istart = char_index(wc_indices, start);
+				if (wc_indices != nullptr) {
+					if (len > 0)
+						ilen = char_index(wc_indices, start + len - 1) - char_index(wc_indices, start) + 1;
+					istart = char_pos(tre, wc_indices, start);
 				}
 
 				Node *it = make_string(tre->stptr + start, len);
@@ -220,7 +237,7 @@ Node *do_sub(int nargs, unsigned int flags)
 			const char *matchend = text + regs.ends[0];
 			size_t mlen = matchend - matchstart;
 			size_t sofar = bp - buf;
-			size_t need = sofar + (matchstart - textpos) + lit + amp * mlen + 1;
+			size_t need = sofar + (matchstart - textpos) + lit + amp * mlen + (mb ? vesk_mb_cur_max : 1);
 			while (buflen < need) {
 				buflen *= 2;
 				buf = static_cast<char *>(erealloc(buf, buflen + 2, "sub_common", "buf"));
@@ -285,9 +302,11 @@ Node *do_sub(int nargs, unsigned int flags)
 			}
 		empty:
 			if (matchstart == matchend && matchend < text + textlen) {
-				/* step over one byte after an empty match */
-				*bp++ = *matchend;
-				matchend++;
+				/* step over the character after an empty match */
+				size_t step = mb ? char_bytes(matchend, text + textlen - matchend) : 1;
+				std::memcpy(bp, matchend, step);
+				bp += step;
+				matchend += step;
 			}
 			textpos = matchend;
 			textleft = text + textlen - matchend;

@@ -21,21 +21,26 @@ bool isinf_f(float x) { return isnan_f(x - x); }
 bool isinf_d(double x) { return isnan_d(x - x); }
 bool isinf_ld(long double x) { return isnan_ld(x - x); }
 
+/* bytes of the character at ptr; a byte that starts none is one */
+static size_t mbc_len(const char *ptr, size_t left, mbstate_t *st)
+{
+	size_t mb_len = std::mbrlen(ptr, left, st);
+	if (mb_len == 0 || mb_len == (size_t) -1 || mb_len == (size_t) -2) {
+		std::memset(st, 0, sizeof(*st));
+		return 1;
+	}
+	return mb_len;
+}
+
 size_t mbc_byte_count(const char *ptr, size_t numchars)
 {
 	if (vesk_mb_cur_max == 1)
 		return numchars;
 	mbstate_t cur_state;
 	std::memset(&cur_state, 0, sizeof(cur_state));
-	size_t mb_len = std::mbrlen(ptr, vesk_mb_cur_max, &cur_state);
-	if (mb_len == 0 || mb_len == (size_t) -1 || mb_len == (size_t) -2)
-		return numchars;	/* no valid first character: count bytes */
 	size_t sum = 0;
-	std::memset(&cur_state, 0, sizeof(cur_state));
 	while (numchars > 0) {
-		mb_len = std::mbrlen(ptr, vesk_mb_cur_max, &cur_state);
-		if (mb_len == 0 || mb_len == (size_t) -1 || mb_len == (size_t) -2)
-			break;
+		size_t mb_len = mbc_len(ptr, vesk_mb_cur_max, &cur_state);
 		sum += mb_len;
 		ptr += mb_len;
 		numchars--;
@@ -49,15 +54,11 @@ size_t mbc_char_count(const char *ptr, size_t numbytes)
 		return numbytes;
 	mbstate_t cur_state;
 	std::memset(&cur_state, 0, sizeof(cur_state));
-	size_t mb_len = std::mbrlen(ptr, numbytes, &cur_state);
-	if (mb_len == 0 || mb_len == (size_t) -1 || mb_len == (size_t) -2)
-		return numbytes;
 	size_t count = 0;
-	std::memset(&cur_state, 0, sizeof(cur_state));
 	while (numbytes > 0) {
-		mb_len = std::mbrlen(ptr, numbytes, &cur_state);
-		if (mb_len == 0 || mb_len == (size_t) -1 || mb_len == (size_t) -2)
-			break;
+		size_t mb_len = mbc_len(ptr, numbytes, &cur_state);
+		if (mb_len > numbytes)
+			mb_len = numbytes;
 		count++;
 		ptr += mb_len;
 		numbytes -= mb_len;

@@ -699,16 +699,19 @@ long fpat_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex 
 		} else if (non_empty) {
 			/* an empty match right after a non-empty one */
 			non_empty = false;
-			record_sep(sep_arr, nf, start, 1);
+			size_t step = scan < end ? char_len(scan, (size_t) (end - scan), &mbs) : 1;
+			record_sep(sep_arr, nf, start, step);
 			need_sep = false;
-			scan += scan < end ? char_len(scan, (size_t) (end - scan), &mbs) : 1;
+			scan += step;
 		} else {
 			if (need_sep)
 				record_sep(sep_arr, nf, start, (size_t) s);
 			need_sep = true;
 			(*set)(++nf, scan + s, 0, n);
 			if (!eosflag) {
-				record_sep(sep_arr, nf, start, 1);
+				mbstate_t one;
+				std::memset(&one, 0, sizeof(one));
+				record_sep(sep_arr, nf, start, start < end ? char_len(start, (size_t) (end - start), &one) : 1);
 				need_sep = false;
 			}
 			if (s > 0)

@@ -119,7 +119,8 @@ static void re_compile_fastmap_iter(PatternBuffer *buf, const RegexState *state,
 					mbstate_t st;
 					memset(&st, 0, sizeof st);
 					char c = static_cast<char>(b);
-					if (mbrtowc(nullptr, &c, 1, &st) == size_t(-2))
+					/* lead bytes, and bytes that start no character */
+					if (mbrtowc(nullptr, &c, 1, &st) >= size_t(-2))
 						re_set_fastmap(map, false, b);
 				}
 			} else {
@@ -127,7 +128,7 @@ static void re_compile_fastmap_iter(PatternBuffer *buf, const RegexState *state,
 					char out[MB_LEN_MAX > 64 ? MB_LEN_MAX : 64];
 					mbstate_t st;
 					memset(&st, 0, sizeof st);
-					if (wcrtomb(out, cs->wide_chars[i], &st) != size_t(-1))
+					if (wide_char_to_bytes(out, cs->wide_chars[i], &st) != size_t(-1))
 						re_set_fastmap(map, fold, static_cast<unsigned char>(out[0]));
 					if (icase_syntax && p->mb_max > 1) {
 						memset(&st, 0, sizeof st);

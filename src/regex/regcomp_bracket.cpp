@@ -440,7 +440,15 @@ RegexTreeNode *parse_bracket_exp(RegexInput *in, RegexProgram *p, RegexToken *to
 		} else {
 			switch (start_elem.kind) {
 			case BE_BYTE:
-				bitset_set(sbcset, start_elem.byte);
+				if (p->mb_max > 1 && !bitset_contains(p->single_byte_chars, start_elem.byte)) {
+					/* a byte that is no character matches only such a byte */
+					if (!grow_list(mbcset->wide_chars, mbcset->wide_char_count, &wide_alloc)) {
+						*err = REG_ESPACE;
+						goto fail;
+					}
+					mbcset->wide_chars[mbcset->wide_char_count++] = wchar_t(raw_byte_wide(start_elem.byte));
+				} else
+					bitset_set(sbcset, start_elem.byte);
 				break;
 			case BE_WIDE_CHAR:
 				if (!grow_list(mbcset->wide_chars, mbcset->wide_char_count, &wide_alloc)) {
@@ -579,6 +587,34 @@ espace:
 	free_charset(mbcset);
 	*err = REG_ESPACE;
 	return nullptr;
+}
+
+/* A byte of the pattern that is no character of the locale: it matches
+   only such a byte of the text, never a piece of a character. */
+RegexTreeNode *build_raw_byte_op(RegexProgram *p, unsigned char byte, int *err)
+{
+	RegexCharset *mbcset = static_cast<RegexCharset *>(calloc(1, sizeof(RegexCharset)));
+	wchar_t *wc = static_cast<wchar_t *>(malloc(sizeof(wchar_t)));
+	if (!mbcset || !wc) {
+		free(mbcset);
+		free(wc);
+		*err = REG_ESPACE;
+		return nullptr;
+	}
+	wc[0] = wchar_t(raw_byte_wide(byte));
+	mbcset->wide_chars = wc;
+	mbcset->wide_char_count = 1;
+	RegexToken br;
+	memset(&br, 0, sizeof br);
+	br.type = RT_CHARSET;
+	br.opr.mbcset = mbcset;
+	p->has_multibyte_nodes = true;
+	RegexTreeNode *tree = create_token_tree(p, nullptr, nullptr, &br);
+	if (!tree) {
+		free_charset(mbcset);
+		*err = REG_ESPACE;
+	}
+	return tree;
 }
 
 } // namespace vesk

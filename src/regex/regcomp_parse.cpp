@@ -441,6 +441,13 @@ static RegexTreeNode *parse_expression(RegexInput *in, PatternBuffer *buf, Regex
 again:
 	switch (tok->type) {
 	case RT_CHAR:
+		if (p->mb_max > 1 && !bitset_contains(p->single_byte_chars, tok->opr.c)
+		    && (re_string_eoi(in) || re_string_first_byte(in, in->cursor))) {
+			tree = build_raw_byte_op(p, tok->opr.c, err);
+			if (!tree)
+				return nullptr;
+			break;
+		}
 		tree = create_token_tree(p, nullptr, nullptr, tok);
 		if (!tree)
 			goto espace;

@@ -8,8 +8,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cwchar>
 
 namespace vesk {
+
+/* ---- bytes that form no character ----
+   In a multibyte locale a byte that starts no valid character is still data:
+   it counts as one character of its own. Its wide value is a lone low
+   surrogate, which no locale's decoder yields, so it never equals a real
+   character and converts back to the very same byte. */
+constexpr uint32_t RAW_BYTE_WIDE_BASE = 0xDC00;
+inline uint32_t raw_byte_wide(unsigned char b) { return RAW_BYTE_WIDE_BASE + b; }
+inline bool is_raw_byte_wide(uint32_t w) { return (w & ~uint32_t(0xFF)) == RAW_BYTE_WIDE_BASE; }
+/* wcrtomb that also writes such a byte back */
+inline size_t wide_char_to_bytes(char *out, wchar_t wc, mbstate_t *mbs)
+{
+	if (is_raw_byte_wide(uint32_t(wc))) {
+		*out = char(wc & 0xFF);
+		return 1;
+	}
+	return wcrtomb(out, wc, mbs);
+}
 
 /* ---- syntax word ---- */
 

@@ -383,6 +383,7 @@ int preorder(RegexTreeNode *root, RegexTreeVisitor fn, void *extra);
 int postorder(RegexTreeNode *root, RegexTreeVisitor fn, void *extra);
 int fetch_number(RegexInput *in, RegexToken *tok, RegexSyntax syntax);
 RegexTreeNode *parse_bracket_exp(RegexInput *in, RegexProgram *p, RegexToken *tok, RegexSyntax syntax, int *err);
+RegexTreeNode *build_raw_byte_op(RegexProgram *p, unsigned char byte, int *err);
 RegexTreeNode *build_charclass_op(RegexProgram *p, const unsigned char *trans, const char *class_name,
                                   const char *extra, bool negate, int *err);
 int peek_token(RegexToken *tok, RegexInput *in, RegexSyntax syntax);

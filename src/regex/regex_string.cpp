@@ -169,7 +169,7 @@ int build_wcs_buffer(RegexInput *in)
 			unsigned char ch = in->raw[in->raw_start + i];
 			if (in->translate)
 				ch = in->translate[ch];
-			wc = wchar_t(ch);
+			wc = r == 0 ? wchar_t(ch) : wchar_t(raw_byte_wide(ch));
 			r = 1;
 			in->shift_state = prev;
 		} else if (r == size_t(-2)) {
@@ -231,7 +231,7 @@ int build_wcs_upper_buffer(RegexInput *in)
 					in->wide[i++] = WEOF;
 			} else if (r == size_t(-1) || r == 0 || (r == size_t(-2) && in->buffer_length >= in->length)) {
 				in->bytes[i] = ch;
-				in->wide[i] = ch;
+				in->wide[i] = r == 0 ? ch : raw_byte_wide(ch);
 				i++;
 				in->shift_state = prev;
 			} else {
@@ -321,7 +321,7 @@ slow:
 			if (in->translate)
 				ch = in->translate[ch];
 			in->bytes[i] = ch;
-			in->wide[i] = ch;
+			in->wide[i] = r == 0 ? ch : raw_byte_wide(ch);
 			if (in->positions_shifted)
 				in->raw_index[i] = src;
 			i++;
@@ -362,7 +362,7 @@ static int32_t re_string_skip_chars(RegexInput *in, int32_t target, wint_t *last
 		wchar_t w;
 		len = mbrtowc(&w, p, avail, &in->shift_state);
 		if (!mb_complete(len)) {
-			wc = (len == 0 || remain == 0) ? 0 : wint_t(static_cast<unsigned char>(p[0]));
+			wc = (len == 0 || remain == 0) ? 0 : raw_byte_wide(static_cast<unsigned char>(p[0]));
 			len = 1;
 			in->shift_state = prev;
 		} else

@@ -268,50 +268,57 @@ int check_node_accept(const RegexMatchContext *mctx, const RegexToken *node, int
 	return 1;
 }
 
+/* bytes of the well-formed UTF-8 character at s, or 0 */
+static int32_t utf8_sequence_length(const unsigned char *s, int32_t avail)
+{
+	unsigned char c = s[0];
+	int32_t n = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+	if (n == 0 || n > avail)
+		return 0;
+	unsigned char lo = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+	unsigned char hi = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
+	if (s[1] < lo || s[1] > hi)
+		return 0;
+	for (int32_t i = 2; i < n; ++i)
+		if (s[i] < 0x80 || s[i] > 0xBF)
+			return 0;
+	return n;
+}
+
 int check_node_accept_bytes(const RegexProgram *p, int32_t node_idx, const RegexInput *in, int32_t idx)
 {
 	const RegexToken *node = &p->node_table[node_idx];
 	int32_t char_len, elem_len;
 
 	if (node->type == RT_UTF8_ANY) {
-		unsigned char c = re_string_byte_at(in, idx), d;
-		if (c < 0xC2)
+		/* a well-formed sequence, or else a byte >= 0x80 that is no piece
+		   of a character as a character of its own (bytes below 0x80 go
+		   through the byte tables) */
+		const unsigned char *at = in->raw + in->raw_start + idx;
+		if (*at < 0x80)
 			return 0;
-		if (idx + 2 > in->length)
-			return 0;
-		d = re_string_byte_at(in, idx + 1);
-		if (c < 0xE0)
-			return (d < 0x80 || d > 0xBF) ? 0 : 2;
-		if (c < 0xF0) {
-			char_len = 3;
-			if (c == 0xE0 && d < 0xA0)
-				return 0;
-		} else if (c < 0xF8) {
-			char_len = 4;
-			if (c == 0xF0 && d < 0x90)
-				return 0;
-		} else if (c < 0xFC) {
-			char_len = 5;
-			if (c == 0xF8 && d < 0x88)
-				return 0;
-		} else if (c < 0xFE) {
-			char_len = 6;
-			if (c == 0xFC && d < 0x84)
-				return 0;
-		} else
-			return 0;
-		if (idx + char_len > in->length)
-			return 0;
-		for (int32_t i = 1; i < char_len; ++i) {
-			d = re_string_byte_at(in, idx + i);
-			if (d < 0x80 || d > 0xBF)
-				return 0;
+		int32_t n = utf8_sequence_length(at, in->length - idx);
+		if (n > 0)
+			return n;
+		if (*at <= 0xBF) {
+			/* a continuation byte: inside a character when a lead byte
+			   before it starts a well-formed sequence that covers it */
+			for (int32_t k = 1; k <= 3 && in->raw_start + idx - k >= 0; k++) {
+				unsigned char b = at[-k];
+				if (b >= 0x80 && b <= 0xBF)
+					continue;
+				if (utf8_sequence_length(at - k, in->raw_length - in->raw_start - idx + k) > k)
+					return 0;
+				break;
+			}
 		}
-		return char_len;
+		return 1;
 	}
 
 	char_len = re_string_char_size_at(in, idx);
 	if (node->type == RT_ANY) {
+		if (char_len == 1 && idx < in->valid_length && is_raw_byte_wide(uint32_t(re_string_wchar_at(in, idx))))
+			return 1;
 		if (char_len <= 1)
 			return 0;
 		unsigned char c = re_string_byte_at(in, idx);

@@ -2,6 +2,7 @@
 // conversion; escape sequences; wide-character forms.
 #include "awk.h"
 #include "values/array.h"
+#include "regex/regex.h"
 
 #include <cctype>
 #include <cmath>
@@ -608,17 +609,18 @@ Node *str2wstr(Node *n, size_t **ptr)
 		wchar_t wc;
 		size_t count = std::mbrtowc(&wc, sp, src_count, &mbs);
 		if (count == (size_t) -1 || count == (size_t) -2) {
-			/* Skip the byte without counting a character, so that
-			 * character positions match what is stored. */
+			/* the byte is kept as a character of its own */
 			std::memset(&mbs, 0, sizeof(mbs));
 			if (do_lint() && !warned) {
 				warned = true;
 				lintfunc(_("Invalid multibyte data detected. There may be a mismatch between your data and your locale."));
 			}
+			*wsp++ = static_cast<wchar_t>(raw_byte_wide(static_cast<unsigned char>(*sp)));
 			if (ptr != nullptr)
 				(*ptr)[sp - n->stptr] = i;
 			sp++;
 			src_count--;
+			i++;
 			continue;
 		}
 		if (count == 0) {
@@ -649,7 +651,7 @@ Node *wstr2str(Node *n)
 	std::memset(&mbs, 0, sizeof(mbs));
 	char *cp = newval;
 	for (size_t i = 0; i < n->wstlength; i++) {
-		size_t result = std::wcrtomb(cp, n->wstptr[i], &mbs);
+		size_t result = wide_char_to_bytes(cp, n->wstptr[i], &mbs);
 		if (result == (size_t) -1)
 			break;
 		cp += result;

@@ -543,7 +543,7 @@ TEST_F(Values, WideFormInUtf8)
 	std::free(map);
 	unref(n);
 
-	/* an invalid byte is skipped and counts as no character */
+	/* an invalid byte is kept as one character of its own */
 	do_flags = MODE_LINT;
 	testing::internal::CaptureStderr();
 	n = make_string("a\xff\xc3\xa9", 4);
@@ -551,16 +551,21 @@ TEST_F(Values, WideFormInUtf8)
 	Node *m = make_string("\xfe", 1);
 	str2wstr(m, nullptr);
 	std::string err = testing::internal::GetCapturedStderr();
-	EXPECT_EQ(n->wstlength, 2u);
-	EXPECT_EQ(n->wstptr[1], static_cast<wchar_t>(0xe9));
+	EXPECT_EQ(n->wstlength, 3u);
+	EXPECT_EQ(n->wstptr[2], static_cast<wchar_t>(0xe9));
+	EXPECT_NE(n->wstptr[1], static_cast<wchar_t>(0xff));	/* not the letter U+00FF */
 	EXPECT_EQ(map[0], 0u);
 	EXPECT_EQ(map[1], 1u);
-	EXPECT_EQ(map[2], 1u);
-	EXPECT_EQ(map[3], 1u);
-	EXPECT_EQ(m->wstlength, 0u);
+	EXPECT_EQ(map[2], 2u);
+	EXPECT_EQ(map[3], 2u);
+	EXPECT_EQ(m->wstlength, 1u);
 	EXPECT_EQ(err, "vesk: warning: Invalid multibyte data detected. There may be a mismatch "
 		       "between your data and your locale.\n");
 	std::free(map);
+	/* and it converts back to the same byte */
+	n->wstptr[0] = L'b';
+	wstr2str(n);
+	EXPECT_EQ(text(n), "b\xff\xc3\xa9");
 
 	/* back to bytes */
 	Node *w = make_string("x\xc3\xa9y", 4);
