@@ -100,6 +100,26 @@ $ vesk 'BEGIN { match("aéb", /b/); print RSTART; match("aéb", /é/); print RST
 3
 2 1
 2 2
+=== UTF-8: a byte that forms no character is kept and counts as one character
+$ printf 'a\377b\n' | vesk '{ print length($0), index($0, "b"), index($0, "\377"), substr($0, 2) "|" substr($0, 2, 1) "|" substr($0, 3) "|" toupper($0) "|" tolower("X" $0), split($0, c, ""), (c[2] == substr($0, 2, 1)); print match($0, /b/), RSTART, RLENGTH, match($0, /\377b/), RLENGTH; printf "%.2s|%3s|%c|\n", $0, substr($0, 2), substr($0, 2); t = $0; print gsub(/x*/, "-", t), t, length(t) }' | LC_ALL=C vesk '{ gsub(/\377/, "<ff>"); print }'
+--- env LC_ALL=C.UTF-8
+--- stdout
+3 3 2 <ff>b|<ff>|b|A<ff>B|xa<ff>b 3 1
+3 3 1 2 2
+a<ff>| <ff>b|<ff>|
+4 -a-<ff>-b- 7
+=== UTF-8: an empty match never starts inside a character
+$ vesk 'BEGIN { t = "é"; n = gsub(/x*/, "-", t); print n, t; t = "aé"; print sub(/x*$/, "-", t), t; print gensub(/x*/, "-", "g", "éé"); print match("é", /$/), RSTART, RLENGTH; match("aé", /(x*)$/, m); print m[1, "start"], m[1, "length"]; n = patsplit("éé", p, /x*/, s); print n, s[0] "|" s[1] "|" s[2] "|" s[3]; print split("éxé", q, /x*/), q[1], q[2]; print match("é", /\xa9/), match("é", /\xc3/), match("aé", /[\xa9]/) }'
+--- env LC_ALL=C.UTF-8
+--- stdout
+2 -é-
+1 aé-
+-é-é-
+2 2 0
+3 0
+3 |é|é|
+2 é é
+0 0 0
 === match with a third argument that is not an array
 $ vesk 'function f(x) { x = 1; return match("a", /a/, x) } BEGIN { f() }'
 --- stderr

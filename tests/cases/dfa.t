@@ -234,6 +234,26 @@ caf x
 0 1 1 0 0
 0 1 0 0 1
 1 0 0 1 1
+=== UTF-8: a byte that forms no character is matched as one character
+$ printf 'a\377b\n\303\251\n\251\303\251\n' | vesk '{ r = ($0 ~ /[\377]/) ($0 ~ /\377/) ($0 ~ /a.b/) ($0 ~ /^...$/) ($0 ~ /^a[^x]b$/) ($0 ~ /ÿ/) ($0 ~ /[ÿ]/); r = r ($0 ~ /\251/) ($0 ~ /[\251]/) ($0 ~ /^\303/) ($0 ~ /^.$/) ($0 ~ /^..$/); print r, match($0, /.$/), RSTART, RLENGTH; IGNORECASE = 1; print ($0 ~ /A.B/), ($0 ~ /[\377]/), ($0 ~ /\251$/); IGNORECASE = 0 }'
+--- env LC_ALL=C.UTF-8
+--- stdout
+111110000000 3 3 1
+1 1 0
+000000000010 1 1 1
+0 0 0
+000000011001 2 2 1
+0 0 0
+=== UTF-8: a byte that forms no character is matched as one character (no DFA)
+$ printf 'a\377b\n\303\251\n\251\303\251\n' | vesk '{ r = ($0 ~ /[\377]/) ($0 ~ /\377/) ($0 ~ /a.b/) ($0 ~ /^...$/) ($0 ~ /^a[^x]b$/) ($0 ~ /ÿ/) ($0 ~ /[ÿ]/); r = r ($0 ~ /\251/) ($0 ~ /[\251]/) ($0 ~ /^\303/) ($0 ~ /^.$/) ($0 ~ /^..$/); print r, match($0, /.$/), RSTART, RLENGTH; IGNORECASE = 1; print ($0 ~ /A.B/), ($0 ~ /[\377]/), ($0 ~ /\251$/); IGNORECASE = 0 }'
+--- env LC_ALL=C.UTF-8 VESK_NO_DFA=1
+--- stdout
+111110000000 3 3 1
+1 1 0
+000000000010 1 1 1
+0 0 0
+000000011001 2 2 1
+0 0 0
 === IGNORECASE in UTF-8
 $ vesk 'BEGIN { IGNORECASE = 1; print ("CAFÉ" ~ /café/), ("ABC" ~ /abc/), ("abc" ~ /[B]/) }'
 --- env LC_ALL=C.UTF-8

@@ -73,6 +73,12 @@ $ echo 'aaa' | vesk 'BEGIN { FPAT = "^a" } { print NF, $1; n = patsplit($0, p, /
 1 a
 1
 2 ab b [a]
+=== UTF-8: FPAT steps over whole characters after an empty match
+$ printf 'éé\n' | vesk 'BEGIN { FPAT = "x*" } { print NF; n = patsplit($0, p, "x*", s); print s[0] "|" s[1] "|" s[2] }'
+--- env LC_ALL=C.UTF-8
+--- stdout
+3
+|é|é
 === PROCINFO["FS"] follows the splitting mode
 $ vesk 'BEGIN{print PROCINFO["FS"]; FIELDWIDTHS="1"; print PROCINFO["FS"]; FPAT="x"; print PROCINFO["FS"]; FS=FS; print PROCINFO["FS"]}'
 --- stdout
