@@ -59,6 +59,51 @@ static inline Node **store_target(Node *m)
 	return r_get_lhs(m, false);
 }
 
+/* The subarray a[s], made when it does not exist yet. */
+static Node *walk_subarray(Node *a, Node *s)
+{
+	Node *b = in_array(a, s);
+	if (b == nullptr) {
+		b = make_array();
+		b->parent = a;
+		Node **lhs = assoc_lookup(a, s);
+		unref(*lhs);
+		*lhs = b;
+		s = force_string(s);
+		b->vname = estrdup(s->stptr, s->stlength);
+		if (a->array_func->op_store != nullptr)
+			(void) a->array_func->op_store(a, s);
+	} else if (b->type != Node_var_array) {
+		s = force_string(s);
+		fatal(_("attempt to use scalar `%s[\"%.*s\"]' as an array"), array_vname(a),
+		      (int) s->stlength, s->stptr);
+	}
+	return b;
+}
+
+/*
+ * Pop the array that a[s1]...[sn] indexes once its last subscript is popped.
+ * The subscripts s1 to sn-1 (values, left by Op_sub_array) lie above the
+ * array itself: no subarray is walked into before every subscript has been
+ * evaluated, so a subscript that deletes or clears the array cannot leave a
+ * freed subarray on the stack.
+ */
+static Node *pop_sub_chain()
+{
+	long n = 0;
+	while (PEEK(n)->type == Node_val)
+		n++;
+	Node *a = PEEK(n);
+	if (a->type != Node_var_array)
+		a = force_array(a, true);
+	for (long i = n - 1; i >= 0; i--)
+		a = walk_subarray(a, PEEK(i));
+	for (long i = 0; i < n; i++)
+		DEREF(PEEK(i));
+	stack_ptr -= n + 1;
+	return a;
+}
+
 #define JUMP(target)          \
 	do {                  \
 		ni = (target); \
@@ -502,7 +547,7 @@ static int interpret_loop(Instruction *code)
 
 		case Op_subscript: {
 			Node *s = pop_subscript(sub_count(pc));
-			Node *a = POP_ARRAY();
+			Node *a = pop_sub_chain();
 			if (do_lint() && in_array(a, s) == nullptr)
 				lint_missing_element(a, s, true);
 			Node *v;
@@ -536,34 +581,15 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
-		case Op_sub_array: {
-			Node *s = pop_subscript(sub_count(pc));
-			Node *a = POP_ARRAY();
-			Node *b = in_array(a, s);
-			if (b == nullptr) {
-				b = make_array();
-				b->parent = a;
-				Node **lhs = assoc_lookup(a, s);
-				unref(*lhs);
-				*lhs = b;
-				s = force_string(s);
-				b->vname = estrdup(s->stptr, s->stlength);
-				if (a->array_func->op_store != nullptr)
-					(void) a->array_func->op_store(a, s);
-			} else if (b->type != Node_var_array) {
-				s = force_string(s);
-				fatal(_("attempt to use scalar `%s[\"%.*s\"]' as an array"), array_vname(a),
-				      (int) s->stlength, s->stptr);
-			}
-			DEREF(s);
-			PUSH(b);
+		case Op_sub_array:
+			/* only reduced to one value: pop_sub_chain walks the whole chain */
+			PUSH(pop_subscript(sub_count(pc)));
 			break;
-		}
 
 		case Op_subscript_lhs: {
 			pend_hook = nullptr;
 			Node *s = pop_subscript(sub_count(pc));
-			Node *a = POP_ARRAY();
+			Node *a = pop_sub_chain();
 			if (do_lint() && in_array(a, s) == nullptr)
 				lint_missing_element(a, s, do_reference(pc) != 0);
 			Node **lhs = assoc_lookup(a, s);
