@@ -2,6 +2,7 @@
 // trap that turns their fatal errors into failed commands; closing down;
 // the instruction dump and trace.
 #include "debug/debug.h"
+#include "interp/interp.h"
 
 namespace vesk {
 
@@ -36,6 +37,7 @@ Node *execute_code(Instruction *code)
 	TrapSave save;
 	int saved_flags = do_flags;
 	long depth = stack_depth();
+	int runs = nested_runs;
 	Node *volatile r = nullptr;
 
 	do_flags = 0;
@@ -43,8 +45,10 @@ Node *execute_code(Instruction *code)
 	if (sigsetjmp(fatal_tag, 1) == 0) {
 		(void) interpret(code);
 		r = POP_SCALAR();
-	} else
+	} else {
 		(void) unwind_stack(depth);
+		nested_runs = runs;
+	}
 	disarm_trap(save);
 	do_flags = saved_flags;
 	if (exit_val != 0) {

@@ -29,6 +29,8 @@ bool do_itrace;
    flushes it after every statement. */
 static char stdout_buffer[64 * 1024];
 
+int nested_runs = 0;
+
 int r_interpret(Instruction *code)
 {
 	return interpret_loop<false>(code);

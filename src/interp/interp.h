@@ -22,6 +22,11 @@ extern int (*pre_execute[MAX_EXEC_HOOKS])(Instruction **);
 extern void (*post_execute)(Instruction *);
 extern int num_exec_hook;
 
+/* Runs of the loop started from C inside a running program (sort
+ * comparison functions): each takes C stack, so their nesting is limited. */
+constexpr int MAX_NESTED_RUNS = 1000;
+extern int nested_runs;
+
 Instruction *setup_frame(Instruction *pc);
 Instruction *restore_frame(Node *caller);
 void free_arrayfor(Node *iter);

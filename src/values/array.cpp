@@ -4,7 +4,9 @@
 #include "awk.h"
 #include "values/array.h"
 
+#include <algorithm>
 #include <cctype>
+#include <functional>
 #include <cmath>
 
 namespace vesk {
@@ -113,12 +115,144 @@ Node **null_dump(Node *symbol, Node *)
 	return nullptr;
 }
 
-Node *assoc_copy(Node *symbol, Node *newsymb)
+/*
+ * Nested arrays are cleared and copied one level at a time, from a list of
+ * work, never by recursion: nesting of any depth takes no C stack. Work
+ * found while one level is done waits on the list.
+ */
+
+static Node *doomed = nullptr;	/* subarrays to free, linked through parent */
+static bool freeing = false;
+static SubarrayHold *holds = nullptr;	/* the innermost hold */
+
+static HeldArray *find_held(SubarrayHold *h, const Node *a)
+{
+	size_t lo = 0, hi = h->count;
+	while (lo < hi) {
+		size_t mid = lo + (hi - lo) / 2;
+		if (h->held[mid].array == a)
+			return &h->held[mid];
+		if (std::less<const Node *>()(h->held[mid].array, a))
+			lo = mid + 1;
+		else
+			hi = mid;
+	}
+	return nullptr;
+}
+
+/* true when a hold keeps a: each hold that has it learns it was freed */
+static bool mark_held_freed(const Node *a)
+{
+	bool held = false;
+	for (SubarrayHold *h = holds; h != nullptr; h = h->outer) {
+		HeldArray *e = find_held(h, a);
+		if (e != nullptr) {
+			e->freed = true;
+			held = true;
+		}
+	}
+	return held;
+}
+
+static void free_doomed()
+{
+	if (freeing)
+		return;
+	freeing = true;
+	while (doomed != nullptr) {
+		Node *a = doomed;
+		doomed = a->parent;
+		a->parent = nullptr;
+		(void) a->array_func->op_clear(a, nullptr);
+		if (holds != nullptr && mark_held_freed(a))
+			continue;	/* emptied; its hold frees it */
+		std::free(a->vname);
+		freenode(a);
+	}
+	freeing = false;
+}
+
+void free_subarray(Node *r)
+{
+	r->parent = doomed;
+	doomed = r;
+	free_doomed();
+}
+
+SubarrayHold *hold_subarrays(Node **list, size_t n)
+{
+	size_t count = 0;
+	for (size_t i = 0; i < n; i++)
+		if (list[2 * i + 1]->type == Node_var_array)
+			count++;
+	if (count == 0)
+		return nullptr;
+	SubarrayHold *h = static_cast<SubarrayHold *>(emalloc(sizeof(SubarrayHold), "hold_subarrays", "h"));
+	h->held = static_cast<HeldArray *>(emalloc(count * sizeof(HeldArray), "hold_subarrays", "held"));
+	h->count = 0;
+	for (size_t i = 0; i < n; i++)
+		if (list[2 * i + 1]->type == Node_var_array)
+			h->held[h->count++] = HeldArray{ list[2 * i + 1], false };
+	std::sort(h->held, h->held + h->count, [](const HeldArray &x, const HeldArray &y) {
+		return std::less<const Node *>()(x.array, y.array);
+	});
+	h->outer = holds;
+	holds = h;
+	return h;
+}
+
+void release_subarrays(SubarrayHold *hold)
+{
+	if (hold == nullptr)
+		return;
+	/* a fatal error inside a comparison skips the releases of inner holds */
+	holds = hold->outer;
+	for (size_t i = 0; i < hold->count; i++) {
+		/* emptied again: the comparison may have stored into it since;
+		 * an outer hold that has it too keeps it */
+		if (hold->held[i].freed)
+			free_subarray(hold->held[i].array);
+	}
+	std::free(hold->held);
+	std::free(hold);
+}
+
+struct CopyJob {
+	Node *from;
+	Node *to;
+};
+static CopyJob *copy_jobs = nullptr;
+static size_t copy_count = 0;
+static size_t copy_capacity = 0;
+static bool copying = false;
+
+static void copy_level(Node *symbol, Node *newsymb)
 {
 	(void) newsymb->array_func->op_clear(newsymb, nullptr);
 	(void) symbol->array_func->op_copy(symbol, newsymb);
 	newsymb->array_func = symbol->array_func;
 	newsymb->flags = symbol->flags;
+}
+
+Node *assoc_copy(Node *symbol, Node *newsymb)
+{
+	if (copying) {
+		/* an empty array until its turn comes */
+		if (copy_count == copy_capacity) {
+			copy_capacity = copy_capacity == 0 ? 64 : copy_capacity * 2;
+			copy_jobs = static_cast<CopyJob *>(
+				erealloc(copy_jobs, copy_capacity * sizeof(CopyJob), "assoc_copy", "copy_jobs"));
+		}
+		copy_jobs[copy_count++] = CopyJob{ symbol, newsymb };
+		return newsymb;
+	}
+	copying = true;
+	copy_level(symbol, newsymb);
+	while (copy_count > 0) {
+		CopyJob job = copy_jobs[--copy_count];
+		copy_level(job.from, job.to);
+	}
+	copying = false;
 	return newsymb;
 }
 
@@ -411,9 +545,7 @@ void do_delete(Node *symbol, int nsubs)
 	fatal_if_symbol_table(symbol, "delete");
 	if (val->type == Node_var_array) {
 		adjust_fcall_stack(val, nsubs);
-		assoc_clear(val);
-		std::free(val->vname);
-		freenode(val);
+		free_subarray(val);
 	} else
 		unref(val);
 	(void) symbol->array_func->op_remove(symbol, subs);

@@ -153,6 +153,25 @@ void dump_overflow(Node *array, Node *ndump);
 /* a deep copy of a subarray, named like it, to live inside newsymb */
 Node *copy_subarray(Node *oldval, Node *newsymb);
 
+/* free an element that is a subarray, with all it holds */
+void free_subarray(Node *r);
+
+/* The subarrays among the values of a list being sorted by a user
+ * comparison function stay allocated while it runs: freeing one of them
+ * then only clears it, and release_subarrays frees it. Holds nest. */
+struct HeldArray {
+	Node *array;
+	bool freed;
+};
+struct SubarrayHold {
+	HeldArray *held;	/* sorted by address */
+	size_t count;
+	SubarrayHold *outer;
+};
+/* hold the subarrays among the n value entries list[1], list[3], ... */
+SubarrayHold *hold_subarrays(Node **list, size_t n);
+void release_subarrays(SubarrayHold *hold);
+
 /* ---- the overflow array of the integer types: the subscripts their
  * own table cannot hold; it shares its owner's name ---- */
 

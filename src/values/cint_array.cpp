@@ -309,11 +309,9 @@ static void leaf_clear(Node *array)
 		Node *r = array->nodes[i];
 		if (r == nullptr)
 			continue;
-		if (r->type == Node_var_array) {
-			(void) r->array_func->op_clear(r, nullptr);
-			std::free(r->vname);
-			freenode(r);
-		} else
+		if (r->type == Node_var_array)
+			free_subarray(r);
+		else
 			unref(r);
 	}
 	std::free(array->nodes);

@@ -303,11 +303,9 @@ removed:
 
 static void clear_value(Node *r)
 {
-	if (r->type == Node_var_array) {
-		(void) r->array_func->op_clear(r, nullptr);
-		std::free(r->vname);
-		freenode(r);
-	} else
+	if (r->type == Node_var_array)
+		free_subarray(r);
+	else
 		unref(r);
 }
 

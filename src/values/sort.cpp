@@ -2,6 +2,7 @@
 // asort and asorti.
 #include "awk.h"
 #include "values/array.h"
+#include "interp/interp.h"
 
 #include <cctype>
 
@@ -146,12 +147,18 @@ static int sort_user_func(Node *const *a, Node *const *b)
 	Node *idx1 = a[0], *val1 = a[1];
 	Node *idx2 = b[0], *val2 = b[1];
 
+	/* a comparison that lists the array again would sort it again, without end */
+	if (nested_runs >= MAX_NESTED_RUNS)
+		fatal(_("sort comparison function `%s' called more than %d levels deep"),
+		      func_body(code)->vname, MAX_NESTED_RUNS);
 	PUSH(dupnode(idx1));
 	PUSH(val1->type == Node_val ? dupnode(val1) : val1);
 	PUSH(dupnode(idx2));
 	PUSH(val2->type == Node_val ? dupnode(val2) : val2);
 
+	nested_runs++;
 	(void) interpret(code);
+	nested_runs--;
 
 	Node *r = POP_SCALAR();
 	double d = force_number(r)->num;
@@ -254,15 +261,38 @@ static void symbol_values(Node **list, size_t n, uint32_t assoc_kind)
 	}
 }
 
-/* the list of assoc_list; *held tells that the value entries of a
- * user-sorted list carry a reference of their own, for the caller to drop */
-static Node **assoc_list_held(Node *symbol, const char *sort_str, ListPurpose assoc_kind, bool *held)
+/* What a list sorted by a user comparison function keeps alive until its
+ * caller is done with the values: the comparison may change the array. */
+struct ListHold {
+	bool values;		/* the scalar values carry a reference of their own */
+	SubarrayHold *arrays;
+	size_t count;		/* the elements listed, whatever the array has now */
+};
+
+static void drop_held(Node **list, ListHold *held)
+{
+	if (held->values) {
+		for (size_t i = 0; i < held->count; i++) {
+			Node *v = list[2 * i + 1];
+			if (v->type == Node_val && (v->flags & MALLOC) != 0)
+				unref(v);
+		}
+		held->values = false;
+	}
+	release_subarrays(held->arrays);
+	held->arrays = nullptr;
+}
+
+/* the list of assoc_list, with what it holds for the caller to drop */
+static Node **assoc_list_held(Node *symbol, const char *sort_str, ListPurpose assoc_kind, ListHold *held)
 {
 	SortCmp cmp_func = nullptr;
 	uint32_t bits = 0;
 	Instruction *code = nullptr;
 	int save_rule = 0;
-	*held = false;
+	held->values = false;
+	held->arrays = nullptr;
+	held->count = 0;
 
 	size_t qi;
 	const size_t num_orders = sizeof(sort_funcs) / sizeof(sort_funcs[0]);
@@ -318,6 +348,7 @@ static Node **assoc_list_held(Node *symbol, const char *sort_str, ListPurpose as
 		return nullptr;
 	}
 	size_t num_elems = assoc_length(symbol);
+	held->count = num_elems;
 	size_t elem_size = (bits & (LIST_INDEX | LIST_VALUE)) == (LIST_INDEX | LIST_VALUE) ? 2 : 1;
 	if (symvals)
 		symbol_values(list, num_elems, bits);
@@ -333,7 +364,8 @@ static Node **assoc_list_held(Node *symbol, const char *sort_str, ListPurpose as
 			if (v->type == Node_val && (v->flags & MALLOC) != 0)
 				v->refcount++;
 		}
-		*held = true;
+		held->values = true;
+		held->arrays = hold_subarrays(list, num_elems);
 	}
 	sort_list(list, num_elems, elem_size, cmp_func);
 	if (code != nullptr) {
@@ -344,14 +376,7 @@ static Node **assoc_list_held(Node *symbol, const char *sort_str, ListPurpose as
 	}
 
 	if (assoc_kind == LIST_FOR_IN && elem_size == 2) {
-		if (*held) {
-			for (size_t i = 0; i < num_elems; i++) {
-				Node *v = list[2 * i + 1];
-				if (v->type == Node_val && (v->flags & MALLOC) != 0)
-					unref(v);
-			}
-			*held = false;
-		}
+		drop_held(list, held);
 		for (size_t i = 1; i < num_elems; i++)
 			list[i] = list[2 * i];
 		list = static_cast<Node **>(erealloc(list, num_elems * sizeof(Node *), "assoc_list", "list"));
@@ -359,21 +384,11 @@ static Node **assoc_list_held(Node *symbol, const char *sort_str, ListPurpose as
 	return list;
 }
 
-static void drop_held(Node **list, size_t num_elems)
-{
-	for (size_t i = 0; i < num_elems; i++) {
-		Node *v = list[2 * i + 1];
-		if (v->type == Node_val && (v->flags & MALLOC) != 0)
-			unref(v);
-	}
-}
-
 Node **assoc_list(Node *symbol, const char *sort_str, ListPurpose assoc_kind)
 {
-	bool held;
+	ListHold held;
 	Node **list = assoc_list_held(symbol, sort_str, assoc_kind, &held);
-	if (held)
-		drop_held(list, assoc_length(symbol));
+	drop_held(list, &held);
 	return list;
 }
 
@@ -418,10 +433,10 @@ static Node *asort_actual(int nargs, ListPurpose ctxt)
 	/* the result replaces the contents of dest, or of the source without one */
 	fatal_if_symbol_table(dest != nullptr ? dest : array, is_asort ? "asort" : "asorti");
 
-	bool held;
+	ListHold held;
 	Node **list = assoc_list_held(array, sort_str, ctxt, &held);
 	DEREF(s);
-	size_t num_elems = assoc_length(array);
+	size_t num_elems = list != nullptr ? held.count : 0;
 
 	if (num_elems == 0 || list == nullptr) {
 		if (dest != nullptr && dest != array)
@@ -466,8 +481,7 @@ static Node *asort_actual(int nargs, ListPurpose ctxt)
 			(void) result->array_func->op_store(result, subs);
 		unref(subs);
 	}
-	if (held)
-		drop_held(list, num_elems);
+	drop_held(list, &held);
 	std::free(list);
 
 	if (result != dest) {

@@ -189,9 +189,7 @@ static void release_element(Node *r)
 {
 	switch (r->type) {
 	case Node_var_array:
-		(void) r->array_func->op_clear(r, nullptr);
-		std::free(r->vname);
-		freenode(r);
+		free_subarray(r);
 		break;
 	case Node_val:
 		unref(r);

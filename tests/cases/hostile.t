@@ -20,3 +20,51 @@ $ vesk 'function f() { delete b; return 1 } BEGIN { b["x"]["y"]["z"] = 2; print 
 [] 1
 1
 5
+=== a comparison function that clears the array being sorted, with subarrays
+$ vesk 'function cmp(i1, v1, i2, v2) { n = split("a b c", a); return i1 < i2 ? -1 : i1 > i2 } BEGIN { a["x"][1] = 1; a["y"][1] = 2; a["z"] = 3; PROCINFO["sorted_in"] = "cmp"; for (k in a) print k; print length(a), a[3] }'
+--- stdout
+x
+y
+z
+3 c
+=== a comparison function that deletes the array asort is sorting
+$ vesk 'function cmp(i1, v1, i2, v2) { delete a; return i1 < i2 ? -1 : i1 > i2 } BEGIN { a["w"]["q"] = 1; a["x"][1] = 1; a["y"] = 2; print asort(a, b, "cmp"); for (i = 1; i <= 3; i++) print i, isarray(b[i]), length(b[i]); print length(a) }'
+--- stdout
+3
+1 1 0
+2 1 0
+3 0 1
+0
+=== a comparison function that deletes one subarray, asort in place
+$ vesk 'function cmp(i1, v1, i2, v2) { delete a["x"]; return i1 < i2 ? -1 : i1 > i2 } BEGIN { a["w"]["q"] = 1; a["x"]["r"] = 1; a["y"] = 2; print asort(a, a, "cmp"); print length(a[1]), length(a[2]), a[3] }'
+--- stdout
+3
+1 0 2
+=== a comparison function that lists the array it sorts
+$ vesk 'function cmp(i1, v1, i2, v2,   k) { for (k in a) break; return i1 < i2 ? -1 : i1 > i2 } BEGIN { a[1]; a[2]; print "start"; PROCINFO["sorted_in"] = "cmp"; for (k in a) print k }'
+--- stdout
+start
+--- stderr
+vesk: cmd. line:1: fatal: sort comparison function `cmp' called more than 1000 levels deep
+--- status 2
+=== a comparison function that sorts the array again with asort
+$ vesk 'function cmp(i1, v1, i2, v2) { asort(a, b, "cmp"); return 0 } BEGIN { a[1]; a[2]; asort(a, b, "cmp") }'
+--- stderr
+vesk: cmd. line:1: fatal: sort comparison function `cmp' called more than 1000 levels deep
+--- status 2
+=== an array nested 100000 levels deep is deleted, sorted and copied
+$ vesk -f deep.awk
+--- file deep.awk
+function build(a, n) { if (n > 0) { a[1][0]; delete a[1][0]; build(a[1], n - 1) } else a[1] = 1 }
+function depth(a) { return isarray(a[1]) ? 1 + depth(a[1]) : 0 }
+BEGIN {
+	build(a, 100000); print "built"; delete a; print length(a)
+	build(a, 100000); print asort(a), depth(a)
+	build(c, 100000); print asort(c, d), depth(d); delete c; delete d; print "done"
+}
+--- stdout
+built
+0
+1 100000
+1 100000
+done
