@@ -872,22 +872,11 @@ var_ref
 			}
 		}
 	  }
-	| '$' primary opt_incdec
+	| '$' primary %prec TK_UNARY
 	  {
-		Instruction *ip = list_append($2, $1);
-		if ($3 != nullptr)
-			ip = mk_assignment(ip, nullptr, $3);
-		$$ = ip;
+		/* $i++ is a term (var_ref TK_INCREMENT), never a target again */
+		$$ = list_append($2, $1);
 	  }
-	;
-
-opt_incdec
-	: TK_INCREMENT
-	  { $1->opcode = Op_postincrement; }
-	| TK_DECREMENT
-	  { $1->opcode = Op_postdecrement; }
-	| %empty %prec TK_UNARY
-	  { $$ = nullptr; }
 	;
 
 l_brace

@@ -68,3 +68,31 @@ built
 1 100000
 1 100000
 done
+=== an incremented field concatenated with an incremented field
+$ vesk '{ x = $1++++$2; print $1, x; print; y = $1-- --$2; print y, $0 }'
+--- stdin
+1 3
+--- stdout
+2 14
+2 4
+23 1 3
+=== an incremented field is not a target of assignment or getline
+$ vesk 'BEGIN { $x++ = 1 }'
+--- stderr
+vesk: cmd. line:1: BEGIN { $x++ = 1 }
+vesk: cmd. line:1:              ^ syntax error
+--- status 1
+=== an incremented field is not a getline target
+$ vesk 'BEGIN { getline $x++ }'
+--- stderr
+vesk: cmd. line:1: BEGIN { getline $x++ }
+vesk: cmd. line:1:                      ^ syntax error
+--- status 1
+=== an incremented field is not a target of a compound assignment or another increment
+$ vesk 'BEGIN { $x-- += 1; $y++-- }'
+--- stderr
+vesk: cmd. line:1: BEGIN { $x-- += 1; $y++-- }
+vesk: cmd. line:1:              ^ syntax error
+vesk: cmd. line:1: BEGIN { $x-- += 1; $y++-- }
+vesk: cmd. line:1:                           ^ syntax error
+--- status 1
