@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <cwchar>
 #include <langinfo.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace vesk {
 
@@ -89,6 +91,27 @@ void init_fields()
 	field0_valid = true;
 }
 
+/* The most memory this process could get: the machine's physical memory,
+ * or less under an address-space or data limit. */
+static size_t memory_limit()
+{
+	static size_t limit = 0;
+	if (limit != 0)
+		return limit;
+	limit = SIZE_MAX;
+	long pages = sysconf(_SC_PHYS_PAGES);
+	long page_size = sysconf(_SC_PAGESIZE);
+	if (pages > 0 && page_size > 0 && (size_t) pages <= SIZE_MAX / (size_t) page_size)
+		limit = (size_t) pages * (size_t) page_size;
+	const int resources[] = { RLIMIT_AS, RLIMIT_DATA };
+	for (int res : resources) {
+		struct rlimit rl;
+		if (getrlimit(res, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur < limit)
+			limit = (size_t) rl.rlim_cur;
+	}
+	return limit;
+}
+
 void grow_fields_arr(long num)
 {
 	if (num >= fields_capacity) {
@@ -102,6 +125,13 @@ void grow_fields_arr(long num)
 			cap = num + 1;
 		if (cap <= 0 || (size_t) cap > SIZE_MAX / sizeof(Node *))
 			alloc_failed("grow_fields_arr", "fields_arr", SIZE_MAX);
+		/* every new field also gets a node: refuse what cannot fit at all
+		 * before any of it is touched, not when the system runs out */
+		size_t need = (size_t) (num - nf_high_water) * sizeof(Node) + (size_t) cap * sizeof(Node *);
+		if (need > memory_limit()) {
+			errno = ENOMEM;
+			alloc_failed("grow_fields_arr", "fields_arr", need);
+		}
 		fields_arr = static_cast<Node **>(erealloc(fields_arr, cap * sizeof(Node *),
 							   "grow_fields_arr", "fields_arr"));
 		fields_capacity = cap;

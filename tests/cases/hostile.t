@@ -96,3 +96,16 @@ vesk: cmd. line:1:              ^ syntax error
 vesk: cmd. line:1: BEGIN { $x-- += 1; $y++-- }
 vesk: cmd. line:1:                           ^ syntax error
 --- status 1
+=== a field array larger than the machine is refused before it is touched
+$ vesk 'BEGIN { print "before"; $(2^31) = 1 }'; vesk 'BEGIN { $(2^31 - 1) = 1 }'; vesk 'BEGIN { NF = 2^31 }'
+--- stdout
+before
+--- stderr
+vesk: cmd. line:1: fatal: grow_fields_arr: fields_arr: can't allocate 171798691848 bytes of memory (Cannot allocate memory)
+vesk: cmd. line:1: fatal: grow_fields_arr: fields_arr: can't allocate 171798691768 bytes of memory (Cannot allocate memory)
+vesk: cmd. line:1: fatal: grow_fields_arr: fields_arr: can't allocate 171798691848 bytes of memory (Cannot allocate memory)
+--- status 2
+=== a large field number that fits is still assigned
+$ vesk 'BEGIN { $(2^16) = "x"; print NF, length($0), $(2^16) }'
+--- stdout
+65536 65536 x
