@@ -72,9 +72,17 @@ int pre_execute_code(Instruction **pi)
 {
 	Instruction *pc = *pi;
 	switch (pc->opcode) {
+	case Op_K_getline:
+		/* the rest of the text runs: the target goes, the result reads
+		 * as a getline that read nothing */
+		d_error(_("`%s' not allowed in current context; statement ignored"), op2str(pc->opcode));
+		if (into_var(pc))
+			(void) POP();
+		PUSH(make_number(0));
+		*pi = pc->next;
+		return 0;
 	case Op_K_next:
 	case Op_K_exit:
-	case Op_K_getline:
 	case Op_K_nextfile:
 		d_error(_("`%s' not allowed in current context; statement ignored"), op2str(pc->opcode));
 		*pi = pc->next;

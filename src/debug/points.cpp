@@ -600,6 +600,11 @@ static int find_subscript(WatchItem *w, Node **elem)
 {
 	Node *r = w->symbol;
 	*elem = nullptr;
+	/* restored by a restart before the program made its array: no element yet */
+	if (r->type == Node_var_new)
+		return 0;
+	if (r->type != Node_var_array)
+		return -1;
 	for (int i = 0; i < w->subscript_count; i++) {
 		Node *e = in_array(r, w->subscripts[i]);
 		if (e == nullptr)

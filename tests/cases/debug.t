@@ -1470,6 +1470,159 @@ main() at `prog.awk':4
 1: x = 1
 --- status 0
 
+=== a refused getline in eval is skipped and the rest of the text runs
+$ vesk -D -f prog.awk in
+--- file prog.awk
+BEGIN {
+	x = 1
+}
+{
+	print "rec", $0
+}
+--- file in
+a
+b
+c
+--- stdin
+break 5
+run
+eval "getline; newy = 7"
+print newy
+eval "getline x; z = (getline) + 5"
+print x z NR
+next
+delete 1
+continue
+quit
+--- stdout
+Breakpoint 1 set at file `prog.awk', line 5
+Starting program: 
+Stopping in Rule ...
+Breakpoint 1, main() at `prog.awk':5
+5       	print "rec", $0
+error: `getline' not allowed in current context; statement ignored
+newy = 7
+error: `getline' not allowed in current context; statement ignored
+error: `getline' not allowed in current context; statement ignored
+x = 1
+z = 5
+NR = 1
+rec a
+Breakpoint 1, main() at `prog.awk':5
+5       	print "rec", $0
+rec b
+rec c
+Program exited normally with exit value: 0
+=== a breakpoint condition with getline is refused and the session goes on
+$ vesk -D -f prog.awk in
+--- file prog.awk
+BEGIN {
+	x = 1
+}
+{
+	print "rec", $0
+}
+--- file in
+a
+b
+c
+--- stdin
+break 5
+condition 1 "(getline) || NR > 1"
+run
+print NR
+delete 1
+continue
+quit
+--- stdout
+Breakpoint 1 set at file `prog.awk', line 5
+Starting program: 
+error: `getline' not allowed in current context; statement ignored
+rec a
+error: `getline' not allowed in current context; statement ignored
+Stopping in Rule ...
+Breakpoint 1, main() at `prog.awk':5
+5       	print "rec", $0
+NR = 2
+rec b
+rec c
+Program exited normally with exit value: 0
+=== watchpoints on array elements survive a restart, before the array exists
+$ vesk -D -f prog.awk
+--- file prog.awk
+BEGIN {
+	a["q"] = 1
+	b[1][2] = 3
+	c[1][2][3][4][5][6][7][8][9][10][11][12] = 4
+	print a["q"], b[1][2]
+}
+--- stdin
+break 5
+run
+watch a["q"]
+watch b[1][2]
+watch c[1][2][3][4][5][6][7][8][9][10][11][12]
+run
+info watch
+delete 1
+continue
+continue
+continue
+continue
+continue
+continue
+quit
+--- stdout
+Breakpoint 1 set at file `prog.awk', line 5
+Starting program: 
+Stopping in BEGIN ...
+Breakpoint 1, main() at `prog.awk':5
+5       	print a["q"], b[1][2]
+Watchpoint 2: a["q"]
+Watchpoint 3: b["1"]["2"]
+Watchpoint 4: c["1"]["2"]["3"]["4"]["5"]["6"]["7"]["8"]["9"]["10"]["11"]["12"]
+Restarting ...
+Starting program: 
+Stopping in BEGIN ...
+Watchpoint 2: a["q"]
+  Old value: element not in array
+  New value: uninitialized scalar
+main() at `prog.awk':2
+2       	a["q"] = 1
+Watch variables:
+
+2:	a["q"]
+3:	b["1"]["2"]
+4:	c["1"]["2"]["3"]["4"]["5"]["6"]["7"]["8"]["9"]["10"]["11"]["12"]
+Watchpoint 2: a["q"]
+  Old value: uninitialized scalar
+  New value: 1
+main() at `prog.awk':3
+3       	b[1][2] = 3
+Watchpoint 3: b["1"]["2"]
+  Old value: element not in array
+  New value: uninitialized scalar
+main() at `prog.awk':3
+3       	b[1][2] = 3
+Watchpoint 3: b["1"]["2"]
+  Old value: uninitialized scalar
+  New value: 3
+main() at `prog.awk':4
+4       	c[1][2][3][4][5][6][7][8][9][10][11][12] = 4
+Watchpoint 4: c["1"]["2"]["3"]["4"]["5"]["6"]["7"]["8"]["9"]["10"]["11"]["12"]
+  Old value: element not in array
+  New value: uninitialized scalar
+main() at `prog.awk':4
+4       	c[1][2][3][4][5][6][7][8][9][10][11][12] = 4
+Watchpoint 4: c["1"]["2"]["3"]["4"]["5"]["6"]["7"]["8"]["9"]["10"]["11"]["12"]
+  Old value: uninitialized scalar
+  New value: 4
+main() at `prog.awk':5
+5       	print a["q"], b[1][2]
+1 3
+Program exited normally with exit value: 0
+--- status 0
+
 # ---------------------------------------------------------------- more stepping and lists
 === stepi, nexti and until without an argument
 $ vesk -D -f prog.awk
