@@ -154,11 +154,83 @@ static bool mark_held_freed(const Node *a)
 	return held;
 }
 
+/*
+ * A subarray may still be pointed at when its parent lets it go: from the
+ * stack, as an argument of a call being built (f(a[1], g()) where g deletes
+ * a), or from a parameter bound to it. Such a subarray is only emptied and
+ * parked; it is freed by a later pass once nothing points at it.
+ */
+static Node **parked = nullptr;
+static size_t parked_count = 0, parked_capacity = 0;
+static const Node **refs = nullptr;
+static size_t ref_count = 0, ref_capacity = 0;
+static bool refs_sorted = false;
+static int ref_checks = 0;
+
+static void add_ref(const Node *n)
+{
+	if (ref_count == ref_capacity) {
+		ref_capacity = ref_capacity == 0 ? 64 : ref_capacity * 2;
+		refs = static_cast<const Node **>(erealloc(refs, ref_capacity * sizeof(Node *), "free_subarray", "refs"));
+	}
+	refs[ref_count++] = n;
+}
+
+/* what the stack cells and the parameters of the active calls point at;
+ * the cells are compared, never followed: some are value cells */
+static void collect_refs()
+{
+	ref_count = 0;
+	if (stack_bottom != nullptr)
+		for (Node **p = stack_bottom; p <= stack_ptr; p++)
+			add_ref(*p);
+	Node *f = frame_ptr;
+	while (f != nullptr && f->type == Node_frame && f->callee != nullptr) {
+		Node **sp = f->stack;
+		for (long n = f->callee->param_cnt; n > 0 && sp != nullptr; n--, sp++)
+			if (*sp != nullptr && (*sp)->type == Node_array_ref)
+				add_ref((*sp)->original);
+		long d = f->caller_depth;
+		if (stack_bottom == nullptr || d < 0 || d >= stack_depth())
+			break;
+		f = stack_bottom[d];
+	}
+	refs_sorted = false;
+	ref_checks = 0;
+}
+
+/* one look is a plain scan; the many of a large clearing sort first */
+static bool pointed_at(const Node *a)
+{
+	if (!refs_sorted && ++ref_checks > 8) {
+		std::sort(refs, refs + ref_count, std::less<const Node *>());
+		refs_sorted = true;
+	}
+	if (refs_sorted)
+		return std::binary_search(refs, refs + ref_count, a, std::less<const Node *>());
+	for (size_t i = 0; i < ref_count; i++)
+		if (refs[i] == a)
+			return true;
+	return false;
+}
+
 static void free_doomed()
 {
 	if (freeing)
 		return;
 	freeing = true;
+	collect_refs();
+	size_t kept = 0;
+	for (size_t i = 0; i < parked_count; i++) {
+		Node *a = parked[i];
+		if (pointed_at(a)) {
+			parked[kept++] = a;
+		} else {
+			a->parent = doomed;
+			doomed = a;
+		}
+	}
+	parked_count = kept;
 	while (doomed != nullptr) {
 		Node *a = doomed;
 		doomed = a->parent;
@@ -166,6 +238,15 @@ static void free_doomed()
 		(void) a->array_func->op_clear(a, nullptr);
 		if (holds != nullptr && mark_held_freed(a))
 			continue;	/* emptied; its hold frees it */
+		if (pointed_at(a)) {
+			if (parked_count == parked_capacity) {
+				parked_capacity = parked_capacity == 0 ? 16 : parked_capacity * 2;
+				parked = static_cast<Node **>(
+					erealloc(parked, parked_capacity * sizeof(Node *), "free_subarray", "parked"));
+			}
+			parked[parked_count++] = a;
+			continue;
+		}
 		std::free(a->vname);
 		freenode(a);
 	}

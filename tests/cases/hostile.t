@@ -109,3 +109,25 @@ vesk: cmd. line:1: fatal: grow_fields_arr: fields_arr: can't allocate 1717986918
 $ vesk 'BEGIN { $(2^16) = "x"; print NF, length($0), $(2^16) }'
 --- stdout
 65536 65536 x
+=== a subarray passed on while a later argument or the callee lets it go
+$ vesk -f prog.awk
+--- file prog.awk
+function g() { delete b; return 1 }
+function gs() { delete b; return " " }
+function ge() { delete b; return "" }
+function f(arr, n) { arr[n] = 1; return length(arr) }
+function h(arr) { split("a", b); arr[1] = 1; return length(arr) }
+function k(arr) { asort(b); arr[1] = 1; return length(arr) }
+BEGIN {
+	b["x"]["y"] = 1; print f(b["x"], g()), length(b)
+	b["x"]["y"] = 1; print split("p q", b["x"], gs()), length(b)
+	b["x"]["y"] = 1; print asort(b["x"], c, ge()), length(b)
+	b["x"]["y"] = 1; print h(b["x"]), length(b), b[1]
+	delete b; b["x"]["y"] = 1; print k(b["x"]), length(b), length(b[1])
+}
+--- stdout
+1 0
+2 0
+0 0
+1 1 a
+1 1 1
