@@ -685,6 +685,9 @@ static int interpret_loop(Instruction *code)
 			it->subscript_count = list != nullptr ? count : 0;
 			it->position = -1;
 			it->target_array = a;
+			/* under the iterator, so that a body that deletes the array
+			 * leaves it parked, never freed, while the loop runs */
+			PUSH(a);
 			PUSH(it);
 			if (it->subscript_count == 0)
 				JUMP(target_jmp(pc));
@@ -711,6 +714,7 @@ static int interpret_loop(Instruction *code)
 
 		case Op_arrayfor_final:
 			free_arrayfor(POP());
+			(void) POP();	/* the array */
 			break;
 
 		case Op_K_delete: {

@@ -131,3 +131,16 @@ BEGIN {
 0 0
 1 1 a
 1 1 1
+=== a for-in body that deletes the array it walks, with lint on
+$ vesk --lint -f prog.awk
+--- file prog.awk
+BEGIN {
+	n = 0; b["x"]["y"] = 1; b["x"]["z"] = 2
+	for (k in b["x"]) delete b
+	for (k in b) n++
+	print n
+}
+--- stdout
+0
+--- stderr
+vesk: prog.awk:3: warning: for loop: array `x' changed size from 2 to 0 during loop execution
