@@ -352,7 +352,7 @@ int parse_condition(int type, int num, char *expr)
 		Instruction *stopi = bcalloc(Op_stop, 1, 0);
 		Instruction *jmp = bcalloc(Op_jmp, 1, 0);
 		ip->opcode = Op_push_i;
-		ip->operand2.dn = nullptr;
+		clear_operands(ip);
 		memory(ip) = make_number(1.0);
 		target_jmp(jmp) = stopi;
 		jmp->next = ip->next;
@@ -522,7 +522,7 @@ void print_instruction(Instruction *pc, PrintFunc print_fn, FILE *fp, bool in_du
 		break;
 	case Op_store_sub:
 		print_memory(memory(pc), func, print_fn, fp);
-		print_fn(fp, " [sub_count = %ld]\n", pc->operand2.dl);
+		print_fn(fp, " [sub_count = %ld]\n", store_sub_count(pc));
 		break;
 	case Op_push_lhs:
 		print_memory(memory(pc), func, print_fn, fp);
@@ -610,7 +610,7 @@ void print_instruction(Instruction *pc, PrintFunc print_fn, FILE *fp, bool in_du
 	}
 	case Op_ext_builtin:
 		print_fn(fp, "%s [arg_count = %ld]\n",
-			 (pc + 1)->operand1.name != nullptr ? (pc + 1)->operand1.name : "?", arg_count(pc));
+			 ext_name(pc) != nullptr ? ext_name(pc) : "?", arg_count(pc));
 		break;
 	case Op_sub_builtin: {
 		static const FlagTab sub_tab[] = { { GSUB, "GSUB" }, { GENSUB, "GENSUB" }, { LITERAL, "LITERAL" },

@@ -48,7 +48,7 @@ static Instruction *mk_breakpoint(char *file, int line)
 	b->file = file;
 	b->instruction = bp;
 	b->flags = BREAK_ENABLED;
-	bp->operand2.ptr = b;
+	breakpoint_of(bp) = b;
 	b->next = breakpoints.next;
 	b->prev = &breakpoints;
 	breakpoints.next->prev = b;
@@ -61,7 +61,7 @@ static Breakpoint *add_breakpoint(Instruction *prev, Instruction *ip, char *file
 	int line = ip->line;
 	while (ip->opcode == Op_breakpoint && ip->line == line) {
 		if (!silent) {
-			Breakpoint *b = static_cast<Breakpoint *>(ip->operand2.ptr);
+			Breakpoint *b = static_cast<Breakpoint *>(breakpoint_of(ip));
 			bool en = (b->flags & BREAK_ENABLED) != 0;
 			bool ig = (b->flags & BREAK_IGNORING) != 0;
 			if (en && ig)
@@ -83,7 +83,7 @@ static Breakpoint *add_breakpoint(Instruction *prev, Instruction *ip, char *file
 	Instruction *bp = mk_breakpoint(file, line);
 	prev->next = bp;
 	bp->next = ip;
-	Breakpoint *b = static_cast<Breakpoint *>(bp->operand2.ptr);
+	Breakpoint *b = static_cast<Breakpoint *>(breakpoint_of(bp));
 	if (!silent)
 		std::fprintf(out_fp, _("Breakpoint %d set at file `%s', line %d\n"), b->number, file, line);
 	return b;
@@ -96,8 +96,8 @@ Breakpoint *set_breakpoint_at(Instruction *rp, int line, bool silent)
 	Instruction *prev = rp;
 	for (Instruction *ip = rp->next; ip != nullptr; prev = ip, ip = ip->next) {
 		if (ip->opcode == Op_K_case) {
-			Instruction *i1 = ip->operand1.di;
-			Instruction *i2 = ip->operand2.di;
+			Instruction *i1 = case_first(ip);
+			Instruction *i2 = case_last(ip);
 			if (i1 != nullptr && i2 != nullptr && i1 != i2) {
 				for (Instruction *p = i1, *q = i1->next; q != nullptr; p = q, q = q->next) {
 					if (q->line >= line)
@@ -168,7 +168,7 @@ void delete_breakpoint(Breakpoint *b)
 	Instruction *pc = b->instruction;
 	pc->opcode = Op_no_op;
 	pc->line = 0;
-	pc->operand2.ptr = nullptr;
+	breakpoint_of(pc) = nullptr;
 	b->prev->next = b->next;
 	b->next->prev = b->prev;
 	if (&b->commands == running_list)
@@ -208,7 +208,7 @@ bool check_breakpoint(Instruction **pi)
 	if (pc->opcode != Op_breakpoint)
 		return false;
 	*pi = pc->next;
-	Breakpoint *b = static_cast<Breakpoint *>(pc->operand2.ptr);
+	Breakpoint *b = static_cast<Breakpoint *>(breakpoint_of(pc));
 	int n = b != nullptr ? breakpoint_triggered(b) : 0;
 	if (n > 0) {
 		stop.breakpoint = n;
@@ -358,7 +358,7 @@ int do_clear(CommandArg *arg, int)
 	if (func != nullptr) {
 		for (Instruction *ip = func->code->next; ip != nullptr; ip = ip->next) {
 			if (ip->opcode == Op_breakpoint) {
-				report(static_cast<Breakpoint *>(ip->operand2.ptr));
+				report(static_cast<Breakpoint *>(breakpoint_of(ip)));
 				continue;
 			}
 			if (ip->line >= 1)
@@ -375,7 +375,7 @@ int do_clear(CommandArg *arg, int)
 		Instruction *last = lasti(rp + 1);
 		for (Instruction *ip = rp->next; ip != nullptr; ip = ip->next) {
 			if (ip->opcode == Op_breakpoint && ip->line == line)
-				report(static_cast<Breakpoint *>(ip->operand2.ptr));
+				report(static_cast<Breakpoint *>(breakpoint_of(ip)));
 			if (ip == last)
 				break;
 		}

@@ -111,8 +111,8 @@ bool make_builtin(const ExtFunction *func)
 		fatal(_("make_builtin: negative argument count for function `%s'"), name);
 
 	Instruction *b = bcalloc(Op_symbol, 1, 0);
-	b->operand1.extfunc = func->impl;
-	b->operand2.dl = count;
+	extfunc(b) = func->impl;
+	max_arg_count(b) = count;
 	Node *symbol = install_symbol(estrdup(name, std::strlen(name)), Node_ext_func);
 	symbol->code = b;
 	track_ext_func(name);
@@ -148,8 +148,8 @@ extern "C" void make_old_builtin(const char *name, BuiltinFn func, int count)
 		fatal(_("make_builtin: negative argument count for function `%s'"), name);
 
 	Instruction *b = bcalloc(Op_symbol, 1, 0);
-	b->operand1.builtin = func;
-	b->operand2.dl = count;
+	builtin(b) = func;
+	max_arg_count(b) = count;
 	Node *symbol = install_symbol(estrdup(name, std::strlen(name)), Node_old_ext_func);
 	symbol->code = b;
 }
@@ -174,12 +174,12 @@ extern "C" Node *get_argument(int i)
 	Instruction *pc = running_ext_call();
 	if (pc == nullptr)
 		return nullptr;
-	long arg_count = pc->operand2.dl;
-	long max_args = (pc + 1)->operand2.dl;
-	if (i < 0 || i >= max_args || i >= arg_count)
+	long nargs = arg_count(pc);
+	long max_args = ext_max_args(pc);
+	if (i < 0 || i >= max_args || i >= nargs)
 		return nullptr;
 
-	Node *t = PEEK(arg_count - i);
+	Node *t = PEEK(nargs - i);
 	if (t->type == Node_param_list)
 		t = frame_ptr->stack[t->param_index];
 	if (t->type == Node_array_ref) {
@@ -203,8 +203,8 @@ extern "C" Node *get_actual_argument(int i, bool optional, bool want_array)
 	const char *fname = "";
 	long max_args = 0;
 	if (pc != nullptr) {
-		fname = (pc + 1)->operand1.name != nullptr ? (pc + 1)->operand1.name : "";
-		max_args = (pc + 1)->operand2.dl;
+		fname = ext_name(pc) != nullptr ? ext_name(pc) : "";
+		max_args = ext_max_args(pc);
 	}
 
 	if (t == nullptr) {

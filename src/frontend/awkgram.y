@@ -265,7 +265,7 @@ function_name
 	| builtin_name
 	  {
 		yyerror(_("`%s' is a built-in function, it cannot be redefined"),
-			tokentab[$1->operand1.dl].name);
+			tokentab[keyword_row($1)].name);
 		YYABORT;
 	  }
 	| '@' TK_EVAL
@@ -371,18 +371,18 @@ statement
 simple_statement_line
 	: TK_BREAK statement_end
 	  {
-		if ($1->operand2.dl == 0 && break_allowed == 0) {
+		if (jump_reported($1) == 0 && break_allowed == 0) {
 			error_ln($1->line, _("`break' is not allowed outside a loop or switch"));
-			$1->operand2.dl = 1;
+			jump_reported($1) = 1;
 		}
 		target_jmp($1) = nullptr;
 		$$ = list_create($1);
 	  }
 	| TK_CONTINUE statement_end
 	  {
-		if ($1->operand2.dl == 0 && continue_allowed == 0) {
+		if (jump_reported($1) == 0 && continue_allowed == 0) {
 			error_ln($1->line, _("`continue' is not allowed outside a loop"));
-			$1->operand2.dl = 1;
+			jump_reported($1) = 1;
 		}
 		target_jmp($1) = nullptr;
 		$$ = list_create($1);
@@ -482,8 +482,8 @@ case_clause
 		Instruction *body = $5 != nullptr ? $5 : list_create(bcalloc(Op_no_op, 1, 0));
 		if (do_pretty_print())
 			(void) list_prepend(body, new_exec_count());
-		$1->operand1.di = $2;
-		$1->operand2.di = body;
+		case_value($1) = $2;
+		case_body($1) = body;
 		bcfree($3);
 		$$ = $1;
 	  }
@@ -492,7 +492,7 @@ case_clause
 		Instruction *body = $4 != nullptr ? $4 : list_create(bcalloc(Op_no_op, 1, 0));
 		if (do_pretty_print())
 			(void) list_prepend(body, new_exec_count());
-		$1->operand2.di = body;
+		case_body($1) = body;
 		bcfree($2);
 		$$ = $1;
 	  }
@@ -575,14 +575,14 @@ opt_param_list
 
 param_list
 	: TK_NAME
-	  { $1->operand2.dl = 0; $$ = list_create($1); }
+	  { param_pos($1) = 0; $$ = list_create($1); }
 	| param_list comma TK_NAME
 	  {
 		if ($1 == nullptr) {
-			$3->operand2.dl = 0;
+			param_pos($3) = 0;
 			$$ = list_create($3);
 		} else {
-			$3->operand2.dl = list_last($1)->operand2.dl + 1;
+			param_pos($3) = param_pos(list_last($1)) + 1;
 			$$ = list_append($1, $3);
 		}
 		yyerrok;
@@ -830,8 +830,7 @@ delete_subscript
 			expr_count(rb) = count;
 		} else {
 			rb->opcode = Op_no_op;
-			rb->operand1.dl = 0;
-			rb->operand2.dl = 0;
+			clear_operands(rb);
 		}
 		sub_counter++;
 	  }
@@ -995,8 +994,8 @@ static Instruction *mk_range(Instruction *p1, Instruction *p2)
 	(void) list_append(p2, cp2);
 
 	if (do_pretty_print()) {
-		(lr + 1)->operand1.di = cp1;
-		(lr + 1)->operand2.di = cp2;
+		range_first_pair(lr) = cp1;
+		range_second_pair(lr) = cp2;
 	}
 	return list_append(list_merge(p1, p2), end);
 }
@@ -1045,10 +1044,10 @@ static Instruction *mk_switch(Instruction *sw, Instruction *exp, Instruction *ca
 		/* the list holds the clauses newest first */
 		for (Instruction *curr = cases->next; curr != nullptr; curr = nextc) {
 			nextc = curr == last ? nullptr : curr->next;
-			Instruction *body = curr->operand2.di;
+			Instruction *body = case_body(curr);
 
 			if (curr->opcode == Op_K_case) {
-				Instruction *val = curr->operand1.di;
+				Instruction *val = case_value(curr);
 				if (val->opcode == Op_push_i) {
 					Node *n = force_string(memory(val));
 					for (size_t i = 0; i < case_count; i++) {
@@ -1070,7 +1069,7 @@ static Instruction *mk_switch(Instruction *sw, Instruction *exp, Instruction *ca
 					match_exp(curr + 1) = 1;
 
 				target_jmp(curr) = body->next;
-				curr->operand2.di = list_last(body);
+				case_last(curr) = list_last(body);
 				(void) list_prepend(tests, curr);
 				(void) list_prepend(tests, val);
 			} else {
@@ -1079,8 +1078,8 @@ static Instruction *mk_switch(Instruction *sw, Instruction *exp, Instruction *ca
 				else
 					target_jmp(dflt) = body->next;
 				if (pp) {
-					curr->operand1.di = body->next;
-					curr->operand2.di = list_last(body);
+					case_first(curr) = body->next;
+					case_last(curr) = list_last(body);
 					(void) list_prepend(tests, curr);
 				} else
 					bcfree(curr);
@@ -1093,9 +1092,9 @@ static Instruction *mk_switch(Instruction *sw, Instruction *exp, Instruction *ca
 
 	Instruction *ip = exp;
 	if (pp) {
-		sw->operand2.di = end;
-		(sw + 1)->operand1.di = tests->next;
-		(sw + 1)->operand2.di = list_last(tests);
+		loop_break(sw) = end;
+		switch_first_test(sw) = tests->next;
+		switch_last_test(sw) = list_last(tests);
 		(void) list_prepend(ip, sw);
 	}
 	ip = list_merge(ip, tests);
@@ -1132,9 +1131,9 @@ static Instruction *mk_while(Instruction *wrec, Instruction *cond, Instruction *
 
 	if (wrec != nullptr) {
 		if (do_pretty_print()) {
-			wrec->operand1.di = cstart;
-			wrec->operand2.di = end;
-			(wrec + 1)->operand1.di = ec;
+			loop_continue(wrec) = cstart;
+			loop_break(wrec) = end;
+			while_body_count(wrec) = ec;
 			(void) list_prepend(ip, wrec);
 		} else
 			bcfree(wrec);
@@ -1167,9 +1166,9 @@ static Instruction *mk_do(Instruction *dorec, Instruction *body, Instruction *wr
 
 	if (dorec != nullptr) {
 		if (do_pretty_print()) {
-			dorec->operand1.di = cstart;
-			dorec->operand2.di = end;
-			(dorec + 1)->operand1.di = cstart;
+			loop_continue(dorec) = cstart;
+			loop_break(dorec) = end;
+			do_cond(dorec) = cstart;
 			(void) list_prepend(ip, dorec);
 		} else
 			bcfree(dorec);
@@ -1204,7 +1203,7 @@ static Instruction *mk_for_in(Instruction *forp, Instruction *name, Instruction 
 		    && i4->opcode == Op_K_delete && expr_count(i4) == 1) {
 			(void) make_assignable(i1);
 			i4->opcode = Op_K_delete_loop;
-			i4->operand2.dl = 0;
+			expr_count(i4) = 0;
 			if (forp != nullptr)
 				bcfree(forp);
 			bcfree(name);
@@ -1227,8 +1226,8 @@ static Instruction *mk_for_in(Instruction *forp, Instruction *name, Instruction 
 
 	Instruction *init = name;
 	init->opcode = Op_arrayfor_init;
+	clear_operands(init);
 	target_jmp(init) = end;
-	init->operand2.dl = 0;
 
 	Instruction *ip = list_append(arr, init);
 	if (pp && forp != nullptr) {
@@ -1261,10 +1260,10 @@ static Instruction *mk_for_in(Instruction *forp, Instruction *name, Instruction 
 
 	if (forp != nullptr) {
 		if (pp) {
-			forp->operand1.di = incr;
-			forp->operand2.di = end;
-			(forp + 1)->operand1.di = incr;
-			(forp + 1)->operand2.di = ec;
+			loop_continue(forp) = incr;
+			loop_break(forp) = end;
+			for_incr(forp) = incr;
+			for_body_count(forp) = ec;
 		} else
 			bcfree(forp);
 	}
@@ -1370,8 +1369,7 @@ static Instruction *mk_concat(Instruction *l, Instruction *r)
 		count = expr_count(tail) + 1;
 		flag = concat_flag(tail) & CONCAT_VAR_FIRST;
 		tail->opcode = Op_no_op;
-		tail->operand1.dl = 0;
-		tail->operand2.dl = 0;
+		clear_operands(tail);
 	} else {
 		count = 2;
 		if (l->next == tail && tail->opcode == Op_push)
@@ -1409,7 +1407,7 @@ static Instruction *mk_in_array(Instruction *subs, Instruction *in, Instruction 
 	}
 	arr->next->opcode = Op_push_array;
 	in->opcode = Op_in_array;
-	in->operand1.dl = 0;
+	clear_operands(in);
 
 	if (!parens) {
 		expr_count(in) = 1;
@@ -1431,7 +1429,7 @@ static Instruction *mk_direct_call(Instruction *f, Instruction *args)
 	f->opcode = Op_func_call;
 	func_body(f) = nullptr;
 	int n = count_expressions(&args, true);
-	(f + 1)->operand1.dl = 0;
+	func_name(f + 1) = nullptr;
 	arg_count(f + 1) = n;
 	return args != nullptr ? list_append(args, f) : list_create(f);
 }

@@ -116,7 +116,7 @@ Instruction *fix_break_continue(Instruction *list, Instruction *b, Instruction *
 /* a break or continue still without a target when its rule or function
  * is complete stands outside its construct; the keyword and statement
  * checks miss it when the lookahead has already entered another loop.
- * operand2.dl marks one that was reported already. */
+ * jump_reported marks one that was reported already. */
 void check_stray_jumps(Instruction *list)
 {
 	if (list == nullptr)
@@ -124,12 +124,12 @@ void check_stray_jumps(Instruction *list)
 	Instruction *last = list_last(list);
 	for (Instruction *ip = list->next; ip != nullptr; ip = ip->next) {
 		if ((ip->opcode == Op_K_break || ip->opcode == Op_K_continue) &&
-		    target_jmp(ip) == nullptr && ip->operand2.dl == 0)
+		    target_jmp(ip) == nullptr && jump_reported(ip) == 0)
 			error_ln(ip->line, ip->opcode == Op_K_break
 				 ? _("`break' is not allowed outside a loop or switch")
 				 : _("`continue' is not allowed outside a loop"));
 		if (ip->opcode == Op_K_break || ip->opcode == Op_K_continue)
-			ip->operand2.dl = 0;
+			jump_reported(ip) = 0;
 		if (ip == last)
 			break;
 	}
@@ -194,7 +194,7 @@ Instruction *mk_assignment(Instruction *lhs, Instruction *rhs, Instruction *op)
 		(void) list_append(ip, va);
 	} else if (tp->opcode == Op_field_spec_lhs) {
 		Instruction *fa = bcalloc(Op_field_assign, 1, 0);
-		fa->operand2.hook = nullptr;
+		assign_var(fa) = nullptr;
 		target_assign(tp) = fa;
 		(void) list_append(ip, fa);
 	} else if (tp->opcode == Op_subscript_lhs) {
@@ -234,11 +234,10 @@ Instruction *optimize_assignment(Instruction *exp)
 			bcfree(first);
 			if (--expr_count(i1) == 1) {
 				i1->opcode = Op_no_op;
-				i1->operand1.dl = 0;
-				i1->operand2.dl = 0;
+				clear_operands(i1);
 			}
 			i2->opcode = Op_assign_concat;
-			i2->operand2.dl = 0;
+			do_reference(i2) = 0;
 			i2->next = nullptr;
 			bcfree(last);
 			list_last(exp) = i2;
@@ -247,8 +246,7 @@ Instruction *optimize_assignment(Instruction *exp)
 		case Op_field_spec_lhs:
 			if (i2->opcode == Op_assign && i2->next == last && last->opcode == Op_field_assign) {
 				i1->opcode = Op_store_field;
-				i1->operand1.dl = 0;
-				i1->operand2.dl = 0;
+				clear_operands(i1);
 				i1->next = nullptr;
 				bcfree(i2);
 				bcfree(last);
@@ -306,7 +304,7 @@ Instruction *mk_binary(Instruction *l, Instruction *r, Instruction *op)
 	return list_append(list_merge(l, r), op);
 }
 
-/* A chain of one operator shares one final instruction; operand2 links
+/* A chain of one operator shares one final instruction; chain_prev links
  * each operator to the one before it (the first to itself) and the final
  * to the last operator. */
 Instruction *mk_boolean(Instruction *left, Instruction *right, Instruction *op)
@@ -323,21 +321,21 @@ Instruction *mk_boolean(Instruction *left, Instruction *right, Instruction *op)
 		(void) add_lint(left, LINT_assign_in_cond);
 		(void) list_append(left, op);
 		target_jmp(op) = fin;
-		op->operand2.di = op;
-		fin->operand2.di = op;
+		chain_prev(op) = op;
+		chain_prev(fin) = op;
 		return list_merge(left, right);
 	}
 
 	/* left is a chain ending in its final tp: op is the new final */
 	op->opcode = final_opc;
-	op->operand1.di = nullptr;
-	op->operand2.di = tp;
+	target_jmp(op) = nullptr;
+	chain_prev(op) = tp;
 	(void) list_append(right, op);
 	tp->opcode = opc;
 	target_jmp(tp) = op;
-	for (Instruction *lp = tp->operand2.di; lp != nullptr; lp = lp->operand2.di) {
+	for (Instruction *lp = chain_prev(tp); lp != nullptr; lp = chain_prev(lp)) {
 		target_jmp(lp) = op;
-		if (lp->operand2.di == lp)
+		if (chain_prev(lp) == lp)
 			break;
 	}
 	return list_merge(left, right);
@@ -361,7 +359,7 @@ Instruction *mk_condition(Instruction *cond, Instruction *ifp, Instruction *then
 		}
 		if (elsep != nullptr) {
 			if (pp) {
-				elsep->operand2.di = tail;
+				else_end(elsep) = tail;
 				(void) list_prepend(elsepart, elsep);
 				(void) list_prepend(elsepart, exec_count_instr());
 			} else
@@ -392,8 +390,8 @@ Instruction *mk_condition(Instruction *cond, Instruction *ifp, Instruction *then
 			Instruction *ec = exec_count_instr();
 			(void) list_prepend(ip, ifp);
 			(void) list_append(ip, ec);
-			ifp->operand1.di = ec;
-			ifp->operand2.di = jmp;
+			then_count(ifp) = ec;
+			then_jmp(ifp) = jmp;
 		} else
 			bcfree(ifp);
 	}
@@ -429,8 +427,8 @@ Instruction *mk_for_loop(Instruction *forp, Instruction *init, Instruction *cond
 		Instruction *ec = exec_count_instr();
 		(void) list_append(ip, ec);
 		if (forp != nullptr) {
-			(forp + 1)->operand1.di = cond_start;
-			(forp + 1)->operand2.di = ec;
+			for_cond(forp) = cond_start;
+			for_body_count(forp) = ec;
 		}
 	}
 
@@ -449,8 +447,8 @@ Instruction *mk_for_loop(Instruction *forp, Instruction *init, Instruction *cond
 
 	if (forp != nullptr) {
 		if (do_pretty_print()) {
-			forp->operand1.di = cont;
-			forp->operand2.di = end;
+			loop_continue(forp) = cont;
+			loop_break(forp) = end;
 			(void) list_prepend(ip, forp);
 		} else
 			bcfree(forp);
@@ -470,7 +468,7 @@ static Instruction *assign_context(Instruction *tp, int ctxt)
 	} else if (tp->opcode == Op_field_spec_lhs) {
 		asgn = bcalloc(Op_field_assign, 1, 0);
 		assign_ctxt(asgn) = ctxt;
-		asgn->operand2.hook = nullptr;
+		assign_var(asgn) = nullptr;
 		target_assign(tp) = asgn;
 	} else if (tp->opcode == Op_subscript_lhs) {
 		asgn = bcalloc(Op_subscript_assign, 1, 0);
@@ -774,7 +772,7 @@ Instruction *snode(Instruction *subn, Instruction *r)
 	static bool warned_match = false;
 	static bool warned_close = false;
 
-	const long row = r->operand1.dl;
+	const long row = keyword_row(r);
 	const KeywordEntry &kw = tokentab[row];
 	const char *name = kw.name;
 

@@ -131,7 +131,7 @@ int install_function(char *fname, Instruction *fi, Instruction *plist)
 		return -1;
 	}
 
-	int pcount = plist != nullptr ? static_cast<int>(list_last(plist)->operand2.dl) + 1 : 0;
+	int pcount = plist != nullptr ? static_cast<int>(param_pos(list_last(plist))) + 1 : 0;
 
 	Node *f = install_symbol(fname, Node_func);
 	func_body(fi) = f;

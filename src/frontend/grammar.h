@@ -28,9 +28,7 @@ void negate_num(Node *n);
 /* ------------------------------------------------------------------ */
 /* Code generator (codegen.cpp)                                        */
 
-/* the last instruction of an Op_list header */
-inline Instruction *&list_last(Instruction *l) { return l->operand1.di; }
-
+/* list_last: src/instr.h */
 Instruction *list_create(Instruction *i);
 Instruction *list_append(Instruction *l, Instruction *i);
 Instruction *list_prepend(Instruction *l, Instruction *i);

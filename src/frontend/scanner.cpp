@@ -501,7 +501,7 @@ static int read_name(int c)
 		break;
 	/* checked at the keyword as well as at the statement: by the time the
 	 * grammar reduces it, its lookahead may already have opened a later
-	 * loop (the grammar sees operand2 set and does not report again) */
+	 * loop (the grammar sees jump_reported set and does not report again) */
 	case TK_BREAK:
 	case TK_CONTINUE:
 		yylval = mkrec(kw.opcode);
@@ -509,7 +509,7 @@ static int read_name(int c)
 			error_ln(sourceline, kw.token == TK_BREAK
 				 ? _("`break' is not allowed outside a loop or switch")
 				 : _("`continue' is not allowed outside a loop"));
-			yylval->operand2.dl = 1;
+			jump_reported(yylval) = 1;
 		}
 		break;
 	case TK_INCLUDE:
@@ -527,7 +527,7 @@ static int read_name(int c)
 	default:
 		yylval = mkrec(kw.opcode);
 		if (kw.token == TK_BUILTIN || kw.token == TK_LENGTH)
-			yylval->operand1.dl = mid;
+			keyword_row(yylval) = mid;
 		break;
 	}
 	return lasttok = kw.token;

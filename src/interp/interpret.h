@@ -447,7 +447,7 @@ static int interpret_loop(Instruction *code)
 
 		case Op_store_sub: {
 			Node *a = force_array(memory(pc), true);
-			Node *s = pop_subscript(pc->operand2.dl);
+			Node *s = pop_subscript(store_sub_count(pc));
 			Node **lhs = assoc_lookup(a, s);
 			if ((*lhs)->type == Node_var_array)
 				fatal_array_elem_scalar(a, s);
@@ -1010,10 +1010,7 @@ static int interpret_loop(Instruction *code)
 				char *name = func_name(pc);
 				long argc = (int32_t) arg_count(pc + 1);
 				pc->opcode = f->type == Node_ext_func ? Op_ext_builtin : Op_old_ext_builtin;
-				pc->operand1 = sym->operand1;
-				pc->operand2.dl = argc;
-				(pc + 1)->operand1.name = name;
-				(pc + 1)->operand2 = sym->operand2;
+				make_ext_call(pc, sym, argc, name);
 				JUMP(pc);
 			}
 			JUMP(setup_frame(pc));
@@ -1080,7 +1077,7 @@ static int interpret_loop(Instruction *code)
 			if (r == nullptr) {
 				/* nothing to push would corrupt the stack: the call's value is "" */
 				warning(_("function `%s' returned no value; using the null string"),
-					(pc + 1)->operand1.name != nullptr ? (pc + 1)->operand1.name : "?");
+					ext_name(pc) != nullptr ? ext_name(pc) : "?");
 				r = dupnode(Nnull_string);
 			}
 			while (n-- > 0) {
@@ -1104,7 +1101,7 @@ static int interpret_loop(Instruction *code)
 			break;
 
 		case Op_K_print_rec:
-			do_print_rec((int) pc->operand2.dl, (int) redir_type(pc));
+			do_print_rec((int) print_rec_count(pc), (int) redir_type(pc));
 			break;
 
 		default:

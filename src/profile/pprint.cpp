@@ -84,7 +84,7 @@ static char *regexp_text(const Node *re)
 /* the counter of an Op_exec_count, 0 for anything else */
 static long count_of(const Instruction *ip)
 {
-	return ip != nullptr && ip->opcode == Op_exec_count ? const_cast<Instruction *>(ip)->operand1.dl : 0;
+	return ip != nullptr && ip->opcode == Op_exec_count ? exec_count(const_cast<Instruction *>(ip)) : 0;
 }
 
 static void end_line(bool in_header)
@@ -434,12 +434,12 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 		}
 
 		case Op_cond_exp: {
-			Instruction *then_count = pc->operand1.di;
-			Instruction *then_jmp = pc->operand2.di;
-			Instruction *colon = then_jmp->next->next;	/* after the else part's Op_exec_count */
-			Instruction *cend = colon->operand2.di;
-			pprint(pc->next, then_count, in_header);
-			pprint(then_count->next, then_jmp, in_header);
+			Instruction *tcount = then_count(pc);
+			Instruction *tjmp = then_jmp(pc);
+			Instruction *colon = tjmp->next->next;	/* after the else part's Op_exec_count */
+			Instruction *cend = else_end(colon);
+			pprint(pc->next, tcount, in_header);
+			pprint(tcount->next, tjmp, in_header);
 			pprint(colon->next, cend, in_header);
 			Node *third = pp_pop();
 			Node *second = pp_pop();
@@ -458,8 +458,8 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 		}
 
 		case Op_line_range: {
-			Instruction *pair1 = (pc + 1)->operand1.di;
-			Instruction *pair2 = (pc + 1)->operand2.di;
+			Instruction *pair1 = range_first_pair(pc);
+			Instruction *pair2 = range_second_pair(pc);
 			pprint(pc->next, pair1, in_header);
 			pprint(pair1->next, pair2, in_header);
 			Node *second = pp_pop();
@@ -498,7 +498,7 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 		case Op_store_sub: {
 			push_name(Op_push, memory(pc));
 			Node *name = pp_pop();
-			char *subs = pp_list(static_cast<int>(pc->operand2.dl), "[]", ", ");
+			char *subs = pp_list(static_cast<int>(store_sub_count(pc)), "[]", ", ");
 			Node *value = pp_pop();
 			std::fprintf(prof_fp, "%s%s%s%s", pp_text(name), subs, op2str(Op_assign), pp_text(value));
 			std::free(subs);
@@ -602,25 +602,25 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 			break;
 
 		case Op_K_if: {
-			Instruction *then_count = pc->operand1.di;
-			Instruction *then_jmp = pc->operand2.di;
+			Instruction *tcount = then_count(pc);
+			Instruction *tjmp = then_jmp(pc);
 			std::fprintf(prof_fp, "%s (", op2str(op));
-			pprint(pc->next, then_count, false);
+			pprint(pc->next, tcount, false);
 			print_popped(") {");
-			if (count_of(then_count) > 0)
-				std::fprintf(prof_fp, " # %ld", count_of(then_count));
+			if (count_of(tcount) > 0)
+				std::fprintf(prof_fp, " # %ld", count_of(tcount));
 			std::fprintf(prof_fp, "\n");
 			indent_in();
-			pprint(then_count->next, then_jmp, false);
+			pprint(tcount->next, tjmp, false);
 			indent_out();
-			Instruction *after = then_jmp->next;
+			Instruction *after = tjmp->next;
 			if (after->opcode == Op_no_op) {
 				indent(0);
 				std::fprintf(prof_fp, "}\n");
 			} else if (after->opcode == Op_K_else) {
 				indent(0);	/* an empty else part has no count of its own */
 			}
-			pc = then_jmp;
+			pc = tjmp;
 			if (pc == end)
 				return;
 			break;
@@ -628,7 +628,7 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 
 		case Op_K_else: {
 			/* an empty else part keeps no end: its Op_no_op follows */
-			Instruction *eend = pc->operand2.di != nullptr ? pc->operand2.di : pc->next;
+			Instruction *eend = else_end(pc) != nullptr ? else_end(pc) : pc->next;
 			std::fprintf(prof_fp, "} %s {\n", op2str(op));
 			print_block(pc->next, eend);
 			pc = eend;
@@ -638,8 +638,8 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 		}
 
 		case Op_K_while: {
-			Instruction *body_count = (pc + 1)->operand1.di;
-			Instruction *wend = pc->operand2.di;
+			Instruction *body_count = while_body_count(pc);
+			Instruction *wend = loop_break(pc);
 			indent(count_of(body_count));
 			std::fprintf(prof_fp, "%s (", op2str(op));
 			pprint(pc->next, body_count, false);
@@ -653,8 +653,8 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 
 		case Op_K_do: {
 			Instruction *body_count = pc->next;
-			Instruction *cond = (pc + 1)->operand1.di;
-			Instruction *dend = pc->operand2.di;
+			Instruction *cond = do_cond(pc);
+			Instruction *dend = loop_break(pc);
 			indent(count_of(body_count));
 			std::fprintf(prof_fp, "%s {\n", op2str(op));
 			indent_in();
@@ -672,10 +672,10 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 		}
 
 		case Op_K_for: {
-			Instruction *cond = (pc + 1)->operand1.di;
-			Instruction *body_count = (pc + 1)->operand2.di;
-			Instruction *incr = pc->operand1.di;
-			Instruction *fend = pc->operand2.di;
+			Instruction *cond = for_cond(pc);
+			Instruction *body_count = for_body_count(pc);
+			Instruction *incr = loop_continue(pc);
+			Instruction *fend = loop_break(pc);
 			indent(count_of(body_count));
 			std::fprintf(prof_fp, "%s (", op2str(op));
 			pprint(pc->next, cond, true);
@@ -697,9 +697,9 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 
 		case Op_K_arrayfor: {
 			Node *array = pp_pop();
-			Instruction *incr = (pc + 1)->operand1.di;
-			Instruction *body_count = (pc + 1)->operand2.di;
-			Instruction *final = pc->operand2.di;
+			Instruction *incr = for_incr(pc);
+			Instruction *body_count = for_body_count(pc);
+			Instruction *final = loop_break(pc);
 			const char *vname = var_name(array_var(incr));
 			indent(count_of(body_count));
 			std::fprintf(prof_fp, "%s (%s%s%s) {\n", op2str(op), vname, op2str(Op_in_array),
@@ -713,9 +713,9 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 		}
 
 		case Op_K_switch: {
-			Instruction *first_test = (pc + 1)->operand1.di;
-			Instruction *last_test = (pc + 1)->operand2.di;
-			Instruction *send = pc->operand2.di;
+			Instruction *first_test = switch_first_test(pc);
+			Instruction *last_test = switch_last_test(pc);
+			Instruction *send = loop_break(pc);
 			std::fprintf(prof_fp, "%s (", op2str(op));
 			pprint(pc->next, first_test, false);
 			print_popped(") {\n");
@@ -730,8 +730,8 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 
 		case Op_K_case:
 		case Op_K_default: {
-			Instruction *body_count = pc->operand1.di;
-			Instruction *last = pc->operand2.di;
+			Instruction *body_count = case_first(pc);
+			Instruction *last = case_last(pc);
 			indent(count_of(body_count));
 			if (op == Op_K_case) {
 				Node *t = pp_pop();

@@ -14,7 +14,7 @@ int sourceline;
 char *source;
 
 /* A block starts with a header record: next = the next block of the pool,
- * operand1 = the number of records after the header, operand2 = the
+ * block_records = the number of records after the header, block_prev = the
  * previous block (so that a single record can be given back on its own
  * when instructions are allocated one by one). */
 constexpr int POOL_BLOCK_BYTES = 4096;
@@ -26,9 +26,9 @@ static Instruction *new_block(long count)
 		emalloc((count + 1) * sizeof(Instruction), "bcalloc", "cp"));
 	block->next = pool_list->block_list;
 	if (block->next != nullptr)
-		block->next->operand2.di = block;
-	block->operand1.dl = count;
-	block->operand2.di = nullptr;
+		block_prev(block->next) = block;
+	block_records(block) = count;
+	block_prev(block) = nullptr;
 	block->line = 0;
 	block->opcode = Op_illegal;
 	pool_list->block_list = block;
@@ -71,9 +71,9 @@ void bcfree(Instruction *cp)
 	 * anything else stays in its pool (opcode 0 is skipped when the pool goes) */
 	cp->next = nullptr;
 	Instruction *hdr = cp - 1;
-	if (hdr->operand1.dl != 1)
+	if (block_records(hdr) != 1)
 		return;
-	Instruction *prev = hdr->operand2.di;
+	Instruction *prev = block_prev(hdr);
 	Instruction *next = hdr->next;
 	if (prev != nullptr)
 		prev->next = next;
@@ -82,7 +82,7 @@ void bcfree(Instruction *cp)
 	else
 		return;		/* the head of another context's pool */
 	if (next != nullptr)
-		next->operand2.di = prev;
+		block_prev(next) = prev;
 	std::free(hdr);
 #else
 	cp->next = pool_list->free_list;
@@ -97,14 +97,14 @@ void free_bc_internal(Instruction *cp)
 	case Op_illegal:
 		cant_happen();
 	case Op_store_var:
-		if (cp->operand2.dn != nullptr)
-			unref(cp->operand2.dn);
+		if (initval(cp) != nullptr)
+			unref(initval(cp));
 		break;
 	case Op_match:
 	case Op_match_rec:
 	case Op_nomatch:
 	case Op_push_re:
-		m = cp->operand1.dn;
+		m = memory(cp);
 		if (m != nullptr) {
 			if (m->compiled != nullptr)
 				refree(m->compiled);
@@ -117,11 +117,11 @@ void free_bc_internal(Instruction *cp)
 		break;
 	case Op_func_call:
 	case Op_token:
-		std::free(cp->operand1.name);
+		std::free(lextok(cp));	/* func_name of a call */
 		break;
 	case Op_push_i:
-		if (cp->operand1.dn != nullptr)
-			unref(cp->operand1.dn);
+		if (memory(cp) != nullptr)
+			unref(memory(cp));
 		break;
 	default:
 		break;
@@ -133,7 +133,7 @@ void free_bcpool(InstructionPool *pool)
 	Instruction *block = pool->block_list;
 	while (block != nullptr) {
 		Instruction *next = block->next;
-		long count = block->operand1.dl;
+		long count = block_records(block);
 		long visit = count == POOL_BLOCK_RECORDS ? count : 1;
 		for (long i = 1; i <= visit; i++)
 			if (block[i].opcode != Op_illegal)
@@ -151,7 +151,7 @@ ParseContext *new_context()
 	ctxt->source_list_head = new_source_list();
 	ctxt->rule_list_head.opcode = Op_list;
 	ctxt->rule_list_head.next = nullptr;
-	ctxt->rule_list_head.operand1.di = &ctxt->rule_list_head;
+	list_last(&ctxt->rule_list_head) = &ctxt->rule_list_head;
 	return ctxt;
 }
 

@@ -566,9 +566,9 @@ TEST(PrettyPrint, KeywordRecordsAndCounters)
 {
 	std::vector<Instruction *> v = begin_body("while (x) y = 1", MODE_PRETTY_PRINT);
 	ASSERT_EQ(names(v), "K_while push jmp_false exec_count exec_count store_var jmp no_op no_op");
-	EXPECT_EQ(v[0]->operand1.di, v[1]);
-	EXPECT_EQ(v[0]->operand2.di, v[7]);
-	EXPECT_EQ((v[0] + 1)->operand1.di, v[3]);
+	EXPECT_EQ(loop_continue(v[0]), v[1]);
+	EXPECT_EQ(loop_break(v[0]), v[7]);
+	EXPECT_EQ(while_body_count(v[0]), v[3]);
 	v = begin_body("if (x) y = 1; else y = 2", MODE_PRETTY_PRINT);
 	EXPECT_EQ(names(v), "exec_count K_if push jmp_false exec_count exec_count store_var jmp "
 			   "exec_count K_else exec_count store_var no_op no_op");
