@@ -88,8 +88,33 @@ void lintwarn(const char *mesg, ...)
 	va_end(args);
 }
 
+#ifndef VESK_SOURCE_ROOT
+#define VESK_SOURCE_ROOT ""
+#endif
+
+/* A file's name within the project. __FILE__ is relative when the build
+ * maps the source root away; otherwise strip the root, and as a last
+ * resort keep what follows the last "/src/", or the base name. */
+static const char *project_file(const char *file)
+{
+	static const char root[] = VESK_SOURCE_ROOT;
+	const size_t rlen = sizeof root - 1;
+	if (rlen > 0 && std::strncmp(file, root, rlen) == 0)
+		return file + rlen;
+	if (file[0] != '/')
+		return file;
+	const char *best = nullptr;
+	for (const char *p = std::strstr(file, "/src/"); p != nullptr; p = std::strstr(p + 1, "/src/"))
+		best = p + 1;
+	if (best != nullptr)
+		return best;
+	const char *slash = std::strrchr(file, '/');
+	return slash + 1;
+}
+
 void cant_happen_at(const char *file, int line)
 {
+	file = project_file(file);
 	set_loc(file, line);
 	r_fatal("internal error line %d, file: %s", line, file);
 }

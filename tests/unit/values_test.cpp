@@ -695,7 +695,18 @@ TEST(ValuesDeathTest, FatalLintIsFatal)
 TEST(ValuesDeathTest, ImpossibleStateIsFatal)
 {
 	test_env::values_env();
-	EXPECT_EXIT(cant_happen(), ::testing::ExitedWithCode(2), "fatal: internal error line [0-9]+, file: .+");
+	EXPECT_EXIT(cant_happen(), ::testing::ExitedWithCode(2),
+		    "fatal: internal error line [0-9]+, file: tests/unit/values_test.cpp\n$");
+}
+
+/* the file is named as within the project, however the compiler spelled it */
+TEST(ValuesDeathTest, ImpossibleStateNamesProjectFile)
+{
+	test_env::values_env();
+	EXPECT_EXIT(cant_happen_at("/home/builder/vesk-4.1/src/interp/interpret.h", 12),
+		    ::testing::ExitedWithCode(2), "fatal: internal error line 12, file: src/interp/interpret.h\n$");
+	EXPECT_EXIT(cant_happen_at("/elsewhere/awkgram.cpp", 3),
+		    ::testing::ExitedWithCode(2), "fatal: internal error line 3, file: awkgram.cpp\n$");
 }
 
 TEST_F(Values, SmallHelpers)
