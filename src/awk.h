@@ -368,7 +368,6 @@ Node *do_adump(int nargs);
 Node **assoc_list(Node *array, const char *sort_str, ListPurpose purpose);
 Node *do_asort(int nargs);
 Node *do_asorti(int nargs);
-Node *assoc_remove_all(Node *array);
 /* SYMTAB and FUNCTAB hold symbol records: destructive operations on them are
  * fatal ("`delete' is not allowed with SYMTAB"); what names the operation */
 bool is_symbol_table(const Node *array);
@@ -655,16 +654,11 @@ bool files_are_same(const char *path, const SourceFile *src);
 bool os_isreadable(const InputBuffer *iop, bool *isdir);
 int os_isatty(int fd);
 bool os_isdir(int fd);
-int os_devopen(const char *name, int flag);
 int os_close_on_exec(int fd, const char *name, const char *what, const char *dir);
-void os_restore_mode(int fd);
-int os_setbinmode(int fd, int mode);
 const char *vesk_name(const char *filespec);	/* text after the last '/' */
-void os_arg_fixup(int *argcp, char ***argvp);
 bool ispath(const char *file);
 bool isdirpunct(int c);
 bool os_is_setuid();
-void *xmalloc(size_t size);	/* fatal on failure, never NULL */
 using SigHandler = void (*)(int);
 SigHandler os_signal(int sig, SigHandler handler);	/* sigaction; returns the previous handler */
 extern const char quote;

@@ -180,7 +180,6 @@ Node *make_integer(uint64_t n);
 uint64_t adjust_uint(uint64_t n);
 double Floor(double x);
 double Ceil(double x);
-void mpfr_unset(Node *n);	/* no arbitrary-precision part to release */
 void wide_toupper(wchar_t *wstr, size_t len);
 void wide_tolower(wchar_t *wstr, size_t len);
 void index_multibyte_buffer(const char *src, char *dest, int len);

@@ -153,12 +153,7 @@ void set_vesk_output(const char *name)
 		return;
 	errno = 0;
 	FILE *fp = nullptr;
-	int fd = os_devopen(name, O_WRONLY);
-	if (fd > -1) {
-		fp = fdopen(fd, "w");
-		if (fp == nullptr)
-			(void) close(fd);
-	} else if (std::strncmp(name, "/dev/", 5) != 0)
+	if (std::strncmp(name, "/dev/", 5) != 0)
 		fp = std::fopen(name, "w");
 	else if (std::strcmp(name + 5, "stdout") == 0)
 		return;
@@ -173,7 +168,7 @@ void set_vesk_output(const char *name)
 		if (errno == 0 && (int) n >= 0)
 			fp = fdopen((int) n, "w");
 	} else {
-		fd = open(name, O_WRONLY);
+		int fd = open(name, O_WRONLY);
 		if (fd > -1) {
 			fp = fdopen(fd, "w");
 			if (fp == nullptr)

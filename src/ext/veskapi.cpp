@@ -463,7 +463,6 @@ static ExtBool api_sym_update_scalar(ExtId, ExtScalarHandle handle, ExtValue *va
 	case EXT_VAL_STRING:
 		if (reusable(r) && value->str != nullptr) {
 			release_text(r);
-			mpfr_unset(r);
 			r->num = 0.0;
 			r->flags = MALLOC | STRING | STRCUR;
 			r->stfmt = -1;

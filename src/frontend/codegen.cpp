@@ -961,11 +961,4 @@ void dumpintlstr2(const char *str1, size_t len1, const char *str2, size_t len2)
 	std::fflush(stdout);
 }
 
-/* A handler nothing calls: a place for a debugger breakpoint. */
-Node *stopme(int nargs)
-{
-	(void) nargs;
-	return make_number(0.0);
-}
-
 } // namespace vesk

@@ -54,7 +54,6 @@ bool isnoeffect(int opcode);
 Node *make_regnode(int type, Node *exp);
 Node *mk_rexp(Instruction *arg);
 Instruction *snode(Instruction *subn, Instruction *r);
-Node *stopme(int nargs);
 
 /* ------------------------------------------------------------------ */
 /* User functions and variables (funcs.cpp)                            */

@@ -504,7 +504,6 @@ int vesk_main(int argc, char **argv)
 
 	/* a process may be started with no argv[0] at all */
 	myname = vesk_name(argc > 0 && argv[0] != nullptr ? argv[0] : "vesk");
-	os_arg_fixup(&argc, &argv);
 
 	if (argc < 2)
 		usage(1, stderr);
@@ -585,15 +584,6 @@ int vesk_main(int argc, char **argv)
 	std::free(preassigns);
 	preassigns = nullptr;
 	numassigns = -1;
-
-	if ((BINMODE & 1) != 0 && os_setbinmode(fileno(stdin), 1) == -1)
-		fatal(_("can't set binary mode on stdin (%s)"), std::strerror(errno));
-	if ((BINMODE & 2) != 0) {
-		if (os_setbinmode(fileno(stdout), 1) == -1)
-			fatal(_("can't set binary mode on stdout (%s)"), std::strerror(errno));
-		if (os_setbinmode(fileno(stderr), 1) == -1)
-			fatal(_("can't set binary mode on stderr (%s)"), std::strerror(errno));
-	}
 
 	output_is_tty = os_isatty(fileno(stdout)) != 0;
 

@@ -398,7 +398,6 @@ Node *make_integer(uint64_t n) { return make_number((double) adjust_uint(n)); }
 
 void set_PREC() {}
 void set_ROUNDMODE() {}
-void mpfr_unset(Node *n) { (void) n; }
 
 double nondec2awknum(const char *str, size_t len)
 {
@@ -813,7 +812,6 @@ Node *do_system(int nargs)
 	tmp = force_string(tmp);
 	double ret = 0;
 	if (tmp->stlength > 0 && tmp->stptr[0] != '\0') {
-		os_restore_mode(fileno(stdin));
 		int status = std::system(tmp->stptr);
 		/* a command ended by a signal is no success: give the raw wait
 		   status, as close() of the same command run as a pipe does */
@@ -823,8 +821,6 @@ Node *do_system(int nargs)
 			ret = (double) status;
 		else
 			ret = (double) WEXITSTATUS(status);
-		if ((BINMODE & 1) != 0)
-			(void) os_setbinmode(fileno(stdin), 1);
 	}
 	DEREF(tmp);
 	return make_number(ret);

@@ -7,10 +7,7 @@
 
 #include <cmath>
 
-#if __has_include("io/io.h")
 #include "io/io.h"
-#define VESK_HAVE_IO_H 1
-#endif
 
 namespace vesk {
 
@@ -913,10 +910,8 @@ void do_printf(int nargs, int redirtype)
 		if (redir_exp->type != Node_val)
 			fatal_array_in_scalar(redir_exp);
 		rp = redirect(redir_exp, redirtype, &errflg);
-#ifdef VESK_HAVE_IO_H
 		if (rp != nullptr)
 			fp = rp->out.stream;
-#endif
 	} else if (do_debug())
 		fp = output_fp;
 	else
@@ -929,10 +924,8 @@ void do_printf(int nargs, int redirtype)
 	}
 	if (fp != nullptr) {
 		efwrite(tmp->stptr, 1, tmp->stlength, fp, "printf", rp, true);
-#ifdef VESK_HAVE_IO_H
 		if (rp != nullptr && (rp->flags & RED_TWOWAY) != 0)
 			rp->out.flush_fn(rp->out.stream, rp->out.ext_private);
-#endif
 	}
 	DEREF(tmp);
 }

@@ -219,9 +219,7 @@ int inrec(InputBuffer *iop, int *errcode)
 
 int remap_std_file(int oldfd)
 {
-	int newfd = os_devopen("/dev/null", O_RDWR);
-	if (newfd == -1)
-		newfd = open("/dev/null", O_RDWR);
+	int newfd = open("/dev/null", O_RDWR);
 	if (newfd < 0)
 		return 0;
 	if (newfd == oldfd)

@@ -6,24 +6,7 @@
 
 #include "awk.h"
 
-#if __has_include("regex/re.h")
 #include "regex/re.h"
-#else
-namespace vesk {
-/* Stand-in with the glue's field names, used until its header exists. */
-struct MatchRegisters {
-	uint32_t count;
-	int32_t *starts;
-	int32_t *ends;
-};
-struct CompiledRegex {
-	MatchRegisters registers;
-	int16_t last_match_nonempty;
-	int16_t can_match_long;
-};
-enum : int { RESEARCH_WANT_POSITION = 1, RESEARCH_NOT_AT_LINE_START = 2 };
-} // namespace vesk
-#endif
 
 namespace vesk {
 

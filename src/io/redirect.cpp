@@ -269,7 +269,6 @@ Redirection *redirect(Node *redir_exp, int redirtype, int *errflg)
 			break;
 		case redirect_pipe:
 			(void) flush_io();
-			os_restore_mode(fileno(stdin));
 			rp->out.stream = popen(target, "w");
 			if (rp->out.stream == nullptr)
 				fatal(_("can't open pipe `%s' for output (%s)"), target, std::strerror(errno));
@@ -429,8 +428,6 @@ int close_rp(Redirection *rp, CloseSide how)
 	} else if ((rp->flags & (RED_PIPE | RED_WRITE)) == (RED_PIPE | RED_WRITE)) {
 		if (rp->out.stream != nullptr) {
 			status = pclose(rp->out.stream);
-			if ((BINMODE & 1) != 0)
-				(void) os_setbinmode(fileno(stdin), 0);
 			rp->out.stream = nullptr;
 		}
 	} else if (rp->out.stream != nullptr) {

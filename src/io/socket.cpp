@@ -205,12 +205,6 @@ int devopen(const char *name, const char *mode)
 	int openfd = -1;
 
 	if (!do_traditional()) {
-		openfd = os_devopen(name, flag);
-		if (openfd != -1) {
-			(void) os_close_on_exec(openfd, name, "file", "");
-			return openfd;
-		}
-
 		size_t prefix;
 		int family;
 		if (std::strncmp(name, "/dev/", 5) == 0) {

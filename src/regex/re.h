@@ -24,12 +24,6 @@ struct CompiledRegex {
 /* research flags */
 enum : int { RESEARCH_WANT_POSITION = 1, RESEARCH_NOT_AT_LINE_START = 2 };
 
-inline int32_t RESTART(const CompiledRegex *rp) { return rp->registers.starts[0]; }
-inline int32_t REEND(const CompiledRegex *rp) { return rp->registers.ends[0]; }
-inline int32_t SUBPATSTART(const CompiledRegex *rp, int n) { return rp->registers.starts[n]; }
-inline int32_t SUBPATEND(const CompiledRegex *rp, int n) { return rp->registers.ends[n]; }
-inline uint64_t NUMSUBPATS(const CompiledRegex *rp) { return rp->pat.re_nsub + 1; }
-
 } // namespace vesk
 
 #endif

@@ -210,8 +210,6 @@ regoff_t re_match(PatternBuffer *buffer, const char *string, size_t length, rego
                   MatchRegisters *regs);
 regoff_t re_search_2(PatternBuffer *buffer, const char *string1, regoff_t length1, const char *string2,
                      regoff_t length2, regoff_t start, regoff_t range, MatchRegisters *regs, regoff_t stop);
-regoff_t re_match_2(PatternBuffer *buffer, const char *string1, regoff_t length1, const char *string2,
-                    regoff_t length2, regoff_t start, MatchRegisters *regs, regoff_t stop);
 void re_set_registers(PatternBuffer *buffer, MatchRegisters *regs, uint32_t count, regoff_t *starts,
                       regoff_t *ends);
 

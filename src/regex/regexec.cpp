@@ -840,12 +840,6 @@ regoff_t re_search_2(PatternBuffer *buf, const char *string1, regoff_t length1, 
 	return re_search_2_stub(buf, string1, length1, string2, length2, start, range, regs, stop, false);
 }
 
-regoff_t re_match_2(PatternBuffer *buf, const char *string1, regoff_t length1, const char *string2, regoff_t length2,
-                    regoff_t start, MatchRegisters *regs, regoff_t stop)
-{
-	return re_search_2_stub(buf, string1, length1, string2, length2, start, 0, regs, stop, true);
-}
-
 int regexec(const PatternBuffer *buf, const char *string, size_t nmatch, regmatch_t pmatch[], int eflags)
 {
 	int64_t start, length;

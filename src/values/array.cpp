@@ -343,13 +343,6 @@ void assoc_dump(Node *symbol, Node *ndump)
 		(void) symbol->array_func->op_dump(symbol, ndump);
 }
 
-Node *assoc_remove_all(Node *array)
-{
-	adjust_fcall_stack(array, 0);
-	assoc_clear(array);
-	return array;
-}
-
 /* ------------------------------------------------------------------ */
 /* Names                                                               */
 

@@ -14,19 +14,6 @@ const char *vesk_name(const char *filespec)
 	return p != nullptr ? p + 1 : filespec;
 }
 
-void os_arg_fixup(int *argcp, char ***argvp)
-{
-	(void) argcp;
-	(void) argvp;
-}
-
-int os_devopen(const char *name, int flag)
-{
-	(void) name;
-	(void) flag;
-	return -1;
-}
-
 size_t optimal_bufsize(int fd, struct stat *stb)
 {
 	static bool first = true;
@@ -123,18 +110,6 @@ bool os_is_setuid()
 	uid_t uid = getuid();
 	uid_t euid = geteuid();
 	return euid == 0 && uid != 0;
-}
-
-int os_setbinmode(int fd, int mode)
-{
-	(void) fd;
-	(void) mode;
-	return 0;
-}
-
-void os_restore_mode(int fd)
-{
-	(void) fd;
 }
 
 int os_isatty(int fd)
