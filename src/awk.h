@@ -183,31 +183,146 @@ enum : long { REGEX_CASE_FOLDED = 1, REGEX_CONSTANT = 2, REGEX_DEFAULT_FS = 4 };
 /* ------------------------------------------------------------------ */
 /* Instructions                                                        */
 
+/* Every opcode, in number order, with the text the pretty-printer and the
+ * messages give it (nullptr where nothing is printed). The enum and the
+ * name table of optypes.cpp are both made from this list.
+ *
+ * The numbering is a contract with every code builder. In particular each
+ * arithmetic opcode is odd and its form with a constant right operand
+ * (Op_times_i ...) is the even number after it: the loop tests the low
+ * bit and steps back one to share the code. */
+#define VESK_OPCODES(X) \
+	X(illegal, nullptr)	/* 0 */ \
+	X(times, " * ")	/* 1 */ \
+	X(times_i, " * ")	/* 2 */ \
+	X(quotient, " / ")	/* 3 */ \
+	X(quotient_i, " / ")	/* 4 */ \
+	X(mod, " % ")	/* 5 */ \
+	X(mod_i, " % ")	/* 6 */ \
+	X(plus, " + ")	/* 7 */ \
+	X(plus_i, " + ")	/* 8 */ \
+	X(minus, " - ")	/* 9 */ \
+	X(minus_i, " - ")	/* 10 */ \
+	X(exp, " ^ ")	/* 11 */ \
+	X(exp_i, " ^ ")	/* 12 */ \
+	X(concat, " ")	/* 13 */ \
+	X(line_range, nullptr)	/* 14 */ \
+	X(cond_pair, ", ")	/* 15 */ \
+	X(subscript, "[]")	/* 16 */ \
+	X(sub_array, "[]")	/* 17 */ \
+	X(preincrement, "++")	/* 18 */ \
+	X(predecrement, "--")	/* 19 */ \
+	X(postincrement, "++")	/* 20 */ \
+	X(postdecrement, "--")	/* 21 */ \
+	X(unary_minus, "-")	/* 22 */ \
+	X(field_spec, "$")	/* 23 */ \
+	X(not, "! ")	/* 24 */ \
+	X(assign, " = ")	/* 25 */ \
+	X(store_var, " = ")	/* 26 */ \
+	X(store_sub, " = ")	/* 27 */ \
+	X(store_field, " = ")	/* 28 */ \
+	X(assign_times, " *= ")	/* 29 */ \
+	X(assign_quotient, " /= ")	/* 30 */ \
+	X(assign_mod, " %= ")	/* 31 */ \
+	X(assign_plus, " += ")	/* 32 */ \
+	X(assign_minus, " -= ")	/* 33 */ \
+	X(assign_exp, " ^= ")	/* 34 */ \
+	X(assign_concat, " ")	/* 35 */ \
+	X(and, " && ")	/* 36 */ \
+	X(and_final, nullptr)	/* 37 */ \
+	X(or, " || ")	/* 38 */ \
+	X(or_final, nullptr)	/* 39 */ \
+	X(equal, " == ")	/* 40 */ \
+	X(notequal, " != ")	/* 41 */ \
+	X(less, " < ")	/* 42 */ \
+	X(greater, " > ")	/* 43 */ \
+	X(leq, " <= ")	/* 44 */ \
+	X(geq, " >= ")	/* 45 */ \
+	X(match, " ~ ")	/* 46 */ \
+	X(match_rec, nullptr)	/* 47 */ \
+	X(nomatch, " !~ ")	/* 48 */ \
+	X(rule, nullptr)	/* 49 */ \
+	X(K_case, "case")	/* 50 */ \
+	X(K_default, "default")	/* 51 */ \
+	X(K_break, "break")	/* 52 */ \
+	X(K_continue, "continue")	/* 53 */ \
+	X(K_print, "print")	/* 54 */ \
+	X(K_print_rec, "print")	/* 55 */ \
+	X(K_printf, "printf")	/* 56 */ \
+	X(K_next, "next")	/* 57 */ \
+	X(K_exit, "exit")	/* 58 */ \
+	X(K_return, "return")	/* 59 */ \
+	X(K_delete, "delete")	/* 60 */ \
+	X(K_delete_loop, nullptr)	/* 61 */ \
+	X(K_getline_redir, "getline")	/* 62 */ \
+	X(K_getline, "getline")	/* 63 */ \
+	X(K_nextfile, "nextfile")	/* 64 */ \
+	X(builtin, nullptr)	/* 65 */ \
+	X(sub_builtin, nullptr)	/* 66 */ \
+	X(ext_builtin, nullptr)	/* 67 */ \
+	X(old_ext_builtin, nullptr)	/* 68 */ \
+	X(in_array, " in ")	/* 69 */ \
+	X(func_call, nullptr)	/* 70 */ \
+	X(indirect_func_call, nullptr)	/* 71 */ \
+	X(push, nullptr)	/* 72 */ \
+	X(push_arg, nullptr)	/* 73 */ \
+	X(push_i, nullptr)	/* 74 */ \
+	X(push_re, nullptr)	/* 75 */ \
+	X(push_array, nullptr)	/* 76 */ \
+	X(push_param, nullptr)	/* 77 */ \
+	X(push_lhs, nullptr)	/* 78 */ \
+	X(subscript_lhs, "[]")	/* 79 */ \
+	X(field_spec_lhs, "$")	/* 80 */ \
+	X(no_op, nullptr)	/* 81 */ \
+	X(pop, nullptr)	/* 82 */ \
+	X(jmp, nullptr)	/* 83 */ \
+	X(jmp_true, nullptr)	/* 84 */ \
+	X(jmp_false, nullptr)	/* 85 */ \
+	X(get_record, nullptr)	/* 86 */ \
+	X(newfile, nullptr)	/* 87 */ \
+	X(arrayfor_init, nullptr)	/* 88 */ \
+	X(arrayfor_incr, nullptr)	/* 89 */ \
+	X(arrayfor_final, nullptr)	/* 90 */ \
+	X(var_update, nullptr)	/* 91 */ \
+	X(var_assign, nullptr)	/* 92 */ \
+	X(field_assign, nullptr)	/* 93 */ \
+	X(subscript_assign, nullptr)	/* 94 */ \
+	X(after_beginfile, nullptr)	/* 95 */ \
+	X(after_endfile, nullptr)	/* 96 */ \
+	X(func, nullptr)	/* 97 */ \
+	X(exec_count, nullptr)	/* 98 */ \
+	X(breakpoint, nullptr)	/* 99 */ \
+	X(lint, nullptr)	/* 100 */ \
+	X(atexit, nullptr)	/* 101 */ \
+	X(stop, nullptr)	/* 102 */ \
+	X(token, nullptr)	/* 103 */ \
+	X(symbol, nullptr)	/* 104 */ \
+	X(list, nullptr)	/* 105 */ \
+	X(K_do, "do")	/* 106 */ \
+	X(K_for, "for")	/* 107 */ \
+	X(K_arrayfor, "for")	/* 108 */ \
+	X(K_while, "while")	/* 109 */ \
+	X(K_switch, "switch")	/* 110 */ \
+	X(K_if, "if")	/* 111 */ \
+	X(K_else, "else")	/* 112 */ \
+	X(K_function, "function")	/* 113 */ \
+	X(cond_exp, nullptr)	/* 114 */
+
 enum Opcode : int32_t {
-	Op_illegal = 0,
-	Op_times, Op_times_i, Op_quotient, Op_quotient_i, Op_mod,
-	Op_mod_i, Op_plus, Op_plus_i, Op_minus, Op_minus_i, Op_exp,
-	Op_exp_i, Op_concat, Op_line_range, Op_cond_pair, Op_subscript, Op_sub_array,
-	Op_preincrement, Op_predecrement, Op_postincrement, Op_postdecrement, Op_unary_minus, Op_field_spec,
-	Op_not, Op_assign, Op_store_var, Op_store_sub, Op_store_field, Op_assign_times,
-	Op_assign_quotient, Op_assign_mod, Op_assign_plus, Op_assign_minus, Op_assign_exp, Op_assign_concat,
-	Op_and, Op_and_final, Op_or, Op_or_final, Op_equal, Op_notequal,
-	Op_less, Op_greater, Op_leq, Op_geq, Op_match, Op_match_rec,
-	Op_nomatch, Op_rule, Op_K_case, Op_K_default, Op_K_break, Op_K_continue,
-	Op_K_print, Op_K_print_rec, Op_K_printf, Op_K_next, Op_K_exit, Op_K_return,
-	Op_K_delete, Op_K_delete_loop, Op_K_getline_redir, Op_K_getline, Op_K_nextfile, Op_builtin,
-	Op_sub_builtin, Op_ext_builtin, Op_old_ext_builtin, Op_in_array, Op_func_call, Op_indirect_func_call,
-	Op_push, Op_push_arg, Op_push_i, Op_push_re, Op_push_array, Op_push_param,
-	Op_push_lhs, Op_subscript_lhs, Op_field_spec_lhs, Op_no_op, Op_pop, Op_jmp,
-	Op_jmp_true, Op_jmp_false, Op_get_record, Op_newfile, Op_arrayfor_init, Op_arrayfor_incr,
-	Op_arrayfor_final, Op_var_update, Op_var_assign, Op_field_assign, Op_subscript_assign, Op_after_beginfile,
-	Op_after_endfile, Op_func, Op_exec_count, Op_breakpoint, Op_lint, Op_atexit,
-	Op_stop, Op_token, Op_symbol, Op_list, Op_K_do, Op_K_for,
-	Op_K_arrayfor, Op_K_while, Op_K_switch, Op_K_if, Op_K_else, Op_K_function,
-	Op_cond_exp, Op_final	/* 115 */
+#define VESK_OPCODE_ENUM(name, text) Op_##name,
+	VESK_OPCODES(VESK_OPCODE_ENUM)
+#undef VESK_OPCODE_ENUM
+	Op_final	/* 115 */
 };
 static_assert(Op_assign_times == 29 && Op_assign_exp == 34 && Op_breakpoint == 99 && Op_final == 115,
 	      "opcode numbering is a contract");
+
+/* the even/odd rule of the arithmetic opcodes (see VESK_OPCODES) */
+constexpr bool has_constant_form(int op, int op_i) { return op % 2 == 1 && op_i == op + 1; }
+static_assert(has_constant_form(Op_times, Op_times_i) && has_constant_form(Op_quotient, Op_quotient_i)
+	      && has_constant_form(Op_mod, Op_mod_i) && has_constant_form(Op_plus, Op_plus_i)
+	      && has_constant_form(Op_minus, Op_minus_i) && has_constant_form(Op_exp, Op_exp_i),
+	      "a constant-operand opcode is the even number after its odd base");
 
 } // namespace vesk
 /* extension value record: a plain C type of the extension header ext/veskapi.h */
