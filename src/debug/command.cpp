@@ -330,11 +330,6 @@ static CommandArg *take()
 	return la_val;
 }
 
-static bool is_command_token(int t)
-{
-	return (t >= 258 && t <= 302 && t != 291 && t != 292 && t != 293 && t != 294 && t != 300);
-}
-
 static void free_line_text()
 {
 	std::free(cmdline_begin);
@@ -823,7 +818,7 @@ static bool parse_eval(int *run)
 			free_line_text();
 			continue;
 		}
-		if (t == zz_debug_cmdtab[find_command("end", 3)].token && in_eval) {
+		if (t == DTK_END && in_eval) {
 			(void) take();
 			if (peek() != '\n')
 				break;

@@ -18,10 +18,25 @@ enum CommandKind : int {
 	D_trace, D_undisplay, D_until, D_unwatch, D_up, D_watch	/* 41 */
 };
 
-/* parser terminals with a value */
-enum : int {
-	DTK_INT = 291, DTK_STRING = 292, DTK_NODE = 293, DTK_VARIABLE = 294, DTK_STATEMENT = 303
+/* The command parser's terminals: one per command word, and those that
+ * carry a value. 300 is unused. */
+enum DebugToken : int {
+	DTK_BACKTRACE = 258, DTK_BREAK, DTK_CLEAR, DTK_CONTINUE, DTK_DELETE, DTK_DISABLE,
+	DTK_DOWN, DTK_ENABLE, DTK_FINISH, DTK_FRAME, DTK_HELP, DTK_IGNORE, DTK_INFO, DTK_LIST,
+	DTK_NEXT, DTK_NEXTI, DTK_PRINT, DTK_PRINTF, DTK_QUIT, DTK_RETURN, DTK_RUN, DTK_SET,
+	DTK_STEP, DTK_STEPI, DTK_TBREAK, DTK_UP, DTK_UNTIL, DTK_DISPLAY, DTK_UNDISPLAY,
+	DTK_WATCH, DTK_UNWATCH, DTK_DUMP, DTK_TRACE,	/* 290 */
+	DTK_INT, DTK_STRING, DTK_NODE, DTK_VARIABLE,	/* 291-294: values */
+	DTK_OPTION, DTK_COMMANDS, DTK_END, DTK_SILENT, DTK_SOURCE,	/* 299 */
+	DTK_EVAL = 301, DTK_CONDITION, DTK_STATEMENT	/* 303 */
 };
+static_assert(DTK_TRACE == 290 && DTK_VARIABLE == 294 && DTK_SOURCE == 299 && DTK_STATEMENT == 303,
+	      "the command parser's token numbers");
+inline bool is_command_token(int t)
+{
+	return (t >= DTK_BACKTRACE && t <= DTK_TRACE) || (t >= DTK_OPTION && t <= DTK_SOURCE)
+		|| t == DTK_EVAL || t == DTK_CONDITION;
+}
 
 /* keyword values of the argument table */
 enum : long {
