@@ -578,8 +578,10 @@ struct FreeListHead {
 	size_t record_size;
 	void *first_free;
 };
+/* the free lists of nextfree (row 0 is unused) */
+enum FreeListKind : int { FREE_NODES = 1, FREE_BUCKETS = 2 };
 extern FreeListHead nextfree[3];
-void *more_blocks(int kind);
+void *more_blocks(FreeListKind kind);
 
 enum MakeStrOption : int { SCAN_ESCAPES = 1, ADOPT_BUFFER = 2 };
 
@@ -588,25 +590,25 @@ inline Node *getnode()
 {
 	Node *n = static_cast<Node *>(std::malloc(sizeof(Node)));
 	if (n == nullptr)
-		n = static_cast<Node *>(more_blocks(1));	/* reports the failure */
+		n = static_cast<Node *>(more_blocks(FREE_NODES));	/* reports the failure */
 	return n;
 }
 inline void freenode(Node *n) { std::free(n); }
 #else
 inline Node *getnode()
 {
-	Node *n = static_cast<Node *>(nextfree[1].first_free);
+	Node *n = static_cast<Node *>(nextfree[FREE_NODES].first_free);
 	if (n != nullptr) {
-		nextfree[1].first_free = n->free_link;
+		nextfree[FREE_NODES].first_free = n->free_link;
 		return n;
 	}
-	return static_cast<Node *>(more_blocks(1));
+	return static_cast<Node *>(more_blocks(FREE_NODES));
 }
 inline void freenode(Node *n)
 {
 	n->flags = 0;
-	n->free_link = static_cast<Node *>(nextfree[1].first_free);
-	nextfree[1].first_free = n;
+	n->free_link = static_cast<Node *>(nextfree[FREE_NODES].first_free);
+	nextfree[FREE_NODES].first_free = n;
 }
 #endif
 

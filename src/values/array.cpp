@@ -649,7 +649,7 @@ void do_delete_loop(Node *symbol, Node **lhs)
 /* ------------------------------------------------------------------ */
 /* Structure dump                                                      */
 
-void indent(int indent_level)
+void dump_indent(int indent_level)
 {
 	for (int i = 0; i < indent_level; i++)
 		std::fprintf(output_fp, "%s", indent_char);
@@ -660,23 +660,23 @@ void dump_heading(Node *array, int indent_level, const char *func_name)
 	if ((array->flags & XARRAY) == 0)
 		std::fprintf(output_fp, "%s `%s'\n", array->parent == nullptr ? "array" : "sub-array",
 			     array_vname(array));
-	indent(indent_level);
+	dump_indent(indent_level);
 	std::fprintf(output_fp, "array_func: %s\n", func_name);
 	if (array->flags != 0) {
-		indent(indent_level);
+		dump_indent(indent_level);
 		std::fprintf(output_fp, "flags: %s\n", flags2str(array->flags));
 	}
 }
 
 void dump_hash_dist(const unsigned long hash_dist[32], int indent_level)
 {
-	indent(indent_level);
+	dump_indent(indent_level);
 	std::fprintf(output_fp, "Hash distribution:\n");
 	indent_level++;
 	for (unsigned long i = 0; i < 32; i++) {
 		if (hash_dist[i] == 0)
 			continue;
-		indent(indent_level);
+		dump_indent(indent_level);
 		if (i == 31)
 			std::fprintf(output_fp, "[>=%lu]:%lu\n", i, hash_dist[i]);
 		else
@@ -726,7 +726,7 @@ void assoc_info(Node *subs, Node *val, Node *ndump, const char *aname)
 {
 	int indent_level = static_cast<int>(ndump->level);
 
-	indent(indent_level + 1);
+	dump_indent(indent_level + 1);
 	std::fprintf(output_fp, "I: [%s:", aname);
 	if ((subs->flags & (MPFN | MPZN | INTIND)) == INTIND)
 		std::fprintf(output_fp, "<%ld>", double_to_long(subs->num));
@@ -734,7 +734,7 @@ void assoc_info(Node *subs, Node *val, Node *ndump, const char *aname)
 		value_info(subs);
 	std::fprintf(output_fp, "]\n");
 
-	indent(indent_level + 1);
+	dump_indent(indent_level + 1);
 	if (val->type == Node_val) {
 		std::fprintf(output_fp, "V: [scalar: ");
 		value_info(val);
@@ -745,7 +745,7 @@ void assoc_info(Node *subs, Node *val, Node *ndump, const char *aname)
 		assoc_dump(val, ndump);
 		ndump->depth++;
 		ndump->level--;
-		indent(indent_level + 1);
+		dump_indent(indent_level + 1);
 	}
 	std::fprintf(output_fp, "]\n");
 }

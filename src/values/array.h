@@ -34,24 +34,24 @@ inline Bucket *getbucket()
 {
 	Bucket *b = static_cast<Bucket *>(std::malloc(sizeof(Bucket)));
 	if (b == nullptr)
-		b = static_cast<Bucket *>(more_blocks(2));	/* reports the failure */
+		b = static_cast<Bucket *>(more_blocks(FREE_BUCKETS));	/* reports the failure */
 	return b;
 }
 inline void freebucket(Bucket *b) { std::free(b); }
 #else
 inline Bucket *getbucket()
 {
-	Bucket *b = static_cast<Bucket *>(nextfree[2].first_free);
+	Bucket *b = static_cast<Bucket *>(nextfree[FREE_BUCKETS].first_free);
 	if (b != nullptr) {
-		nextfree[2].first_free = b->free_link;
+		nextfree[FREE_BUCKETS].first_free = b->free_link;
 		return b;
 	}
-	return static_cast<Bucket *>(more_blocks(2));
+	return static_cast<Bucket *>(more_blocks(FREE_BUCKETS));
 }
 inline void freebucket(Bucket *b)
 {
-	b->free_link = static_cast<Bucket *>(nextfree[2].first_free);
-	nextfree[2].first_free = b;
+	b->free_link = static_cast<Bucket *>(nextfree[FREE_BUCKETS].first_free);
+	nextfree[FREE_BUCKETS].first_free = b;
 }
 #endif
 
@@ -86,7 +86,7 @@ bool is_integer(Node *array, Node *subs);
 unsigned long int_hash(uint32_t k, uint32_t hsize);	/* the chain of an integer key */
 double str_kilobytes(Node *array);
 double int_kilobytes(Node *array);
-void indent(int indent_level);
+void dump_indent(int indent_level);
 void assoc_info(Node *subs, Node *val, Node *ndump, const char *aname);
 void value_info(Node *n);
 /* index entry of a listing for an integer key (INDEX_STR: a "%ld" string) */

@@ -540,16 +540,16 @@ static Node **cint_dump(Node *symbol, Node *ndump)
 	long csize = static_cast<long>(symbol->table_size) - xsize;
 
 	dump_heading(symbol, indent_level, "cint_array_func");
-	indent(indent_level);
+	dump_indent(indent_level);
 	std::fprintf(output_fp, "NHAT: %d\n", NHAT);
-	indent(indent_level);
+	dump_indent(indent_level);
 	std::fprintf(output_fp, "THRESHOLD: %ld\n", THRESHOLD);
-	indent(indent_level);
+	dump_indent(indent_level);
 	std::fprintf(output_fp, "table_size: %ld (total), %ld (cint), %ld (int + str)\n",
 		     static_cast<long>(symbol->table_size), csize, xsize);
-	indent(indent_level);
+	dump_indent(indent_level);
 	std::fprintf(output_fp, "array_capacity: %lu\n", static_cast<unsigned long>(symbol->array_capacity));
-	indent(indent_level);
+	dump_indent(indent_level);
 	std::fprintf(output_fp, "Load Factor: %.2g\n",
 		     symbol->array_capacity != 0 ? static_cast<double>(csize) / symbol->array_capacity : 0.0);
 
@@ -565,7 +565,7 @@ static Node **cint_dump(Node *symbol, Node *ndump)
 	kb += symbol->array_capacity * sizeof(Node *) / 1024.0;
 	if (xn != nullptr)
 		kb += xn->array_func == &int_array_func ? int_kilobytes(xn) : str_kilobytes(xn);
-	indent(indent_level);
+	dump_indent(indent_level);
 	std::fprintf(output_fp, "memory: %.2g kB (total)\n", kb);
 
 	if (ndump->depth >= 0 && symbol->nodes != nullptr) {

@@ -429,18 +429,18 @@ static Node **int_dump(Node *symbol, Node *ndump)
 	size_t xsize = overflow_size(symbol);
 
 	dump_heading(symbol, indent_level, "int_array_func");
-	indent(indent_level);
+	dump_indent(indent_level);
 	std::fprintf(output_fp, "INT_CHAIN_MAX: %lu\n", static_cast<unsigned long>(INT_CHAIN_MAX));
-	indent(indent_level);
+	dump_indent(indent_level);
 	std::fprintf(output_fp, "array_size: %lu (int)\n", static_cast<unsigned long>(symbol->array_size));
-	indent(indent_level);
+	dump_indent(indent_level);
 	std::fprintf(output_fp, "table_size: %lu (total), %lu (int), %lu (str)\n",
 		     static_cast<unsigned long>(symbol->table_size),
 		     static_cast<unsigned long>(symbol->table_size - xsize), static_cast<unsigned long>(xsize));
-	indent(indent_level);
+	dump_indent(indent_level);
 	std::fprintf(output_fp, "Avg # of items per chain (int): %.2g\n",
 		     static_cast<double>(symbol->table_size - xsize) / static_cast<double>(symbol->array_size));
-	indent(indent_level);
+	dump_indent(indent_level);
 	std::fprintf(output_fp, "memory: %.2g kB (total)\n", int_kilobytes(symbol));
 
 	unsigned long hash_dist[32] = {};

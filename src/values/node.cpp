@@ -30,7 +30,7 @@ wint_t btowc_cache[256];
 /* ------------------------------------------------------------------ */
 /* Free lists                                                          */
 
-void *more_blocks(int kind)
+void *more_blocks(FreeListKind kind)
 {
 	const size_t size = nextfree[kind].record_size;
 	char *block = static_cast<char *>(std::malloc(100 * size));
@@ -44,7 +44,7 @@ void *more_blocks(int kind)
 	for (int i = 1; i < 100; i++) {
 		char *rec = block + i * size;
 		void *next = i < 99 ? block + (i + 1) * size : nullptr;
-		if (kind == 1)
+		if (kind == FREE_NODES)
 			reinterpret_cast<Node *>(rec)->free_link = static_cast<Node *>(next);
 		else
 			reinterpret_cast<Bucket *>(rec)->free_link = static_cast<Bucket *>(next);

@@ -325,16 +325,16 @@ static Node **str_dump(Node *symbol, Node *ndump)
 	int indent_level = static_cast<int>(ndump->level) + 1;
 
 	dump_heading(symbol, indent_level, "str_array_func");
-	indent(indent_level);
+	dump_indent(indent_level);
 	std::fprintf(output_fp, "STR_CHAIN_MAX: %lu\n", static_cast<unsigned long>(STR_CHAIN_MAX));
-	indent(indent_level);
+	dump_indent(indent_level);
 	std::fprintf(output_fp, "array_size: %lu\n", static_cast<unsigned long>(symbol->array_size));
-	indent(indent_level);
+	dump_indent(indent_level);
 	std::fprintf(output_fp, "table_size: %lu\n", static_cast<unsigned long>(symbol->table_size));
-	indent(indent_level);
+	dump_indent(indent_level);
 	std::fprintf(output_fp, "Avg # of items per chain: %.2g\n",
 		     static_cast<double>(symbol->table_size) / static_cast<double>(symbol->array_size));
-	indent(indent_level);
+	dump_indent(indent_level);
 	std::fprintf(output_fp, "memory: %.2g kB\n", str_kilobytes(symbol));
 
 	unsigned long hash_dist[32] = {};
