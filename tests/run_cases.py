@@ -12,35 +12,53 @@ and holds these sections, each opened by a line "--- kind [options]":
   --- stdout [noeol|re]    expected standard output (default: empty)
   --- stderr [noeol|re]    expected standard error (default: empty)
   --- status N             expected exit status (default: 0)
+  --- each-env ENV ...     run the case once in each environment: ENV is
+                           NAME=VALUE[,NAME=VALUE...], or "-" for none extra
   --- skip REASON          the case is not run
 
 Section bodies end at the next "---" or "===" line; a body line may start
-with "\\" to protect a leading "---", "===" or "\\". "noeol" drops the final
-newline of the body; "re" matches the output against the body as a regular
-expression (Python syntax, whole text). Lines starting with "#" outside
-sections are comments. Each case runs in a fresh temporary directory.
+with "\\" to protect a leading "---", "===", "@@" or "\\". "noeol" drops the
+final newline of the body; "re" matches the output against the body as a
+regular expression (Python syntax, whole text). Lines starting with "#"
+outside sections are comments. Each case runs in a fresh temporary directory.
 VESK_TEST_EXTDIR, the directory of the test extension libraries, is
 passed through to the cases.
+
+Shared text: a block "=== @text NAME" (its body runs to the next "===" line,
+less trailing blank lines; "#" lines in it are text) names a text once; a body line "@@ NAME" stands for its lines, in any
+section of a later case. A "--- each-env" line before the first case sets
+the environments of every case of the table that has none of its own.
 """
 import argparse, os, re, shutil, subprocess, sys, tempfile
 
 
 def parse(path):
     cases, case, section = [], None, None
+    texts, text, table_envs = {}, None, None
     with open(path, encoding="utf-8", errors="surrogateescape") as f:
         lines = f.read().split("\n")
     if lines and lines[-1] == "":
         lines.pop()
     for lineno, line in enumerate(lines, 1):
+        if line.startswith("=== @text "):
+            case, section = None, None
+            text = texts.setdefault(line[len("=== @text "):].strip(), [])
+            continue
+        if text is not None and not line.startswith("=== "):
+            text.append(line[1:] if line.startswith("\\") else line)
+            continue
         if line.startswith("=== "):
+            text = None
             case = {"name": line[4:].strip(), "line": lineno, "cmd": None,
                     "files": [], "env": {}, "stdin": None,
                     "stdout": ("", None), "stderr": ("", None),
-                    "status": 0, "skip": None}
+                    "status": 0, "skip": None, "envs": None}
             cases.append(case)
             section = None
             continue
         if case is None:
+            if line.startswith("--- each-env"):
+                table_envs = parse_envs(line[len("--- each-env"):])
             continue
         if line.startswith("--- "):
             parts = line[4:].split(None, 1)
@@ -50,6 +68,9 @@ def parse(path):
                 section = None
             elif kind == "skip":
                 case["skip"] = rest or "skipped"
+                section = None
+            elif kind == "each-env":
+                case["envs"] = parse_envs(rest)
                 section = None
             elif kind == "env":
                 for item in rest.split():
@@ -67,6 +88,15 @@ def parse(path):
                 pass
             else:
                 raise SystemExit(f"{path}:{lineno}: text outside a section")
+            continue
+        if line.startswith("@@ "):
+            name = line[3:].strip()
+            if name not in texts:
+                raise SystemExit(f"{path}:{lineno}: no text named {name}")
+            body = texts[name]
+            while body and body[-1] == "":
+                body = body[:-1]
+            section["lines"].extend(body)
             continue
         if line.startswith("\\"):
             line = line[1:]
@@ -90,7 +120,21 @@ def parse(path):
                 raise SystemExit(f"{path}:{c['line']}: unknown section {s['kind']}")
         if c["cmd"] is None:
             raise SystemExit(f"{path}:{c['line']}: case without a command")
+        if c["envs"] is None:
+            c["envs"] = table_envs or [{}]
     return cases
+
+
+def parse_envs(text):
+    envs = []
+    for item in text.split():
+        env = {}
+        if item != "-":
+            for assignment in item.split(","):
+                k, _, v = assignment.partition("=")
+                env[k] = v
+        envs.append(env)
+    return envs or [{}]
 
 
 def check(what, got, want):
@@ -100,7 +144,7 @@ def check(what, got, want):
     return got == text
 
 
-def run(case, bindir, timeout):
+def run(case, extra_env, bindir, timeout):
     tmp = tempfile.mkdtemp(prefix="vesk-case-")
     try:
         for name, data in case["files"]:
@@ -114,6 +158,7 @@ def run(case, bindir, timeout):
                or k == "VESK_TEST_EXTDIR"}  # where the test extensions are built
         env.update({"LC_ALL": "C", "TZ": "UTC", "PATH": bindir + os.pathsep + env.get("PATH", "")})
         env.update(case["env"])
+        env.update(extra_env)
         p = subprocess.run(["/bin/sh", "-c", case["cmd"]], cwd=tmp, env=env,
                            input=(case["stdin"] or "").encode("utf-8", "surrogateescape"),
                            capture_output=True, timeout=timeout)
@@ -148,11 +193,15 @@ def main():
             if case["skip"]:
                 skipped += 1
                 continue
-            total += 1
-            problems = run(case, os.path.abspath(a.bindir), a.timeout)
-            if problems:
+            for extra_env in case["envs"]:
+                total += 1
+                problems = run(case, extra_env, os.path.abspath(a.bindir), a.timeout)
+                if not problems:
+                    continue
                 failed += 1
-                print(f"FAIL {os.path.basename(table)}:{case['line']}: {case['name']}")
+                where = " ".join(f"{k}={v}" for k, v in extra_env.items())
+                print(f"FAIL {os.path.basename(table)}:{case['line']}: {case['name']}"
+                      + (f" [{where}]" if where else ""))
                 print(f"  $ {case['cmd']}")
                 for what, want, got in problems:
                     print(f"  {what}: expected {want!r}")

@@ -1,5 +1,7 @@
 # The DFA pre-filter: every case runs once with it and once without it
-# (VESK_NO_DFA), and both runs must give the same output.
+# (VESK_NO_DFA), and both runs must give the same output; the two cases
+# at the end differ by design.
+--- each-env - VESK_NO_DFA=1
 
 === patterns over records
 $ vesk -f prog.awk input
@@ -32,38 +34,6 @@ word_1 x
 011000100000
 000001000000
 000000010100
-=== patterns over records (no DFA)
-$ vesk -f prog.awk input
---- file prog.awk
-{
-	r = ($0 ~ /th[aeiou]+n/) ($0 ~ /^a/) ($0 ~ /c$/) ($0 ~ /[RD].*ION[0-2]/)
-	r = r ($0 ~ /\<c/) ($0 ~ /o\./) ($0 ~ /(ab)+c/) ($0 ~ /\w+_\w/)
-	r = r ($0 ~ /^$/) ($0 ~ /x|y/) ($0 ~ /b{2}/) ($0 ~ /a.b/)
-	print r
-}
---- file input
-then the cat
-thin ice
-Thorn
-a	b
-
-xION1 R
-RION2
-abcabc
-foo.bar
-word_1 x
---- env VESK_NO_DFA=1
---- stdout
-100010000000
-100000000000
-000000000000
-010000000001
-000000001000
-000000000100
-000100000000
-011000100000
-000001000000
-000000010100
 === pattern rules count matches
 $ vesk '/th[aeiou]+n/ { n++ } !/e/ { m++ } END { print n, m }' input
 --- file input
@@ -79,22 +49,6 @@ foo.bar
 word_1 x
 --- stdout
 2 8
-=== pattern rules count matches (no DFA)
-$ vesk '/th[aeiou]+n/ { n++ } !/e/ { m++ } END { print n, m }' input
---- file input
-then the cat
-thin ice
-Thorn
-a	b
-
-xION1 R
-RION2
-abcabc
-foo.bar
-word_1 x
---- env VESK_NO_DFA=1
---- stdout
-2 8
 === table column test
 $ vesk -F'\t' '$3 ~ /[RD].*ION[0-2]/ { n++; print NR } END { print n + 0 }' input
 --- file input
@@ -106,35 +60,12 @@ x	y	zDzION0z
 1
 4
 2
-=== table column test (no DFA)
-$ vesk -F'\t' '$3 ~ /[RD].*ION[0-2]/ { n++; print NR } END { print n + 0 }' input
---- file input
-a	b	RxION1
-c	d	ION1
-		DION3
-x	y	zDzION0z
---- env VESK_NO_DFA=1
---- stdout
-1
-4
-2
 === IGNORECASE folds the DFA as the full matcher
 $ vesk 'BEGIN { IGNORECASE = 1 } { print ($0 ~ /th[aeiou]+n/), ($0 ~ /^T/), ($0 ~ /[a-c]+Z/) }'
 --- stdin
 THEN
 Thorn
 xyBcAz
---- stdout
-1 1 0
-0 1 0
-0 0 1
-=== IGNORECASE folds the DFA as the full matcher (no DFA)
-$ vesk 'BEGIN { IGNORECASE = 1 } { print ($0 ~ /th[aeiou]+n/), ($0 ~ /^T/), ($0 ~ /[a-c]+Z/) }'
---- stdin
-THEN
-Thorn
-xyBcAz
---- env VESK_NO_DFA=1
 --- stdout
 1 1 0
 0 1 0
@@ -155,57 +86,20 @@ $ vesk 'BEGIN { n = split("a b c d e f g h i j k l m", w, " "); for (i = 1; i <=
 1 0 0
 1 0 0
 1 0 0
-=== dynamic regexp recompiled many times still matches (no DFA)
-$ vesk 'BEGIN { n = split("a b c d e f g h i j k l m", w, " "); for (i = 1; i <= n; i++) { re = w[i] "+x"; print ("zz" w[i] w[i] "x" ~ re), ("zzx" ~ re), ("x" w[i] ~ re) } }'
---- env VESK_NO_DFA=1
---- stdout
-1 0 0
-1 0 0
-1 0 0
-1 0 0
-1 0 0
-1 0 0
-1 0 0
-1 0 0
-1 0 0
-1 0 0
-1 0 0
-1 0 0
-1 0 0
 === a NUL byte is not a line end
 $ vesk 'BEGIN { s = "a\0b"; print (s ~ /^b/), (s ~ /b$/), (s ~ /a.b/), (s ~ /a$/) }'
---- stdout
-0 1 1 0
-=== a NUL byte is not a line end (no DFA)
-$ vesk 'BEGIN { s = "a\0b"; print (s ~ /^b/), (s ~ /b$/), (s ~ /a.b/), (s ~ /a$/) }'
---- env VESK_NO_DFA=1
 --- stdout
 0 1 1 0
 === anchors match only at the ends of a text with newlines
 $ vesk 'BEGIN { s = "a\nb"; print (s ~ /^b/), (s ~ /a$/), (s ~ /\`b/), (s ~ /a\x24/), (s ~ /a.b/), (s ~ /b\'"'"'/) }'
 --- stdout
 0 0 0 0 1 1
-=== anchors match only at the ends of a text with newlines (no DFA)
-$ vesk 'BEGIN { s = "a\nb"; print (s ~ /^b/), (s ~ /a$/), (s ~ /\`b/), (s ~ /a\x24/), (s ~ /a.b/), (s ~ /b\'"'"'/) }'
---- env VESK_NO_DFA=1
---- stdout
-0 0 0 0 1 1
 === a backslash and digit in a regexp is an octal escape, not a back reference
 $ vesk 'BEGIN { print ("abab" ~ /(ab)\1/), ("ab\001" ~ /(ab)\1/), ("ab\001" ~ "(ab)\\1") }'
 --- stdout
 0 1 1
-=== a backslash and digit in a regexp is an octal escape, not a back reference (no DFA)
-$ vesk 'BEGIN { print ("abab" ~ /(ab)\1/), ("ab\001" ~ /(ab)\1/), ("ab\001" ~ "(ab)\\1") }'
---- env VESK_NO_DFA=1
---- stdout
-0 1 1
 === intervals beyond the DFA's budget
 $ vesk 'BEGIN { print ("xx" ~ /x{1,3000}/), ("y" ~ /x{1,3000}/), ("aaab" ~ /((a{1,20}){1,20}){1,20}b/) }'
---- stdout
-1 0 1
-=== intervals beyond the DFA's budget (no DFA)
-$ vesk 'BEGIN { print ("xx" ~ /x{1,3000}/), ("y" ~ /x{1,3000}/), ("aaab" ~ /((a{1,20}){1,20}){1,20}b/) }'
---- env VESK_NO_DFA=1
 --- stdout
 1 0 1
 === UTF-8 subjects and patterns
@@ -221,32 +115,9 @@ caf x
 0 1 1 0 0
 0 1 0 0 1
 1 0 0 1 1
-=== UTF-8 subjects and patterns (no DFA)
-$ vesk '{ print ($0 ~ /caf./), ($0 ~ /[é]/), ($0 ~ /^.$/), ($0 ~ /\yx/), ($0 ~ /[^a]x/) }'
---- stdin
-café
-é
-éx
-caf x
---- env LC_ALL=C.UTF-8 VESK_NO_DFA=1
---- stdout
-1 1 0 0 0
-0 1 1 0 0
-0 1 0 0 1
-1 0 0 1 1
 === UTF-8: a byte that forms no character is matched as one character
 $ printf 'a\377b\n\303\251\n\251\303\251\n' | vesk '{ r = ($0 ~ /[\377]/) ($0 ~ /\377/) ($0 ~ /a.b/) ($0 ~ /^...$/) ($0 ~ /^a[^x]b$/) ($0 ~ /ÿ/) ($0 ~ /[ÿ]/); r = r ($0 ~ /\251/) ($0 ~ /[\251]/) ($0 ~ /^\303/) ($0 ~ /^.$/) ($0 ~ /^..$/); print r, match($0, /.$/), RSTART, RLENGTH; IGNORECASE = 1; print ($0 ~ /A.B/), ($0 ~ /[\377]/), ($0 ~ /\251$/); IGNORECASE = 0 }'
 --- env LC_ALL=C.UTF-8
---- stdout
-111110000000 3 3 1
-1 1 0
-000000000010 1 1 1
-0 0 0
-000000011001 2 2 1
-0 0 0
-=== UTF-8: a byte that forms no character is matched as one character (no DFA)
-$ printf 'a\377b\n\303\251\n\251\303\251\n' | vesk '{ r = ($0 ~ /[\377]/) ($0 ~ /\377/) ($0 ~ /a.b/) ($0 ~ /^...$/) ($0 ~ /^a[^x]b$/) ($0 ~ /ÿ/) ($0 ~ /[ÿ]/); r = r ($0 ~ /\251/) ($0 ~ /[\251]/) ($0 ~ /^\303/) ($0 ~ /^.$/) ($0 ~ /^..$/); print r, match($0, /.$/), RSTART, RLENGTH; IGNORECASE = 1; print ($0 ~ /A.B/), ($0 ~ /[\377]/), ($0 ~ /\251$/); IGNORECASE = 0 }'
---- env LC_ALL=C.UTF-8 VESK_NO_DFA=1
 --- stdout
 111110000000 3 3 1
 1 1 0
@@ -259,28 +130,20 @@ $ vesk 'BEGIN { IGNORECASE = 1; print ("CAFÉ" ~ /café/), ("ABC" ~ /abc/), ("ab
 --- env LC_ALL=C.UTF-8
 --- stdout
 1 1 1
-=== IGNORECASE in UTF-8 (no DFA)
-$ vesk 'BEGIN { IGNORECASE = 1; print ("CAFÉ" ~ /café/), ("ABC" ~ /abc/), ("abc" ~ /[B]/) }'
---- env LC_ALL=C.UTF-8 VESK_NO_DFA=1
---- stdout
-1 1 1
 === many automaton states over a long text
 $ vesk 'BEGIN { x = 1; for (i = 0; i < 300; i++) { t = ""; for (j = 0; j < 100; j++) { x = (x * 75 + 74) % 65537; t = t (x % 2 ? "a" : "b") } s = s t } re = "a[ab][ab][ab][ab][ab][ab][ab][ab][ab][ab][ab][ab]c"; print (s ~ re), (s "aabababababab" "c" ~ re), (s "xc" ~ re) }'
 --- stdout
 0 1 0
-=== many automaton states over a long text (no DFA)
-$ vesk 'BEGIN { x = 1; for (i = 0; i < 300; i++) { t = ""; for (j = 0; j < 100; j++) { x = (x * 75 + 74) % 65537; t = t (x % 2 ? "a" : "b") } s = s t } re = "a[ab][ab][ab][ab][ab][ab][ab][ab][ab][ab][ab][ab]c"; print (s ~ re), (s "aabababababab" "c" ~ re), (s "xc" ~ re) }'
---- env VESK_NO_DFA=1
---- stdout
-0 1 0
 === an interval above 32767 is too big
 $ vesk 'BEGIN { print ("x" ~ /a{32768}/) }'
+--- each-env -
 --- stdout
 --- stderr re
 .*fatal: Regular expression too big\s*
 --- status 2
 === an interval above 32767 without the DFA is literal text
 $ vesk 'BEGIN { print ("x" ~ /a{32768}/), ("a{32768}" ~ /a{32768}/) }'
+--- each-env -
 --- env VESK_NO_DFA=1
 --- stdout
 0 1

@@ -2,9 +2,8 @@
 # special variables, -v and operand assignments, program files.
 
 # ---- usage, help, version
-=== no argument at all: usage on stderr
-$ vesk
---- stderr
+# the usage text of -h, --help and option errors
+=== @text usage
 Usage: vesk [POSIX or TOV style options] -f progfile [--] file ...
 Usage: vesk [POSIX or TOV style options] [--] 'program' file ...
 POSIX options:		TOV long options: (standard)
@@ -45,141 +44,29 @@ By default it reads standard input and writes standard output.
 Examples:
 	vesk '{ sum += $1 }; END { print sum }' file
 	vesk -F: '{ print $1 }' /etc/passwd
+
+=== no argument at all: usage on stderr
+$ vesk
+--- stderr
+@@ usage
 --- status 1
 
 === -h: usage on stdout
 $ vesk -h
 --- stdout
-Usage: vesk [POSIX or TOV style options] -f progfile [--] file ...
-Usage: vesk [POSIX or TOV style options] [--] 'program' file ...
-POSIX options:		TOV long options: (standard)
-	-f progfile		--file=progfile
-	-F fs			--field-separator=fs
-	-v var=val		--assign=var=val
-Short options:		TOV long options: (extensions)
-	-b			--characters-as-bytes
-	-c			--traditional
-	-C			--copyright
-	-d[file]		--dump-variables[=file]
-	-D[file]		--debug[=file]
-	-e 'program-text'	--source='program-text'
-	-E file			--exec=file
-	-g			--gen-pot
-	-h			--help
-	-i includefile		--include=includefile
-	-l library		--load=library
-	-L [fatal]		--lint[=fatal]
-	-n			--non-decimal-data
-	-M			--bignum
-	-N			--use-lc-numeric
-	-o[file]		--pretty-print[=file]
-	-O			--optimize
-	-p[file]		--profile[=file]
-	-P			--posix
-	-r			--re-interval
-	-S			--sandbox
-	-t			--lint-old
-	-V			--version
-
-To report bugs, see node `Bugs' in `vesk.info', which is
-section `Reporting Problems and Bugs' in the printed version.
-
-vesk is a pattern scanning and processing language.
-By default it reads standard input and writes standard output.
-
-Examples:
-	vesk '{ sum += $1 }; END { print sum }' file
-	vesk -F: '{ print $1 }' /etc/passwd
+@@ usage
 --- status 0
 
 === --help: usage on stdout
 $ vesk --help
 --- stdout
-Usage: vesk [POSIX or TOV style options] -f progfile [--] file ...
-Usage: vesk [POSIX or TOV style options] [--] 'program' file ...
-POSIX options:		TOV long options: (standard)
-	-f progfile		--file=progfile
-	-F fs			--field-separator=fs
-	-v var=val		--assign=var=val
-Short options:		TOV long options: (extensions)
-	-b			--characters-as-bytes
-	-c			--traditional
-	-C			--copyright
-	-d[file]		--dump-variables[=file]
-	-D[file]		--debug[=file]
-	-e 'program-text'	--source='program-text'
-	-E file			--exec=file
-	-g			--gen-pot
-	-h			--help
-	-i includefile		--include=includefile
-	-l library		--load=library
-	-L [fatal]		--lint[=fatal]
-	-n			--non-decimal-data
-	-M			--bignum
-	-N			--use-lc-numeric
-	-o[file]		--pretty-print[=file]
-	-O			--optimize
-	-p[file]		--profile[=file]
-	-P			--posix
-	-r			--re-interval
-	-S			--sandbox
-	-t			--lint-old
-	-V			--version
-
-To report bugs, see node `Bugs' in `vesk.info', which is
-section `Reporting Problems and Bugs' in the printed version.
-
-vesk is a pattern scanning and processing language.
-By default it reads standard input and writes standard output.
-
-Examples:
-	vesk '{ sum += $1 }; END { print sum }' file
-	vesk -F: '{ print $1 }' /etc/passwd
+@@ usage
 --- status 0
 
 === --he is a unique abbreviation of --help
 $ vesk --he
 --- stdout
-Usage: vesk [POSIX or TOV style options] -f progfile [--] file ...
-Usage: vesk [POSIX or TOV style options] [--] 'program' file ...
-POSIX options:		TOV long options: (standard)
-	-f progfile		--file=progfile
-	-F fs			--field-separator=fs
-	-v var=val		--assign=var=val
-Short options:		TOV long options: (extensions)
-	-b			--characters-as-bytes
-	-c			--traditional
-	-C			--copyright
-	-d[file]		--dump-variables[=file]
-	-D[file]		--debug[=file]
-	-e 'program-text'	--source='program-text'
-	-E file			--exec=file
-	-g			--gen-pot
-	-h			--help
-	-i includefile		--include=includefile
-	-l library		--load=library
-	-L [fatal]		--lint[=fatal]
-	-n			--non-decimal-data
-	-M			--bignum
-	-N			--use-lc-numeric
-	-o[file]		--pretty-print[=file]
-	-O			--optimize
-	-p[file]		--profile[=file]
-	-P			--posix
-	-r			--re-interval
-	-S			--sandbox
-	-t			--lint-old
-	-V			--version
-
-To report bugs, see node `Bugs' in `vesk.info', which is
-section `Reporting Problems and Bugs' in the printed version.
-
-vesk is a pattern scanning and processing language.
-By default it reads standard input and writes standard output.
-
-Examples:
-	vesk '{ sum += $1 }; END { print sum }' file
-	vesk -F: '{ print $1 }' /etc/passwd
+@@ usage
 --- status 0
 
 === --help with a failing stdout
@@ -279,46 +166,7 @@ awk: bailing out near line 1
 $ vesk -L
 --- stderr
 vesk: option requires an argument -- L
-Usage: vesk [POSIX or TOV style options] -f progfile [--] file ...
-Usage: vesk [POSIX or TOV style options] [--] 'program' file ...
-POSIX options:		TOV long options: (standard)
-	-f progfile		--file=progfile
-	-F fs			--field-separator=fs
-	-v var=val		--assign=var=val
-Short options:		TOV long options: (extensions)
-	-b			--characters-as-bytes
-	-c			--traditional
-	-C			--copyright
-	-d[file]		--dump-variables[=file]
-	-D[file]		--debug[=file]
-	-e 'program-text'	--source='program-text'
-	-E file			--exec=file
-	-g			--gen-pot
-	-h			--help
-	-i includefile		--include=includefile
-	-l library		--load=library
-	-L [fatal]		--lint[=fatal]
-	-n			--non-decimal-data
-	-M			--bignum
-	-N			--use-lc-numeric
-	-o[file]		--pretty-print[=file]
-	-O			--optimize
-	-p[file]		--profile[=file]
-	-P			--posix
-	-r			--re-interval
-	-S			--sandbox
-	-t			--lint-old
-	-V			--version
-
-To report bugs, see node `Bugs' in `vesk.info', which is
-section `Reporting Problems and Bugs' in the printed version.
-
-vesk is a pattern scanning and processing language.
-By default it reads standard input and writes standard output.
-
-Examples:
-	vesk '{ sum += $1 }; END { print sum }' file
-	vesk -F: '{ print $1 }' /etc/passwd
+@@ usage
 --- status 1
 
 === -v without an argument
@@ -458,46 +306,7 @@ $ vesk -v x 'BEGIN{}'
 --- stderr
 vesk: `x' argument to `-v' not in `var=value' form
 
-Usage: vesk [POSIX or TOV style options] -f progfile [--] file ...
-Usage: vesk [POSIX or TOV style options] [--] 'program' file ...
-POSIX options:		TOV long options: (standard)
-	-f progfile		--file=progfile
-	-F fs			--field-separator=fs
-	-v var=val		--assign=var=val
-Short options:		TOV long options: (extensions)
-	-b			--characters-as-bytes
-	-c			--traditional
-	-C			--copyright
-	-d[file]		--dump-variables[=file]
-	-D[file]		--debug[=file]
-	-e 'program-text'	--source='program-text'
-	-E file			--exec=file
-	-g			--gen-pot
-	-h			--help
-	-i includefile		--include=includefile
-	-l library		--load=library
-	-L [fatal]		--lint[=fatal]
-	-n			--non-decimal-data
-	-M			--bignum
-	-N			--use-lc-numeric
-	-o[file]		--pretty-print[=file]
-	-O			--optimize
-	-p[file]		--profile[=file]
-	-P			--posix
-	-r			--re-interval
-	-S			--sandbox
-	-t			--lint-old
-	-V			--version
-
-To report bugs, see node `Bugs' in `vesk.info', which is
-section `Reporting Problems and Bugs' in the printed version.
-
-vesk is a pattern scanning and processing language.
-By default it reads standard input and writes standard output.
-
-Examples:
-	vesk '{ sum += $1 }; END { print sum }' file
-	vesk -F: '{ print $1 }' /etc/passwd
+@@ usage
 --- status 1
 
 === -v with an illegal name

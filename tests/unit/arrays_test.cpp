@@ -27,12 +27,7 @@ void setup_arrays()
 	done = true;
 	test_env::init_values(true);
 	test_env::init_symbols();
-	if (stack_bottom == nullptr) {
-		STACK_SIZE = 256;
-		stack_bottom = static_cast<Node **>(std::calloc(STACK_SIZE, sizeof(Node *)));
-		stack_ptr = stack_bottom - 1;
-		stack_top = stack_bottom + STACK_SIZE - 1;
-	}
+	test_env::init_stack(256);
 	if (args_array == nullptr)
 		args_array = static_cast<Node **>(std::calloc(64, sizeof(Node *)));
 	main_frame = make_node(Node_frame);

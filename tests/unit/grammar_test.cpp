@@ -8,6 +8,7 @@
 
 #include "awkgram.hpp"
 #include "frontend/frontend.h"
+#include "test_env.h"
 #include "frontend/grammar.h"
 
 using namespace vesk;
@@ -47,9 +48,7 @@ Parse parse(const char *text, int flags = 0)
 	/* a fresh source list for every program */
 	srcfiles->next = srcfiles->prev = srcfiles;
 	(void) add_srcfile(SOURCE_TEXT, const_cast<char *>(text), srcfiles, nullptr, nullptr);
-	in_parens = in_braces = 0;
-	break_allowed = continue_allowed = 0;
-	want_regexp = want_source = in_print = false;
+	test_env::reset_scanner_modes();
 	testing::internal::CaptureStderr();
 	Parse p;
 	p.status = parse_program(&p.code);

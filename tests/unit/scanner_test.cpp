@@ -7,6 +7,7 @@
 
 #include "awkgram.hpp"
 #include "frontend/frontend.h"
+#include "test_env.h"
 
 using namespace vesk;
 
@@ -38,18 +39,7 @@ std::vector<Tok> scan(const std::vector<Source> &sources, int flags = 0, bool re
 	push_context(new_context());
 	for (const Source &s : sources)
 		(void) add_srcfile(s.kind, const_cast<char *>(s.text.c_str()), srcfiles, nullptr, nullptr);
-	sourcefile = srcfiles->next;
-	lexptr = nullptr;
-	lexeof = false;
-	eof_warned = false;
-	lasttok = 0;
-	sourceline = 0;
-	source = nullptr;
-	in_parens = in_braces = 0;
-	want_regexp = want_source = in_print = false;
-	errcount = 0;
-	if (tokstart == nullptr)
-		tokexpand();
+	test_env::start_scanning();
 
 	std::vector<Tok> out;
 	for (int guard = 0; guard < 100000; guard++) {

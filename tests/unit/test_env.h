@@ -3,6 +3,7 @@
 #pragma once
 
 #include "awk.h"
+#include "frontend/frontend.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -40,6 +41,45 @@ inline void init_symbols()
 	init_symbol_table();
 	if (curr_ctxt == nullptr)
 		push_context(new_context());
+}
+
+/* An evaluation stack of size cells, as init_interpret would make it;
+   made once. */
+inline void init_stack(long size)
+{
+	using namespace vesk;
+	if (stack_bottom != nullptr)
+		return;
+	STACK_SIZE = size;
+	stack_bottom = static_cast<Node **>(std::calloc(STACK_SIZE, sizeof(Node *)));
+	stack_ptr = stack_bottom - 1;
+	stack_top = stack_bottom + STACK_SIZE - 1;
+}
+
+/* The scanner's modes and depth counters as at the start of a program. */
+inline void reset_scanner_modes()
+{
+	using namespace vesk;
+	in_parens = in_braces = 0;
+	break_allowed = continue_allowed = 0;
+	want_regexp = want_source = in_print = false;
+}
+
+/* The scanner at the start of the current context's first source. */
+inline void start_scanning()
+{
+	using namespace vesk;
+	sourcefile = srcfiles->next;
+	lexptr = nullptr;
+	lexeof = false;
+	eof_warned = false;
+	lasttok = 0;
+	sourceline = 0;
+	source = nullptr;
+	errcount = 0;
+	reset_scanner_modes();
+	if (tokstart == nullptr)
+		tokexpand();
 }
 
 inline char *name(const char *s)
