@@ -1,7 +1,9 @@
-// The common header: the shared records (Node, Instruction, ParseContext,
-// ArrayOps), their enumerations, the inline value helpers and the
-// declarations every subsystem uses. Module-private declarations live in
-// each module's own header.
+// The value model every file shares: the node and its reference counts,
+// the instruction record and its opcodes, the array operations table, the
+// run's mode flags and the inline value helpers. What a subsystem offers
+// the others is in the door of its folder (values/values.h, interp/interp.h,
+// frontend/frontend.h, io/io.h, regex/re.h, ext/ext.h, profile/profile.h,
+// debug/debug.h).
 #ifndef VESK_AWK_H
 #define VESK_AWK_H
 
@@ -381,44 +383,6 @@ enum : long { LINT_assign_in_cond = 1, LINT_no_effect = 2 };
 
 namespace vesk {
 
-/* Instruction pool and parse contexts */
-struct InstructionPool {
-	Instruction *block_list;
-	Instruction *free_list;
-};
-
-struct ParseContext {
-	InstructionPool pool;
-	Node symbol_list_head;
-	Instruction rule_list_head;
-	SourceFile *source_list_head;	/* dummy head of a circular list, owned by the context */
-	int32_t saved_sourceline;
-	char *saved_source;
-	void (*install_hook)(Node *symbol);
-	ParseContext *outer;
-};
-
-extern ParseContext *curr_ctxt;
-extern InstructionPool *pool_list;
-extern Node *symbol_list;
-extern SourceFile *srcfiles;
-extern Instruction *rule_list;
-extern void (*install_func)(Node *);
-extern int ctxt_level;
-extern int sourceline;
-extern char *source;
-
-Instruction *bcalloc(int opcode, int count, int line);
-void bcfree(Instruction *);
-void free_bcpool(InstructionPool *pool);
-void free_bc_internal(Instruction *);
-ParseContext *new_context();
-void set_context(ParseContext *);
-ParseContext *push_context(ParseContext *);
-void pop_context();
-bool in_main_context();
-void free_context(ParseContext *, bool keep_globals);
-
 /* ------------------------------------------------------------------ */
 /* Arrays                                                               */
 
@@ -436,58 +400,6 @@ struct ArrayOps {
 	ArrayFn op_store;
 };
 
-enum ListKind : uint32_t {
-	LIST_INDEX = 0x1,
-	LIST_VALUE = 0x2,
-	INDEX_NUM = 0x4,
-	INDEX_STR = 0x8,
-	VALUE_NUM = 0x10,
-	VALUE_STR = 0x20,
-	ORDER_ASC = 0x40,
-	ORDER_DESC = 0x80,
-	LIST_ONE = 0x100,
-};
-enum ListPurpose : int { LIST_FOR_IN = 1, LIST_FOR_ASORT = 2, LIST_FOR_ASORTI = 3 };
-
-extern const ArrayOps null_array_func;
-extern const ArrayOps str_array_func;
-extern const ArrayOps int_array_func;
-extern const ArrayOps cint_array_func;
-extern const ArrayOps *array_types[];
-extern int num_array_types;
-extern char *SUBSEP;
-extern size_t SUBSEPlen;
-extern unsigned long (*hash)(const char *s, size_t len, unsigned long hsize, size_t *code);
-unsigned long awk_hash(const char *s, size_t len, unsigned long hsize, size_t *code);
-unsigned long gst_hash_string(const char *s, size_t len, unsigned long hsize, size_t *code);
-
-bool register_array_func(const ArrayOps *);
-void array_init();
-Node *make_array();
-void null_array(Node *);
-Node **null_lookup(Node *array, Node *subs);
-Node **null_length(Node *array, Node *arg);
-Node **null_afunc(Node *array, Node *arg);
-Node **null_dump(Node *array, Node *arg);
-Node *assoc_copy(Node *src, Node *dest);
-void assoc_dump(Node *array, Node *descriptor);
-const char *make_aname(const Node *array);
-const char *array_vname(const Node *node);
-Node *force_array(Node *node, bool canfatal);
-void set_SUBSEP();
-Node *concat_exp(int nargs, bool use_subsep);
-void adjust_fcall_stack(Node *array, int nsubs);
-void do_delete(Node *array, int nsubs);
-void do_delete_loop(Node *array, Node **lhs);
-Node *do_adump(int nargs);
-Node **assoc_list(Node *array, const char *sort_str, ListPurpose purpose);
-Node *do_asort(int nargs);
-Node *do_asorti(int nargs);
-/* SYMTAB and FUNCTAB hold symbol records: destructive operations on them are
- * fatal ("`delete' is not allowed with SYMTAB"); what names the operation */
-bool is_symbol_table(const Node *array);
-void fatal_if_symbol_table(const Node *array, const char *what);
-
 inline size_t assoc_length(Node *a) { return a->table_size; }
 inline bool assoc_empty(Node *a) { return a->table_size == 0; }
 inline Node **assoc_lookup(Node *a, Node *s) { return a->array_func->op_lookup(a, s); }
@@ -495,7 +407,7 @@ inline void assoc_clear(Node *a) { (void) a->array_func->op_clear(a, nullptr); }
 inline bool assoc_remove(Node *a, Node *s) { return a->array_func->op_remove(a, s) != nullptr; }
 
 /* ------------------------------------------------------------------ */
-/* Globals of the run                                                  */
+/* Mode flags of the run                                               */
 
 enum DoFlags : int {
 	MODE_LINT_INVALID = 0x1,
@@ -527,49 +439,10 @@ inline bool do_sandbox() { return (do_flags & MODE_SANDBOX) != 0; }
 inline bool do_mpfr() { return (do_flags & MODE_BIG_NUMBERS) != 0; }
 inline bool do_non_decimal_data() { return (do_flags & MODE_NON_DECIMAL_DATA) != 0; }
 
-extern int do_optimize;
-extern bool use_lc_numeric;
-extern bool do_binary;
-extern bool disallow_var_assigns;
-extern const char *varfile;
-extern const char *command_file;
-extern const char *myname;
-extern FILE *output_fp;
-extern bool output_is_tty;
-extern int exit_val;
-extern int vesk_mb_cur_max;
-extern struct lconv loc;
-extern int errcount;
-
-/* Special variables: their nodes (installed from varinit) */
-extern Node *ARGC_node, *ARGIND_node, *ARGV_node, *BINMODE_node, *CONVFMT_node,
-	*ENVIRON_node, *ERRNO_node, *FIELDWIDTHS_node, *FILENAME_node, *FNR_node,
-	*FPAT_node, *FS_node, *IGNORECASE_node, *LINT_node, *NF_node, *NR_node,
-	*OFMT_node, *OFS_node, *ORS_node, *PROCINFO_node, *RLENGTH_node, *RSTART_node,
-	*RS_node, *RT_node, *SUBSEP_node, *SYMTAB_node, *FUNCTAB_node, *TEXTDOMAIN_node,
-	*PREC_node, *ROUNDMODE_node;
-
-/* Cached special-variable values, kept by the assign hooks */
-extern long NR, FNR, NF;
-extern int BINMODE;
-extern bool IGNORECASE;
-extern char *OFS, *ORS, *OFMT, *CONVFMT, *TEXTDOMAIN, *RS;
-extern int OFSlen, ORSlen, OFMTidx, CONVFMTidx;
-
-/* number format cache */
-struct FormatEntry { char *text; size_t len; };
-extern FormatEntry *fmt_list;
-extern int fmt_count;
-int fmt_index(Node *n);
-
+/* CONVFMT and its format-cache index, kept by the assign hook; force_string reads them */
+extern char *CONVFMT;
+extern int CONVFMTidx;
 extern Node *Nnull_string;
-extern Node *Null_field;
-extern Node **fields_arr;
-extern bool field0_valid;
-extern Node *node_Boolean[2];
-extern Node **args_array;
-extern int max_args;
-extern unsigned char casetable[256];
 
 /* ------------------------------------------------------------------ */
 /* Free lists and values                                               */
@@ -665,136 +538,6 @@ inline Node *in_array(Node *a, Node *s)
 	return ret != nullptr ? *ret : nullptr;
 }
 
-/* Conversions (number and string) */
-bool is_ieee_magic_val(const char *val);
-double get_ieee_magic_val(const char *val);
-long double_to_long(double d);		/* saturating: NaN and >= 2^63 give LONG_MAX */
-int double_to_status(double d);		/* exit status from a number */
-size_t format_nonfinite(double val, char *buf, size_t size);	/* "+inf", "-inf", "+nan", "-nan" */
-double double_to_int(double d);	/* truncation toward zero */
-double nondec2awknum(const char *str, size_t len);
-/* strtod limited to decimal numbers: no hexadecimal, "inf", "nan", "infinity" */
-double vesk_strtod(const char *s, char **endptr);
-int get_numbase(const char *s, bool use_locale);	/* 8, 10 or 16 */
-
-/* Escapes and wide strings */
-int parse_escape(const char **string_ptr);
-Node *str2wstr(Node *n, size_t **ptr);
-Node *wstr2str(Node *n);
-void r_free_wstr(Node *n);
-inline void free_wstr(Node *n) { if ((n->flags & WSTRCUR) != 0) r_free_wstr(n); }
-const wchar_t *wstrstr(const wchar_t *haystack, size_t hs_len, const wchar_t *needle, size_t needle_len);
-const wchar_t *wcasestrstr(const wchar_t *haystack, size_t hs_len, const wchar_t *needle, size_t needle_len);
-extern bool btowc_cache_valid;
-extern wint_t btowc_cache[256];
-void init_btowc_cache();
-inline wint_t btowc_cached(unsigned char c) { return btowc_cache[c]; }
-
-/* ------------------------------------------------------------------ */
-/* Symbols                                                             */
-
-extern Node *symbol_table;	/* SYMTAB */
-extern Node *func_table;	/* FUNCTAB */
-extern Node *global_table;
-extern Node *param_table;
-
-void init_symbol_table();
-Node *lookup(const char *name);
-Node *install_symbol(char *name, NodeType type);
-Node *remove_symbol(Node *r);
-void destroy_symbol(Node *r);
-void release_symbols(Node *symlist, bool keep_globals);
-void append_symbol(Node *r);
-Node **variable_list();
-Node **function_list(bool sort);
-void print_vars(Node **table, int (*print_func)(FILE *, const char *, ...), FILE *fp);
-/* calls pfunc with each function record of the list until one returns non-zero */
-int foreach_func(Node **table, int (*pfunc)(Node *, void *), void *data);
-Node **get_symbols(int what, bool sort);	/* 1 functions, 2 variables; NULL-terminated, caller frees */
-void load_symbols();
-void release_all_vars();
-Node *make_params(char **pnames, int pcount);
-Node *install_params(Node *func);
-void remove_params(Node *func);
-bool is_all_upper(const char *name);
-
-/* ------------------------------------------------------------------ */
-/* Diagnostics and process exit                                        */
-
-void msg(const char *mesg, ...) __attribute__((format(printf, 1, 2)));
-void warning(const char *mesg, ...) __attribute__((format(printf, 1, 2)));
-void error(const char *mesg, ...) __attribute__((format(printf, 1, 2)));
-[[noreturn]] void r_fatal(const char *mesg, ...) __attribute__((format(printf, 1, 2)));
-void lintwarn(const char *mesg, ...) __attribute__((format(printf, 1, 2)));
-void err(bool isfatal, const char *s, const char *emsg, va_list argp);
-extern void (*lintfunc)(const char *mesg, ...);
-void set_loc(const char *file, int line);
-extern const char *srcfile_for_msg;	/* position recorded by fatal() */
-extern int srcline_for_msg;
-[[noreturn]] void final_exit(int status);
-[[noreturn]] void vesk_exit(int status);
-[[noreturn]] void cant_happen_at(const char *file, int line);
-/* one diagnostic line (empty prefix) written with write(2) only: for signal handlers */
-void signal_msg(const char *text);
-#define fatal (::vesk::set_loc(__FILE__, __LINE__), ::vesk::r_fatal)
-#define cant_happen() ::vesk::cant_happen_at(__FILE__, __LINE__)
-extern sigjmp_buf fatal_tag;
-extern bool fatal_tag_valid;
-
-/* fatal "%s: %s: can't allocate %ld bytes of memory (%s)" */
-[[noreturn]] void alloc_failed(const char *func, const char *what, size_t size);
-inline void *emalloc(size_t size, const char *func, const char *what)
-{
-	void *p = std::malloc(size != 0 ? size : 1);
-	if (p == nullptr)
-		alloc_failed(func, what, size);
-	return p;
-}
-inline void *erealloc(void *old, size_t size, const char *func, const char *what)
-{
-	void *p = std::realloc(old, size != 0 ? size : 1);
-	if (p == nullptr)
-		alloc_failed(func, what, size);
-	return p;
-}
-inline void *ezalloc(size_t size, const char *func, const char *what)
-{
-	void *p = std::calloc(1, size != 0 ? size : 1);
-	if (p == nullptr)
-		alloc_failed(func, what, size);
-	return p;
-}
-char *estrdup(const char *str, size_t len);
-long getenv_long(const char *name);
-size_t optimal_bufsize(int fd, struct stat *stb);
-bool files_are_same(const char *path, const SourceFile *src);
-bool os_isreadable(const InputBuffer *iop, bool *isdir);
-int os_isatty(int fd);
-bool os_isdir(int fd);
-int os_close_on_exec(int fd, const char *name, const char *what, const char *dir);
-const char *vesk_name(const char *filespec);	/* text after the last '/' */
-bool ispath(const char *file);
-bool isdirpunct(int c);
-bool os_is_setuid();
-using SigHandler = void (*)(int);
-SigHandler os_signal(int sig, SigHandler handler);	/* sigaction; returns the previous handler */
-extern const char quote;
-extern const char *defpath;
-extern const char *deflibpath;
-extern const char envsep;
-
-/* ------------------------------------------------------------------ */
-/* Names of opcodes, node types and flags                              */
-
-struct FlagTab { int val; const char *name; };
-const char *opcode2str(int op);
-const char *op2str(int op);
-const char *nodetype2str(int type);
-const char *flags2str(int flags);
-const char *genflags2str(int flags, const FlagTab *table);
-
 } // namespace vesk
-
-#include "services.h"	/* operations other subsystems provide */
 
 #endif

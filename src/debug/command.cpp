@@ -2,6 +2,8 @@
 // parser with its actions, which builds each line's arguments and runs
 // its handler.
 #include "debug/debug.h"
+#include "values/values.h"
+#include "frontend/frontend.h"
 
 namespace vesk {
 

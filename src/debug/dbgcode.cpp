@@ -3,6 +3,11 @@
 // the instruction dump and trace.
 #include "debug/debug.h"
 #include "interp/interp.h"
+#include "values/values.h"
+#include "frontend/frontend.h"
+#include "io/io.h"
+#include "ext/ext.h"
+#include "profile/profile.h"
 
 namespace vesk {
 

@@ -1,6 +1,9 @@
 // The debugger's engine: start-up, the execution hooks, the stop report
 // with its nested command loop, and the run-control commands.
 #include "debug/debug.h"
+#include "values/values.h"
+#include "interp/interp.h"
+#include "frontend/frontend.h"
 
 namespace vesk {
 

@@ -1,5 +1,5 @@
 // The debugger's door: its records, globals and the functions its files
-// share. What the rest of the interpreter calls is declared in services.h.
+// share; at the end, what the rest of the interpreter calls.
 #ifndef VESK_DEBUG_H
 #define VESK_DEBUG_H
 
@@ -333,6 +333,16 @@ int do_dump_instructions(CommandArg *, int);
 int do_trace_instruction(CommandArg *, int);
 void serialize_all();
 void unserialize_all();
+
+/* ------------------------------------------------------------------ */
+/* What the debugger offers the others                                */
+
+void init_debug();
+int debug_prog(Instruction *code);
+int debug_pre_execute(Instruction **pi);
+void debug_post_execute(Instruction *pc);
+void frame_popped();
+Node *execute_code(Instruction *code);
 
 } // namespace vesk
 

@@ -1,6 +1,10 @@
 // Looking at the stopped program: source listing, call frames, and the
 // info, print and set commands.
 #include "debug/debug.h"
+#include "values/values.h"
+#include "interp/interp.h"
+#include "frontend/frontend.h"
+#include "io/io.h"
 #include <fcntl.h>
 
 namespace vesk {

@@ -1,6 +1,8 @@
 // Debugger options, the option file, the program's output file, the
 // paging output and the reader of a replayed command string.
 #include "debug/debug.h"
+#include "values/values.h"
+#include "frontend/frontend.h"
 #include <fcntl.h>
 
 namespace vesk {

@@ -1,6 +1,10 @@
 // Breakpoints, watchpoints, display items and the command lists that
 // breakpoints and watchpoints carry.
 #include "debug/debug.h"
+#include "values/values.h"
+#include "interp/interp.h"
+#include "frontend/frontend.h"
+#include "io/io.h"
 
 namespace vesk {
 

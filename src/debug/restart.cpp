@@ -2,6 +2,8 @@
 // breakpoints, watchpoints, display items and options are written into
 // environment variables and read back by the new process.
 #include "debug/debug.h"
+#include "values/values.h"
+#include "frontend/frontend.h"
 
 namespace vesk {
 

@@ -1,6 +1,7 @@
 // The stack of command sources, the plain line reader, the debugger's
 // error messages and the source command.
 #include "debug/debug.h"
+#include "values/values.h"
 #include <fcntl.h>
 
 namespace vesk {

@@ -5,6 +5,8 @@
 // functions they added stay installed until the process ends.
 #include "ext/ext.h"
 #include "frontend/frontend.h"
+#include "values/values.h"
+#include "interp/interp.h"
 #include <dlfcn.h>
 
 namespace vesk {

@@ -26,6 +26,24 @@ void register_input_parser(InputParser *parser);
 void register_output_wrapper(OutputWrapper *wrapper);
 void register_two_way_processor(TwoWayProcessor *processor);
 
+/* ------------------------------------------------------------------ */
+/* What extensions offer the others                                   */
+
+void init_ext_api();
+void update_ext_api();
+void load_ext(const char *lib_name);
+void print_ext_versions();
+void run_ext_exit_handlers(int exitval);
+void close_extensions();
+Node *awk_value_to_node(const ExtValue *retval);
+extern "C" Node *get_argument(int i);	/* exported to old-style libraries by this name */
+Node *do_ext(int nargs);
+
+/* the names extension functions may take */
+bool is_letter(int c);
+bool is_identchar(int c);
+bool is_valid_identifier(const char *name);
+
 } // namespace vesk
 
 #endif

@@ -4,6 +4,9 @@
 // Node_var_array, a scalar handle a global Node_var, a value handle a
 // Node_val on which the extension holds one reference.
 #include "ext/ext.h"
+#include "values/values.h"
+#include "interp/interp.h"
+#include "frontend/frontend.h"
 
 static_assert(sizeof(ExtValue) == 24 && offsetof(ExtValue, number) == 8 && offsetof(ExtValue, str) == 8
 	      && offsetof(ExtValue, handle) == 8 && offsetof(ExtValue, str_len) == 16, "ExtValue layout");

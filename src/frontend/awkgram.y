@@ -17,6 +17,7 @@
 #include "frontend/frontend.h"
 #include "frontend/grammar.h"
 #include "interp/interp.h"
+#include "values/values.h"
 #define VESK_IN_PARSER 1
 }
 

@@ -5,6 +5,9 @@
 #include "awk.h"
 #include "frontend/frontend.h"
 #include "frontend/grammar.h"
+#include "values/values.h"
+#include "regex/re.h"
+#include "profile/profile.h"
 
 namespace vesk {
 

@@ -1,7 +1,9 @@
 // The front end's door: program sources, the scanner's buffer state and
 // modes, the keyword table, and the parse-time diagnostics that the scanner
-// and the source reader share with the grammar. Token numbers (TK_*) come
-// from the generated awkgram.hpp.
+// and the source reader share with the grammar; then what the rest of the
+// program calls: parsing, variables and their set-up, the command line's
+// globals and the special variables' nodes. Token numbers (TK_*) come from
+// the generated awkgram.hpp.
 #ifndef VESK_FRONTEND_H
 #define VESK_FRONTEND_H
 
@@ -38,14 +40,14 @@ struct SourceFile {
 	int32_t lasttok;
 };
 
-/* add_srcfile, free_srcfile, srcopen and SourceKind: services.h */
+/* add_srcfile, free_srcfile and SourceKind: below; srcopen: io/io.h */
 int include_source(Instruction *file_token);
 int load_library(Instruction *file_token);
 void next_sourcefile();
 char *get_src_buf();
 
 /* Scanner buffer state, shared by the source reader, the scanner and
- * yyerror; defined in source.cpp (source, sourceline and errcount: awk.h). */
+ * yyerror; defined in source.cpp (source and sourceline: values/values.h). */
 extern SourceFile *sourcefile;	/* being scanned; the list head when done */
 extern char *lexptr_begin;	/* start of the buffer being scanned */
 extern char *lexptr;		/* next byte; NULL before the source's first read */
@@ -115,7 +117,6 @@ extern const KeywordEntry tokentab[NUM_TOKENTAB];
 extern int32_t tokentab_warned[NUM_TOKENTAB];	/* KW_* diagnostics given per row */
 
 int check_special(const char *name);
-/* getfname: services.h */
 
 /* ------------------------------------------------------------------ */
 /* Parse-time diagnostics and message template (awkgram.y)              */
@@ -127,6 +128,73 @@ void lintwarn_ln(int line, const char *m, ...) __attribute__((format(printf, 2, 
 void print_included_from();
 void dumpintlstr(const char *str, size_t len);
 void dumpintlstr2(const char *str1, size_t len1, const char *str2, size_t len2);
+
+/* ------------------------------------------------------------------ */
+/* What the front end offers the others                               */
+
+int vesk_main(int argc, char **argv);
+int parse_program(Instruction **pcode);
+void init_vars();
+Node *load_procinfo();
+Node *load_environ();
+const char *get_spec_varname(HookFn fptr);
+Node *variable(int line, char *name, NodeType type);
+void register_deferred_variable(const char *name, Node *(*load_func)());
+void dump_vars(const char *fname);
+void valinfo(Node *n, int (*print_func)(FILE *, const char *, ...), FILE *fp);
+void track_ext_func(const char *name);
+extern char **d_argv;	/* copy of the command line, for a debugger restart */
+bool arg_assign(char *arg, bool initing);
+bool is_std_var(const char *var);
+bool is_off_limits_var(const char *var);
+void update_global_values();
+void dump_funcs();
+void shadow_funcs();
+void init_args(int argc0, int argc, const char *argv0, char **argv);
+const char *getfname(BuiltinFn fptr);
+void init_fds();
+
+/* program sources */
+enum SourceKind : int {
+	SOURCE_TEXT = 1,
+	SOURCE_STDIN = 2,
+	SOURCE_FILE = 3,
+	SOURCE_INCLUDE = 4,
+	SOURCE_LIBRARY = 5,
+};
+SourceFile *new_source_list();	/* a zeroed dummy head linked to itself both ways */
+SourceFile *add_srcfile(int stype, char *src, SourceFile *curr, bool *already_included, int *errcode);
+void free_srcfile(SourceFile *thisfile);
+
+/* the main program list */
+extern Instruction *code_block;
+
+/* globals of the run, set from the command line (main.cpp; errcount: awkgram.y) */
+extern int do_optimize;
+extern bool use_lc_numeric;
+extern bool do_binary;
+extern bool disallow_var_assigns;
+extern const char *varfile;
+extern const char *command_file;
+extern const char *myname;
+extern FILE *output_fp;
+extern bool output_is_tty;
+extern int exit_val;
+extern int vesk_mb_cur_max;
+extern struct lconv loc;
+extern int errcount;
+
+/* Special variables: their nodes (installed from varinit) */
+extern Node *ARGC_node, *ARGIND_node, *ARGV_node, *BINMODE_node, *CONVFMT_node,
+	*ENVIRON_node, *ERRNO_node, *FIELDWIDTHS_node, *FILENAME_node, *FNR_node,
+	*FPAT_node, *FS_node, *IGNORECASE_node, *LINT_node, *NF_node, *NR_node,
+	*OFMT_node, *OFS_node, *ORS_node, *PROCINFO_node, *RLENGTH_node, *RSTART_node,
+	*RS_node, *RT_node, *SUBSEP_node, *SYMTAB_node, *FUNCTAB_node, *TEXTDOMAIN_node,
+	*PREC_node, *ROUNDMODE_node;
+
+/* argument space of the calls (awkgram.y) */
+extern Node **args_array;
+extern int max_args;
 
 } // namespace vesk
 

@@ -6,6 +6,12 @@
 #include "frontend/getopt.h"
 #include "frontend/startup.h"
 #include "io/io.h"
+#include "values/values.h"
+#include "interp/interp.h"
+#include "regex/re.h"
+#include "ext/ext.h"
+#include "profile/profile.h"
+#include "debug/debug.h"
 
 #include <cctype>
 

@@ -4,6 +4,8 @@
 #include <strings.h>
 #include "awkgram.hpp"
 #include "frontend/frontend.h"
+#include "values/values.h"
+#include "interp/interp.h"
 
 namespace vesk {
 

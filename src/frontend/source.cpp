@@ -3,6 +3,9 @@
 // one source to the next.
 #include "awkgram.hpp"
 #include "frontend/frontend.h"
+#include "values/values.h"
+#include "io/io.h"
+#include "ext/ext.h"
 
 namespace vesk {
 

@@ -3,6 +3,10 @@
 // accepts, the dialects that reserve it and the built-in's handler.
 #include "awkgram.hpp"
 #include "frontend/frontend.h"
+#include "values/values.h"
+#include "interp/interp.h"
+#include "io/io.h"
+#include "ext/ext.h"
 
 namespace vesk {
 

@@ -3,6 +3,10 @@
 // and returns a new value holding one reference.
 #include "awk.h"
 #include "regex/regex.h"
+#include "values/values.h"
+#include "interp/interp.h"
+#include "frontend/frontend.h"
+#include "io/io.h"
 
 #include <cctype>
 #include <cmath>

@@ -2,6 +2,9 @@
 // handler behind sub, gsub and gensub.
 #include "awk.h"
 #include "regex/re.h"
+#include "values/values.h"
+#include "interp/interp.h"
+#include "frontend/frontend.h"
 
 #include <cctype>
 

@@ -1,6 +1,8 @@
 // Comparison of values, the truth of a value, and the case-folding table.
 #include "awk.h"
 #include "interp/interp.h"
+#include "values/values.h"
+#include "frontend/frontend.h"
 
 #include <cctype>
 #include <cwchar>

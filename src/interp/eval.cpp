@@ -3,6 +3,7 @@
 #include "awk.h"
 #include "interp/interp.h"
 #include "interp/interpret.h"
+#include "values/values.h"
 
 namespace vesk {
 
@@ -22,7 +23,6 @@ Node *bare_exit_value()
 	}
 	return keep;
 }
-bool do_itrace;
 
 /* Output to a pipe or file is written in large blocks: a print statement
    costs no system call. A terminal keeps its line discipline; print

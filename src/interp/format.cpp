@@ -8,6 +8,9 @@
 #include <cmath>
 
 #include "io/io.h"
+#include "values/values.h"
+#include "interp/interp.h"
+#include "frontend/frontend.h"
 
 namespace vesk {
 

@@ -3,6 +3,10 @@
 // counters, the cache of number formats and the setters of ERRNO.
 #include "awk.h"
 #include "interp/interp.h"
+#include "values/values.h"
+#include "frontend/frontend.h"
+#include "io/io.h"
+#include "ext/ext.h"
 
 #include <cctype>
 

@@ -1,10 +1,12 @@
-// The interpreter's own door: saved rule states, the execution hooks and
-// the frame routines shared by the files of src/interp/. What other
-// subsystems call is in services.h.
+// The interpreter's door: saved rule states, the execution hooks and the
+// frame routines shared by the files of src/interp/; then what the other
+// subsystems call: the evaluation stack, the loop, the special-variable
+// hooks, print and printf, the built-ins and the names of opcodes.
 #ifndef VESK_INTERP_H
 #define VESK_INTERP_H
 
 #include "awk.h"
+#include "values/values.h"
 
 namespace vesk {
 
@@ -42,10 +44,205 @@ extern bool exit_status_given;
 /* Lint findings go through lintfunc, which may be fatal. */
 #define lint_msg (::vesk::set_loc(__FILE__, __LINE__), *::vesk::lintfunc)
 
+/* ------------------------------------------------------------------ */
+/* What the interpreter offers the others                             */
+
+extern Node **stack_bottom;
+extern Node **stack_ptr;
+extern Node **stack_top;
+extern long STACK_SIZE;
+extern Node *frame_ptr;
+extern Node **fcall_list;
+extern long fcall_count;
+extern int currule;		/* RuleKind of the running rule */
+
+Node **grow_stack();
+
+inline void PUSH(Node *n)
+{
+	if (stack_ptr < stack_top)
+		*++stack_ptr = n;
+	else
+		*grow_stack() = n;
+}
+inline Node *POP() { return *stack_ptr--; }
+inline Node *TOP() { return *stack_ptr; }
+inline Node *PEEK(long n) { return *(stack_ptr - n); }
+inline long stack_depth() { return stack_ptr - stack_bottom + 1; }
+inline void REPLACE(Node *n) { *stack_ptr = n; }
+inline bool stack_empty() { return stack_ptr < stack_bottom; }
+
+[[noreturn]] void fatal_array_in_scalar(const Node *array);
+
+inline Node *POP_SCALAR()
+{
+	Node *t = POP();
+	if (t->type == Node_var_array)
+		fatal_array_in_scalar(t);
+	return t;
+}
+inline Node *TOP_SCALAR()
+{
+	Node *t = TOP();
+	if (t->type == Node_var_array)
+		fatal_array_in_scalar(t);
+	return t;
+}
+inline Node *POP_ARRAY()
+{
+	Node *t = POP();
+	return t->type == Node_var_array ? t : force_array(t, true);
+}
+inline Node *POP_PARAM()
+{
+	Node *t = POP();
+	return t->type == Node_var_array ? t : force_array(t, false);
+}
+/* pop a value pushed as a number argument and convert it */
+inline Node *POP_NUMBER() { return force_number(POP_SCALAR()); }
+inline Node *POP_STRING() { return force_string(POP_SCALAR()); }
+inline Node *TOP_NUMBER() { return force_number(TOP_SCALAR()); }
+inline Node *TOP_STRING() { return force_string(TOP_SCALAR()); }
 /* Stack items that are value cells, not values. */
 inline void PUSH_CELL(Node **cell) { PUSH(reinterpret_cast<Node *>(cell)); }
 inline Node **POP_CELL() { return reinterpret_cast<Node **>(POP()); }
 inline Node **TOP_CELL() { return reinterpret_cast<Node **>(TOP()); }
+
+void PUSH_CODE(Instruction *code);
+Instruction *POP_CODE();
+Instruction *unwind_stack(long n);
+void pop_frame();
+void dump_fcall_stack(FILE *fp);
+int register_exec_hook(int (*preh)(Instruction **), void (*posth)(Instruction *));
+Node **r_get_lhs(Node *n, bool reference);
+Node **r_get_field(Node *n, HookFn *assign, bool reference);
+void op_assign(int op);
+double calc_exp(double x1, double x2);
+void push_exec_state(Instruction *cont, int rule, char *src, Node **sp);
+Instruction *pop_exec_state(int *rule, char **src, long *sp_depth);
+
+/* the interpreter */
+void init_interpret();
+extern int (*interpret)(Instruction *);
+bool eval_condition(Node *t);
+int cmp_nodes(Node *t1, Node *t2);
+int cmp_scalars();
+int r_interpret(Instruction *);
+int h_interpret(Instruction *);
+extern bool exiting;
+
+/* special-variable hooks of the interpreter */
+void set_IGNORECASE();
+void set_BINMODE();
+void set_LINT();
+void set_TEXTDOMAIN();
+void set_OFS();
+void set_ORS();
+void set_OFMT();
+void set_CONVFMT();
+void set_ROUNDMODE();
+void set_PREC();
+void update_NR();
+void update_NF();
+void update_FNR();
+void load_casetable();
+int fmt_ok(Node *n);
+void update_ERRNO_int(int errcode);
+void update_ERRNO_string(const char *string);
+void unset_ERRNO();
+FILE *stdfile(const char *name, size_t len);
+
+/* printf engine and print */
+Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_args);
+Node *do_sprintf(int nargs);
+void do_printf(int nargs, int redirtype);
+void do_print(int nargs, int redirtype);
+void do_print_rec(int nargs, int redirtype);
+void efwrite(const void *ptr, size_t size, size_t count, FILE *fp, const char *from,
+	     Redirection *rp, bool flush);
+Node *printf_common(int nargs);
+size_t mbc_byte_count(const char *ptr, size_t numchars);
+size_t mbc_char_count(const char *ptr, size_t numbytes);
+bool isnan_f(float x);
+bool isnan_d(double x);
+bool isnan_ld(long double x);
+bool isinf_f(float x);
+bool isinf_d(double x);
+bool isinf_ld(long double x);
+
+/* built-ins (handlers named by the keyword table) */
+Node *do_exp(int nargs);
+Node *do_fflush(int nargs);
+Node *do_index(int nargs);
+Node *do_int(int nargs);
+Node *do_isarray(int nargs);
+Node *do_length(int nargs);
+Node *do_log(int nargs);
+Node *do_sqrt(int nargs);
+Node *do_strftime(int nargs);
+Node *do_systime(int nargs);
+Node *do_mktime(int nargs);
+Node *do_system(int nargs);
+Node *do_tolower(int nargs);
+Node *do_toupper(int nargs);
+Node *do_atan2(int nargs);
+Node *do_sin(int nargs);
+Node *do_cos(int nargs);
+Node *do_rand(int nargs);
+Node *do_srand(int nargs);
+Node *do_match(int nargs);
+Node *do_sub(int nargs, unsigned int flags);
+Node *do_substr(int nargs);
+Node *do_lshift(int nargs);
+Node *do_rshift(int nargs);
+Node *do_and(int nargs);
+Node *do_or(int nargs);
+Node *do_xor(int nargs);
+Node *do_compl(int nargs);
+Node *do_strtonum(int nargs);
+Node *do_dcgettext(int nargs);
+Node *do_dcngettext(int nargs);
+Node *do_bindtextdomain(int nargs);
+int strncasecmpmbs(const unsigned char *s1, const unsigned char *s2, size_t n);
+/* the program's own random-number generator */
+long vesk_random();
+void vesk_srandom(unsigned long seed);
+char *vesk_initstate(unsigned long seed, char *arg_state, long n);
+char *vesk_setstate(char *arg_state);
+Node *make_integer(uint64_t n);
+uint64_t adjust_uint(uint64_t n);
+double Floor(double x);
+double Ceil(double x);
+void wide_toupper(wchar_t *wstr, size_t len);
+void wide_tolower(wchar_t *wstr, size_t len);
+void index_multibyte_buffer(const char *src, char *dest, int len);
+
+/* Cached special-variable values, kept by the assign hooks (CONVFMT: awk.h) */
+extern int BINMODE;
+extern bool IGNORECASE;
+extern char *OFS, *ORS, *OFMT, *TEXTDOMAIN;
+extern int OFSlen, ORSlen, OFMTidx;
+
+/* number format cache */
+struct FormatEntry { char *text; size_t len; };
+extern FormatEntry *fmt_list;
+extern int fmt_count;
+int fmt_index(Node *n);
+
+extern Node *node_Boolean[2];
+extern unsigned char casetable[256];
+
+/* number conversions of the built-ins */
+double double_to_int(double d);	/* truncation toward zero */
+double nondec2awknum(const char *str, size_t len);
+
+struct FlagTab { int val; const char *name; };
+const char *opcode2str(int op);
+const char *op2str(int op);
+const char *nodetype2str(int type);
+const char *flags2str(int flags);
+const char *genflags2str(int flags, const FlagTab *table);
+extern const char *const nodetypes[];
 
 } // namespace vesk
 

@@ -7,6 +7,11 @@
 #include "awk.h"
 #include "interp/interp.h"
 #include "ext/veskapi.h"	/* ExtValue: the result record of a new-style extension call */
+#include "values/values.h"
+#include "frontend/frontend.h"
+#include "io/io.h"
+#include "regex/re.h"
+#include "ext/ext.h"
 
 #include <cmath>
 

@@ -3,6 +3,8 @@
 #include "awk.h"
 #include "interp/interp.h"
 #include "io/io.h"
+#include "values/values.h"
+#include "frontend/frontend.h"
 
 namespace vesk {
 

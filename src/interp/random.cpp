@@ -2,6 +2,8 @@
 // (seeded by the minimal standard generator), so that the sequences do not
 // depend on the platform's C library.
 #include "awk.h"
+#include "values/values.h"
+#include "interp/interp.h"
 
 #include <ctime>
 

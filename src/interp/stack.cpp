@@ -3,6 +3,9 @@
 // several instructions share.
 #include "awk.h"
 #include "interp/interp.h"
+#include "values/values.h"
+#include "io/io.h"
+#include "debug/debug.h"
 
 #include <cmath>
 

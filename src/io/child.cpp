@@ -1,6 +1,9 @@
 // Child processes: input pipes, co-processes on two pipes or on a
 // pseudo-terminal, and reaping.
 #include "io/io.h"
+#include "values/values.h"
+#include "interp/interp.h"
+#include "frontend/frontend.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>

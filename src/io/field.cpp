@@ -5,6 +5,10 @@
 // $0 and are split lazily, only as far as the highest field asked for.
 #include "io/io.h"
 #include "io/iore.h"
+#include "values/values.h"
+#include "interp/interp.h"
+#include "frontend/frontend.h"
+#include "regex/re.h"
 
 #include <cerrno>
 #include <cwchar>

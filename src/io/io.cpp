@@ -2,6 +2,10 @@
 // read time-outs and getline.
 #include "io/io.h"
 #include "io/iore.h"
+#include "values/values.h"
+#include "interp/interp.h"
+#include "frontend/frontend.h"
+#include "regex/re.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,8 +1,8 @@
 // Records, fields and input/output: the input buffer and its extension
 // handle, the redirection and its output handle, the record scanners and
-// the field splitters. The declarations other subsystems call are in
-// services.h; these are shared by the files of src/io/ and by the code
-// that reads the records (print, fflush, extensions, debugger).
+// the field splitters, shared by the files of src/io/ and by the code that
+// reads the records (print, fflush, extensions, debugger); at the end, what
+// the rest of the program calls.
 #ifndef VESK_IO_H
 #define VESK_IO_H
 
@@ -221,6 +221,56 @@ extern FieldSplitter parse_field;
 
 /* the whole record, for get_field */
 constexpr long UNLIMITED = LONG_MAX - 1;
+
+/* ------------------------------------------------------------------ */
+/* What records and input/output offer the others                     */
+
+/* record counters and RS, cached by the assign hooks */
+extern long NR, FNR, NF;
+extern char *RS;
+extern Node *Null_field;
+extern Node **fields_arr;
+extern bool field0_valid;
+
+void init_fields();
+void init_io();
+int devopen(const char *name, const char *mode);
+char *find_source(const char *src, struct stat *stb, int *errcode, bool is_extlib);
+void set_FS();
+void set_RS();
+void set_FIELDWIDTHS();
+void set_FPAT();
+void set_NF();
+void set_NR();
+void set_FNR();
+int current_field_sep();
+void update_PROCINFO_str(const char *subscript, const char *str);
+void update_PROCINFO_num(const char *subscript, double val);
+
+extern InputBuffer *curfile;
+int nextfile(InputBuffer **curfile, bool skipping);
+void after_beginfile(InputBuffer **curfile);
+int inrec(InputBuffer *iop, int *errcode);
+Node *do_getline(int into_variable, InputBuffer *iop);
+Node *do_getline_redir(int into_variable, int redirtype);
+int close_io(bool *stdio_problem);
+
+Node **get_field(long num, HookFn *assign);
+void invalidate_field0();
+void reset_record();
+void set_record(const char *buf, size_t cnt);
+void set_field(long num, char *str, size_t len, Node *target = nullptr);
+void rebuild_record();
+
+Redirection *redirect(Node *redir_exp, int redirtype, int *errflg);
+Redirection *getredirect(const char *str, size_t len);
+int flush_io();
+Node *do_split(int nargs);
+Node *do_patsplit(int nargs);
+Node *do_close(int nargs);
+const char *input_name(InputBuffer *iop);	/* the name at the start of its InputHandle */
+extern bool in_io_child;	/* a forked child before exec: fatal writes with write(2), _exit(2) */
+int srcopen(SourceFile *s);	/* the descriptor to read a program source from */
 
 } // namespace vesk
 

@@ -2,6 +2,8 @@
 // (AWKLIBPATH), and opening a program source for reading.
 #include "awk.h"
 #include "frontend/frontend.h"
+#include "values/values.h"
+#include "io/io.h"
 
 namespace vesk {
 

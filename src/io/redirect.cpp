@@ -2,6 +2,8 @@
 // printf and getline, close, fflush/system flushing, the end-of-run
 // close, and descriptor multiplexing when the process runs out of them.
 #include "io/io.h"
+#include "values/values.h"
+#include "interp/interp.h"
 
 #include <fcntl.h>
 #include <strings.h>

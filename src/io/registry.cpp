@@ -3,6 +3,7 @@
 // offered to them; at most one member of a registry may claim it.
 #include "io/io.h"
 #include "ext/ext.h"
+#include "values/values.h"
 
 /* the extension header's handles are the io code's handles */
 static_assert(sizeof(::InputHandle) == sizeof(vesk::InputHandle), "InputHandle layout");

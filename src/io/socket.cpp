@@ -1,6 +1,7 @@
 // Opening files by name: "-", the /dev/ special names, and the network
 // names /inet[4]/protocol/local-port/host/remote-port.
 #include "io/io.h"
+#include "values/values.h"
 
 #include <cctype>
 #include <fcntl.h>

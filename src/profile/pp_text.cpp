@@ -2,6 +2,8 @@
 // literals, numbers, the precedence table, joining of stacked texts,
 // redirection operators, and the printing of one user function.
 #include "profile/profile.h"
+#include "values/values.h"
+#include "interp/interp.h"
 
 namespace vesk {
 

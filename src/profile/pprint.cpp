@@ -5,6 +5,8 @@
 // code generator keeps under pretty-printing.
 #include "profile/profile.h"
 #include "interp/interp.h"
+#include "values/values.h"
+#include "frontend/frontend.h"
 
 namespace vesk {
 

@@ -5,6 +5,8 @@
 
 #include "profile/profile.h"
 #include "frontend/frontend.h"
+#include "values/values.h"
+#include "interp/interp.h"
 
 namespace vesk {
 

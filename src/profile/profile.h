@@ -1,6 +1,6 @@
 // Pretty-printer and profiler, inside the module: the profile stream, line
 // indentation, the text stack of expression pieces and the text functions.
-// The operations the rest of the program calls are in services.h.
+// At the end, the operations the rest of the program calls.
 #ifndef VESK_PROFILE_H
 #define VESK_PROFILE_H
 
@@ -42,6 +42,18 @@ char *pp_concat(const char *a, const char *b, const char *c);
 
 void pprint(Instruction *start, Instruction *end, bool in_header);
 void reset_rule_headings();
+
+/* ------------------------------------------------------------------ */
+/* What the pretty-printer offers the others                          */
+
+void set_prof_file(const char *filename);
+void init_profiling_signals();
+void dump_prog(Instruction *code);
+int pp_func(Node *f, void *data);
+void pp_string_fp(int (*print_func)(FILE *, const char *, ...), FILE *fp, const char *in_str,
+		  size_t len, int delim, bool breaklines);
+/* printed text of a RedirectType (" > ", " | " ...); fatal outside 0 to 6 */
+const char *redir2str(int redirtype);
 
 } // namespace vesk
 

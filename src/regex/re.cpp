@@ -2,6 +2,9 @@
 // compiles it into both, and answers searches with the DFA first when no
 // position is wanted.
 #include "regex/re.h"
+#include "values/values.h"
+#include "interp/interp.h"
+#include "frontend/frontend.h"
 
 namespace vesk {
 

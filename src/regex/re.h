@@ -24,6 +24,17 @@ struct CompiledRegex {
 /* research flags */
 enum : int { RESEARCH_WANT_POSITION = 1, RESEARCH_NOT_AT_LINE_START = 2 };
 
+/* ------------------------------------------------------------------ */
+/* The glue                                                           */
+
+void resetup();
+CompiledRegex *make_regexp(const char *s, size_t len, bool ignorecase, bool dfa, bool canfatal);
+CompiledRegex *re_update(Node *t);
+long research(CompiledRegex *rp, const char *str, int start, size_t len, int flags);
+bool avoid_dfa(Node *re, const char *str, size_t len);
+void refree(CompiledRegex *rp);
+bool reisstring(const char *text, size_t len, CompiledRegex *re, const char *buf);
+
 } // namespace vesk
 
 #endif

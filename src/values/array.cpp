@@ -3,6 +3,10 @@
 // subscript joining and the structure dump.
 #include "awk.h"
 #include "values/array.h"
+#include "values/values.h"
+#include "interp/interp.h"
+#include "frontend/frontend.h"
+#include "io/io.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,6 +4,7 @@
 #define VESK_VALUES_ARRAY_H
 
 #include "awk.h"
+#include "values/values.h"
 
 namespace vesk {
 

@@ -2,6 +2,8 @@
 // power-of-two range of keys; other subscripts go to an overflow array.
 #include "awk.h"
 #include "values/array.h"
+#include "values/values.h"
+#include "frontend/frontend.h"
 
 #include <cmath>
 

@@ -1,5 +1,8 @@
 // The instruction pool and parse contexts.
 #include "awk.h"
+#include "values/values.h"
+#include "frontend/frontend.h"
+#include "regex/re.h"
 
 namespace vesk {
 

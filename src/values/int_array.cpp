@@ -2,6 +2,8 @@
 // two keys per bucket; other subscripts go to a private string array.
 #include "awk.h"
 #include "values/array.h"
+#include "values/values.h"
+#include "frontend/frontend.h"
 
 #include <cctype>
 #include <cmath>

@@ -1,5 +1,9 @@
 // Diagnostics in their one form, and the end of the process.
 #include "awk.h"
+#include "values/values.h"
+#include "frontend/frontend.h"
+#include "io/io.h"
+#include "ext/ext.h"
 
 #include <cctype>
 

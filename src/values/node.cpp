@@ -3,6 +3,10 @@
 #include "awk.h"
 #include "values/array.h"
 #include "regex/regex.h"
+#include "values/values.h"
+#include "interp/interp.h"
+#include "frontend/frontend.h"
+#include "io/io.h"
 
 #include <cctype>
 #include <cmath>

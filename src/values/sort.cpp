@@ -3,6 +3,8 @@
 #include "awk.h"
 #include "values/array.h"
 #include "interp/interp.h"
+#include "values/values.h"
+#include "frontend/frontend.h"
 
 #include <cctype>
 

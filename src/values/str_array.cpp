@@ -1,6 +1,8 @@
 // String-keyed arrays: a chained hash table from subscript text to value.
 #include "awk.h"
 #include "values/array.h"
+#include "values/values.h"
+#include "frontend/frontend.h"
 
 namespace vesk {
 

@@ -2,6 +2,8 @@
 // being parsed, symbol lists of parse contexts and the listings.
 #include "awk.h"
 #include "values/array.h"
+#include "values/values.h"
+#include "frontend/frontend.h"
 
 #include <algorithm>
 #include <cctype>

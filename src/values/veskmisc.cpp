@@ -1,5 +1,6 @@
 // Operating-system glue shared by every platform: the path conventions. The POSIX part is posix/veskmisc.cpp.
 #include "awk.h"
+#include "values/values.h"
 
 namespace vesk {
 

@@ -3,6 +3,9 @@
 #include "awk.h"
 #include "values/array.h"
 #include "test_env.h"
+#include "values/values.h"
+#include "interp/interp.h"
+#include "frontend/frontend.h"
 
 #include <gtest/gtest.h>
 

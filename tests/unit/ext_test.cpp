@@ -3,6 +3,7 @@
 // extension from corrupting arrays and variables.
 #include "ext/ext.h"
 #include "test_env.h"
+#include "values/values.h"
 
 #include <gtest/gtest.h>
 

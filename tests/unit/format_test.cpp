@@ -5,6 +5,8 @@
 #include <string>
 
 #include "awk.h"
+#include "interp/interp.h"
+#include "frontend/frontend.h"
 
 using namespace vesk;
 

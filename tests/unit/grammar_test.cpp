@@ -10,6 +10,11 @@
 #include "frontend/frontend.h"
 #include "test_env.h"
 #include "frontend/grammar.h"
+#include "values/values.h"
+#include "interp/interp.h"
+#include "io/io.h"
+#include "regex_test_names.h"
+#include "regex/re.h"
 
 using namespace vesk;
 

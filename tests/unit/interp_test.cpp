@@ -8,6 +8,7 @@
 
 #include "awk.h"
 #include "interp/interp.h"
+#include "values/values.h"
 
 using namespace vesk;
 

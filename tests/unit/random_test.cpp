@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "awk.h"
+#include "values/values.h"
+#include "interp/interp.h"
 
 using namespace vesk;
 

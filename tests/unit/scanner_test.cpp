@@ -8,6 +8,8 @@
 #include "awkgram.hpp"
 #include "frontend/frontend.h"
 #include "test_env.h"
+#include "values/values.h"
+#include "interp/interp.h"
 
 using namespace vesk;
 

@@ -2,6 +2,7 @@
 // instruction pool and parse contexts.
 #include "awk.h"
 #include "test_env.h"
+#include "values/values.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,9 @@
 
 #include "awk.h"
 #include "frontend/frontend.h"
+#include "values/values.h"
+#include "interp/interp.h"
+#include "io/io.h"
 
 #include <cstdarg>
 #include <cstdio>

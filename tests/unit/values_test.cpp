@@ -2,6 +2,10 @@
 // escape sequences; wide strings; diagnostics and the fatal exit.
 #include "awk.h"
 #include "test_env.h"
+#include "values/values.h"
+#include "interp/interp.h"
+#include "frontend/frontend.h"
+#include "io/io.h"
 
 #include <gtest/gtest.h>
 

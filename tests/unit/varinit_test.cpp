@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "awk.h"
+#include "values/values.h"
+#include "interp/interp.h"
+#include "frontend/frontend.h"
+#include "io/io.h"
 
 namespace {
 

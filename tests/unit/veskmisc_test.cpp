@@ -10,6 +10,8 @@
 #include "frontend/frontend.h"
 #include "io/io.h"
 #include "test_env.h"
+#include "values/values.h"
+#include "profile/profile.h"
 
 namespace {
 

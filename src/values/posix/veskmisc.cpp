@@ -3,6 +3,7 @@
 #include "awk.h"
 #include "io/io.h"
 #include "frontend/frontend.h"
+#include "values/values.h"
 #include <cctype>
 #include <fcntl.h>
 

@@ -1,0 +1,229 @@
+// The values folder's door: the instruction pool and the parse contexts,
+// arrays, conversions, escapes and wide strings, symbols, diagnostics and
+// the process exit, allocation and the operating-system glue. The records
+// themselves (Node, Instruction, ArrayOps) and the inline value helpers are
+// in awk.h; array.h is the array types' own.
+#ifndef VESK_VALUES_VALUES_H
+#define VESK_VALUES_VALUES_H
+
+#include "awk.h"
+
+namespace vesk {
+
+/* ------------------------------------------------------------------ */
+/* Instruction pool and parse contexts                                */
+
+struct InstructionPool {
+	Instruction *block_list;
+	Instruction *free_list;
+};
+
+struct ParseContext {
+	InstructionPool pool;
+	Node symbol_list_head;
+	Instruction rule_list_head;
+	SourceFile *source_list_head;	/* dummy head of a circular list, owned by the context */
+	int32_t saved_sourceline;
+	char *saved_source;
+	void (*install_hook)(Node *symbol);
+	ParseContext *outer;
+};
+
+extern ParseContext *curr_ctxt;
+extern InstructionPool *pool_list;
+extern Node *symbol_list;
+extern SourceFile *srcfiles;
+extern Instruction *rule_list;
+extern void (*install_func)(Node *);
+extern int ctxt_level;
+extern int sourceline;
+extern char *source;
+
+Instruction *bcalloc(int opcode, int count, int line);
+void bcfree(Instruction *);
+void free_bcpool(InstructionPool *pool);
+void free_bc_internal(Instruction *);
+ParseContext *new_context();
+void set_context(ParseContext *);
+ParseContext *push_context(ParseContext *);
+void pop_context();
+bool in_main_context();
+void free_context(ParseContext *, bool keep_globals);
+
+/* ------------------------------------------------------------------ */
+/* Arrays                                                             */
+
+enum ListKind : uint32_t {
+	LIST_INDEX = 0x1,
+	LIST_VALUE = 0x2,
+	INDEX_NUM = 0x4,
+	INDEX_STR = 0x8,
+	VALUE_NUM = 0x10,
+	VALUE_STR = 0x20,
+	ORDER_ASC = 0x40,
+	ORDER_DESC = 0x80,
+	LIST_ONE = 0x100,
+};
+enum ListPurpose : int { LIST_FOR_IN = 1, LIST_FOR_ASORT = 2, LIST_FOR_ASORTI = 3 };
+
+extern const ArrayOps null_array_func;
+extern const ArrayOps str_array_func;
+extern const ArrayOps int_array_func;
+extern const ArrayOps cint_array_func;
+extern const ArrayOps *array_types[];
+extern int num_array_types;
+extern char *SUBSEP;
+extern size_t SUBSEPlen;
+extern unsigned long (*hash)(const char *s, size_t len, unsigned long hsize, size_t *code);
+unsigned long awk_hash(const char *s, size_t len, unsigned long hsize, size_t *code);
+unsigned long gst_hash_string(const char *s, size_t len, unsigned long hsize, size_t *code);
+
+bool register_array_func(const ArrayOps *);
+void array_init();
+Node *make_array();
+void null_array(Node *);
+Node **null_lookup(Node *array, Node *subs);
+Node **null_length(Node *array, Node *arg);
+Node **null_afunc(Node *array, Node *arg);
+Node **null_dump(Node *array, Node *arg);
+Node *assoc_copy(Node *src, Node *dest);
+void assoc_dump(Node *array, Node *descriptor);
+const char *make_aname(const Node *array);
+const char *array_vname(const Node *node);
+Node *force_array(Node *node, bool canfatal);
+void set_SUBSEP();
+Node *concat_exp(int nargs, bool use_subsep);
+void adjust_fcall_stack(Node *array, int nsubs);
+void do_delete(Node *array, int nsubs);
+void do_delete_loop(Node *array, Node **lhs);
+Node *do_adump(int nargs);
+Node **assoc_list(Node *array, const char *sort_str, ListPurpose purpose);
+Node *do_asort(int nargs);
+Node *do_asorti(int nargs);
+/* SYMTAB and FUNCTAB hold symbol records: destructive operations on them are
+ * fatal ("`delete' is not allowed with SYMTAB"); what names the operation */
+bool is_symbol_table(const Node *array);
+void fatal_if_symbol_table(const Node *array, const char *what);
+int cmp_strings(const Node *t1, const Node *t2);	/* three-way, as the sort orders want */
+
+/* ------------------------------------------------------------------ */
+/* Conversions (number and string)                                    */
+
+bool is_ieee_magic_val(const char *val);
+double get_ieee_magic_val(const char *val);
+long double_to_long(double d);		/* saturating: NaN and >= 2^63 give LONG_MAX */
+int double_to_status(double d);		/* exit status from a number */
+size_t format_nonfinite(double val, char *buf, size_t size);	/* "+inf", "-inf", "+nan", "-nan" */
+/* strtod limited to decimal numbers: no hexadecimal, "inf", "nan", "infinity" */
+double vesk_strtod(const char *s, char **endptr);
+int get_numbase(const char *s, bool use_locale);	/* 8, 10 or 16 */
+
+/* Escapes and wide strings */
+int parse_escape(const char **string_ptr);
+Node *str2wstr(Node *n, size_t **ptr);
+Node *wstr2str(Node *n);
+void r_free_wstr(Node *n);
+inline void free_wstr(Node *n) { if ((n->flags & WSTRCUR) != 0) r_free_wstr(n); }
+const wchar_t *wstrstr(const wchar_t *haystack, size_t hs_len, const wchar_t *needle, size_t needle_len);
+const wchar_t *wcasestrstr(const wchar_t *haystack, size_t hs_len, const wchar_t *needle, size_t needle_len);
+extern bool btowc_cache_valid;
+extern wint_t btowc_cache[256];
+void init_btowc_cache();
+inline wint_t btowc_cached(unsigned char c) { return btowc_cache[c]; }
+
+/* ------------------------------------------------------------------ */
+/* Symbols                                                             */
+
+extern Node *symbol_table;	/* SYMTAB */
+extern Node *func_table;	/* FUNCTAB */
+extern Node *global_table;
+extern Node *param_table;
+
+void init_symbol_table();
+Node *lookup(const char *name);
+Node *install_symbol(char *name, NodeType type);
+Node *remove_symbol(Node *r);
+void destroy_symbol(Node *r);
+void release_symbols(Node *symlist, bool keep_globals);
+void append_symbol(Node *r);
+Node **variable_list();
+Node **function_list(bool sort);
+void print_vars(Node **table, int (*print_func)(FILE *, const char *, ...), FILE *fp);
+/* calls pfunc with each function record of the list until one returns non-zero */
+int foreach_func(Node **table, int (*pfunc)(Node *, void *), void *data);
+Node **get_symbols(int what, bool sort);	/* 1 functions, 2 variables; NULL-terminated, caller frees */
+void load_symbols();
+void release_all_vars();
+Node *make_params(char **pnames, int pcount);
+Node *install_params(Node *func);
+void remove_params(Node *func);
+bool is_all_upper(const char *name);
+
+/* ------------------------------------------------------------------ */
+/* Diagnostics and process exit                                        */
+
+void msg(const char *mesg, ...) __attribute__((format(printf, 1, 2)));
+void warning(const char *mesg, ...) __attribute__((format(printf, 1, 2)));
+void error(const char *mesg, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void r_fatal(const char *mesg, ...) __attribute__((format(printf, 1, 2)));
+void lintwarn(const char *mesg, ...) __attribute__((format(printf, 1, 2)));
+void err(bool isfatal, const char *s, const char *emsg, va_list argp);
+extern void (*lintfunc)(const char *mesg, ...);
+void set_loc(const char *file, int line);
+extern const char *srcfile_for_msg;	/* position recorded by fatal() */
+extern int srcline_for_msg;
+[[noreturn]] void final_exit(int status);
+[[noreturn]] void vesk_exit(int status);
+[[noreturn]] void cant_happen_at(const char *file, int line);
+/* one diagnostic line (empty prefix) written with write(2) only: for signal handlers */
+void signal_msg(const char *text);
+#define fatal (::vesk::set_loc(__FILE__, __LINE__), ::vesk::r_fatal)
+#define cant_happen() ::vesk::cant_happen_at(__FILE__, __LINE__)
+extern sigjmp_buf fatal_tag;
+extern bool fatal_tag_valid;
+
+/* fatal "%s: %s: can't allocate %ld bytes of memory (%s)" */
+[[noreturn]] void alloc_failed(const char *func, const char *what, size_t size);
+inline void *emalloc(size_t size, const char *func, const char *what)
+{
+	void *p = std::malloc(size != 0 ? size : 1);
+	if (p == nullptr)
+		alloc_failed(func, what, size);
+	return p;
+}
+inline void *erealloc(void *old, size_t size, const char *func, const char *what)
+{
+	void *p = std::realloc(old, size != 0 ? size : 1);
+	if (p == nullptr)
+		alloc_failed(func, what, size);
+	return p;
+}
+inline void *ezalloc(size_t size, const char *func, const char *what)
+{
+	void *p = std::calloc(1, size != 0 ? size : 1);
+	if (p == nullptr)
+		alloc_failed(func, what, size);
+	return p;
+}
+char *estrdup(const char *str, size_t len);
+long getenv_long(const char *name);
+size_t optimal_bufsize(int fd, struct stat *stb);
+bool files_are_same(const char *path, const SourceFile *src);
+bool os_isreadable(const InputBuffer *iop, bool *isdir);
+int os_isatty(int fd);
+bool os_isdir(int fd);
+int os_close_on_exec(int fd, const char *name, const char *what, const char *dir);
+const char *vesk_name(const char *filespec);	/* text after the last '/' */
+bool ispath(const char *file);
+bool isdirpunct(int c);
+bool os_is_setuid();
+using SigHandler = void (*)(int);
+SigHandler os_signal(int sig, SigHandler handler);	/* sigaction; returns the previous handler */
+extern const char quote;
+extern const char *defpath;
+extern const char *deflibpath;
+extern const char envsep;
+
+} // namespace vesk
+
+#endif
