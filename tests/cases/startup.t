@@ -2,7 +2,8 @@
 # special variables, -v and operand assignments, program files.
 
 # ---- usage, help, version
-# the usage text of -h, --help and option errors
+# the usage text of -h, --help and option errors, then the same as a
+# pattern after an error's first line
 === @text usage
 Usage: vesk [POSIX or TOV style options] -f progfile [--] file ...
 Usage: vesk [POSIX or TOV style options] [--] 'program' file ...
@@ -45,6 +46,8 @@ Examples:
 	vesk '{ sum += $1 }; END { print sum }' file
 	vesk -F: '{ print $1 }' /etc/passwd
 
+=== @text usage-re
+Usage: vesk \[POSIX or TOV style options\] -f progfile \[--\] file \.\.\.\n.*\tvesk -F: '\{ print \$1 \}' /etc/passwd\n
 === no argument at all: usage on stderr
 $ vesk
 --- stderr
@@ -173,42 +176,42 @@ vesk: option requires an argument -- L
 $ vesk -v
 --- stderr re
 vesk: option requires an argument -- v
-Usage: vesk \[POSIX or TOV style options\] -f progfile \[--\] file \.\.\.\n.*\tvesk -F: '\{ print \$1 \}' /etc/passwd\n
+@@ usage-re
 --- status 1
 
 === -f as the last element
 $ vesk -f
 --- stderr re
 vesk: option requires an argument -- f
-Usage: vesk \[POSIX or TOV style options\] -f progfile \[--\] file \.\.\.\n.*\tvesk -F: '\{ print \$1 \}' /etc/passwd\n
+@@ usage-re
 --- status 1
 
 === -f with an empty name as the last element
 $ vesk -f ''
 --- stderr re
 vesk: option requires an argument -- f
-Usage: vesk \[POSIX or TOV style options\] -f progfile \[--\] file \.\.\.\n.*\tvesk -F: '\{ print \$1 \}' /etc/passwd\n
+@@ usage-re
 --- status 1
 
 === --file= as the last element
 $ vesk --file=
 --- stderr re
 vesk: option requires an argument -- f
-Usage: vesk \[POSIX or TOV style options\] -f progfile \[--\] file \.\.\.\n.*\tvesk -F: '\{ print \$1 \}' /etc/passwd\n
+@@ usage-re
 --- status 1
 
 === -E as the last element
 $ vesk -E
 --- stderr re
 vesk: option requires an argument -- E
-Usage: vesk \[POSIX or TOV style options\] -f progfile \[--\] file \.\.\.\n.*\tvesk -F: '\{ print \$1 \}' /etc/passwd\n
+@@ usage-re
 --- status 1
 
 === -E with an empty name as the last element
 $ vesk -E ''
 --- stderr re
 vesk: option requires an argument -- E
-Usage: vesk \[POSIX or TOV style options\] -f progfile \[--\] file \.\.\.\n.*\tvesk -F: '\{ print \$1 \}' /etc/passwd\n
+@@ usage-re
 --- status 1
 
 === -W with an unknown name goes on
@@ -223,7 +226,7 @@ vesk: option `-W foo' unrecognized, ignored
 $ vesk -W foo
 --- stderr re
 vesk: option `-W foo' unrecognized, ignored
-Usage: vesk \[POSIX or TOV style options\] -f progfile \[--\] file \.\.\.\n.*\tvesk -F: '\{ print \$1 \}' /etc/passwd\n
+@@ usage-re
 --- status 1
 
 === -W message names the program as invoked
@@ -236,7 +239,7 @@ $ ln -s "$(command -v vesk)" ./myawk && ./myawk -W foo 'BEGIN { }'
 $ vesk --posix=1 'BEGIN { }'
 --- stderr re
 vesk: option requires an argument -- P
-Usage: vesk \[POSIX or TOV style options\] -f progfile \[--\] file \.\.\.\n.*\tvesk -F: '\{ print \$1 \}' /etc/passwd\n
+@@ usage-re
 --- status 1
 
 === --p is ambiguous: it becomes the program text
@@ -289,7 +292,7 @@ $ vesk -P -c -x 'BEGIN { }'
 --- stderr re
 vesk: invalid option -- 'x'
 vesk: option requires an argument -- x
-Usage: vesk \[POSIX or TOV style options\] -f progfile \[--\] file \.\.\.\n.*\tvesk -F: '\{ print \$1 \}' /etc/passwd\n
+@@ usage-re
 --- status 1
 
 === -e with an empty text
