@@ -251,19 +251,19 @@ TEST_F(Symbols, FreeingAContextReleasesOperands)
 	push_context(c);
 	Node *k = make_number(42);
 	Instruction *push_i = bcalloc(Op_push_i, 1, 1);
-	push_i->operand1.dn = dupnode(k);
+	memory(push_i) = dupnode(k);
 	Node *t = make_string("re", 2);
 	Instruction *m = bcalloc(Op_match, 1, 1);
 	Node *re = getnode();
 	std::memset(re, 0, sizeof(Node));
 	re->type = Node_regex;
 	re->regex_text = dupnode(t);
-	m->operand1.dn = re;
+	memory(m) = re;
 	Node *other = make_number(1);
 	Instruction *pop = bcalloc(Op_push, 1, 1);
-	pop->operand1.dn = other;
+	memory(pop) = other;
 	Instruction *fc = bcalloc(Op_func_call, 2, 1);
-	fc->operand1.name = estrdup("f", 1);
+	func_name(fc) = estrdup("f", 1);
 	EXPECT_EQ(k->refcount, 2);
 	EXPECT_EQ(t->refcount, 2);
 	pop_context();
@@ -296,7 +296,7 @@ TEST_F(Symbols, PushAndPopRestoreTheGlobals)
 	EXPECT_EQ(symbol_list, &c->symbol_list_head);
 	EXPECT_EQ(rule_list, &c->rule_list_head);
 	EXPECT_EQ(rule_list->opcode, Op_list);
-	EXPECT_EQ(rule_list->operand1.di, rule_list);
+	EXPECT_EQ(list_last(rule_list), rule_list);
 	EXPECT_EQ(srcfiles, c->source_list_head);
 
 	/* symbols made here are recorded and go with the context */
