@@ -1,7 +1,7 @@
 // Code generator: the list primitives and the builders the grammar actions
 // call. Every shape made here is read by the interpreter, the
 // pretty-printer and the debugger: instruction order and operand meaning
-// are a contract with them.
+// are a contract with them, written down in src/instr.h.
 #include "awk.h"
 #include "frontend/frontend.h"
 #include "frontend/grammar.h"
