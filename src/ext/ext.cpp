@@ -280,9 +280,11 @@ Node *do_ext(int nargs)
 
 	Node *ret = nullptr;
 	SourceFile *s = add_srcfile(SOURCE_LIBRARY, obj->stptr, srcfiles, nullptr, nullptr);
-	if (s != nullptr)
+	if (s != nullptr) {
+		s->run_time_load = true;
 		ret = load_old_ext(s, init != nullptr ? init->stptr : nullptr,
 				   fini != nullptr ? fini->stptr : nullptr, obj);
+	}
 
 	DEREF(obj);
 	if (init != nullptr)

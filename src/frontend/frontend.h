@@ -31,6 +31,7 @@ struct SourceFile {
 	int32_t fd;		/* -1 while not open */
 	int32_t max_line_length;	/* the debugger's */
 	void (*unload)();	/* old-style extension's unload function */
+	bool run_time_load;	/* loaded by extension(), not by -l or @load */
 	/* scanner state saved while an @include suspends this source;
 	 * a non-NULL lexptr_begin marks a suspended source */
 	char *lexptr;

@@ -5,6 +5,8 @@
 #include "values/values.h"
 #include "interp/interp.h"
 
+#include <cmath>
+
 namespace vesk {
 
 Node *func_params = nullptr;
@@ -91,11 +93,25 @@ void pp_string_fp(int (*print_func)(FILE *, const char *, ...), FILE *fp, const 
 	std::free(s);
 }
 
+/* A number reads back as the same value: integers in full, others in the
+ * fewest significant digits that convert back exactly, infinities as a
+ * constant too large to hold. */
 char *pp_number(const Node *n)
 {
-	constexpr size_t size = 16;
+	constexpr size_t size = 32;
 	char *buf = static_cast<char *>(emalloc(size, "pp_number", "str"));
-	std::snprintf(buf, size, "%0.*g", 6, n->num);
+	const double d = n->num;
+	if (std::isinf(d))
+		std::snprintf(buf, size, "%s", d < 0 ? "-1e+999" : "1e+999");
+	else if (d == std::trunc(d) && std::fabs(d) < 1e16)
+		std::snprintf(buf, size, "%.0f", d);
+	else {
+		for (int prec = 1; prec <= 17; prec++) {
+			std::snprintf(buf, size, "%.*g", prec, d);
+			if (std::strtod(buf, nullptr) == d)
+				break;
+		}
+	}
 	return buf;
 }
 
@@ -154,16 +170,16 @@ int prec_level(int opcode)
 		return 8;
 	case Op_equal:
 	case Op_notequal:
+	case Op_less:
 	case Op_greater:
 	case Op_leq:
 	case Op_geq:
-	case Op_match:
-	case Op_nomatch:
 		return 7;
 	case Op_K_getline_redir:
 	case Op_K_getline:
+	case Op_match:
+	case Op_nomatch:
 		return 6;
-	case Op_less:
 	case Op_in_array:
 		return 5;
 	case Op_and:
@@ -200,10 +216,9 @@ bool is_binary(int opcode)
 	case Op_K_getline_redir:
 	case Op_K_getline:
 	case Op_in_array:
-	case Op_cond_exp:
 		return true;
 	default:
-		return false;
+		return false;	/* Op_cond_exp too: its text carries its own parentheses */
 	}
 }
 
@@ -222,22 +237,37 @@ void pp_parenthesize(Node *entry)
 	entry->flags = PP_OWNED;
 }
 
+static bool is_comparison(int opcode)
+{
+	return opcode >= Op_equal && opcode <= Op_geq;
+}
+
 /* Operators group to the left, so an equal level needs parentheses on the
- * right; exponentiation groups to the right, so it needs them on the left. */
+ * right; exponentiation groups to the right, so it needs them on the left;
+ * comparisons do not group at all, so they need them on both sides. A text
+ * that starts with a prefix "-" or "!" would take a "^" after it into its
+ * operand. right is null for an operator with a constant operand. */
 void parenthesize(int opcode, Node *left, Node *right)
 {
 	const int level = prec_level(opcode);
-	const bool right_assoc = opcode == Op_exp;
+	const bool right_assoc = opcode == Op_exp || opcode == Op_exp_i;
+	const bool non_assoc = is_comparison(opcode);
 	const int llevel = prec_level(pp_op(left));
-	const int rlevel = prec_level(pp_op(right));
 
-	if (is_binary(pp_op(left)) && (llevel < level || (right_assoc && llevel == level)))
+	if (is_binary(pp_op(left)) && (llevel < level || ((right_assoc || non_assoc) && llevel == level)))
 		pp_parenthesize(left);
+	else if (right_assoc && (left->flags & PP_UNARY) != 0)
+		pp_parenthesize(left);
+	if (right == nullptr)
+		return;
+	const int rlevel = prec_level(pp_op(right));
 	if (is_binary(pp_op(right)) && (rlevel < level || (!right_assoc && rlevel == level)))
 		pp_parenthesize(right);
 }
 
-char *pp_list(int count, const char *delims, const char *separator)
+/* exposed, when given, receives PP_EXPOSED when a text holds a bare ">" or
+ * pipe that the delimiters do not enclose */
+char *pp_list(int count, const char *delims, const char *separator, uint32_t *exposed)
 {
 	if (count > npp_args) {
 		int n = count + 8;
@@ -258,6 +288,7 @@ char *pp_list(int count, const char *delims, const char *separator)
 
 	char *str = static_cast<char *>(emalloc(len + 1, "pp_list", "str"));
 	char *s = str;
+	uint32_t flags = 0;
 	if (delims != nullptr)
 		*s++ = delims[0];
 	for (int i = 0; i < count; i++) {
@@ -268,12 +299,15 @@ char *pp_list(int count, const char *delims, const char *separator)
 		}
 		std::memcpy(s, pp_text(e), pp_len(e));
 		s += pp_len(e);
+		flags |= e->flags & PP_EXPOSED;
 		pp_free(e);
 		pp_args[i] = nullptr;
 	}
 	if (delims != nullptr)
 		*s++ = delims[1];
 	*s = '\0';
+	if (exposed != nullptr)
+		*exposed = delims != nullptr && delims[0] == '(' ? 0 : flags;
 	return str;
 }
 

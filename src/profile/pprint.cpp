@@ -55,26 +55,56 @@ static Node *pop_paren()
 	return e;
 }
 
-static void push_owned(int opcode, char *text)
+static void push_owned(int opcode, char *text, uint32_t flags = 0)
 {
-	pp_push(opcode, text, PP_OWNED);
+	pp_push(opcode, text, PP_OWNED | flags);
+}
+
+static uint32_t exposure(const Node *e)
+{
+	return e->flags & PP_EXPOSED;
 }
 
 /* Pushes the texts of left, mid and right joined; left and right are released. */
 static void push_joined(int opcode, Node *left, const char *mid, Node *right)
 {
 	char *s = pp_concat(pp_text(left), mid, pp_text(right));
+	uint32_t flags = exposure(left) | exposure(right);
+	if (opcode == Op_greater)
+		flags |= PP_EXPOSED;
 	pp_free(left);
 	pp_free(right);
-	push_owned(opcode, s);
+	push_owned(opcode, s, flags);
 }
 
 /* Pushes before, the text of e and after joined; e is released. */
-static void push_around(int opcode, const char *before, Node *e, const char *after)
+static void push_around(int opcode, const char *before, Node *e, const char *after, uint32_t flags = 0)
 {
 	char *s = pp_concat(before, pp_text(e), after);
+	flags |= exposure(e);
 	pp_free(e);
-	push_owned(opcode, s);
+	push_owned(opcode, s, flags);
+}
+
+/* "$" takes a primary: an increment after the name or a binary operator
+ * would otherwise apply to the field. */
+static void paren_field_operand(Node *e)
+{
+	const int op = pp_op(e);
+	if (is_binary(op) || op == Op_postincrement || op == Op_postdecrement)
+		pp_parenthesize(e);
+}
+
+/* An operand that binds looser than concatenation, or a later one with a
+ * leading sign (read as a binary operator) or slash (read as division),
+ * keeps its meaning only inside parentheses. */
+static void paren_concat_operand(Node *x, bool is_first)
+{
+	const char c = pp_text(x)[0];
+	if (is_binary(pp_op(x)) && prec_level(pp_op(x)) < prec_level(Op_concat))
+		pp_parenthesize(x);
+	else if (!is_first && (c == '-' || c == '+' || c == '/'))
+		pp_parenthesize(x);
 }
 
 static char *regexp_text(const Node *re)
@@ -178,9 +208,10 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 			Node *m = memory(pc);
 			if (m == Nnull_string || m == bare_exit_value())
 				pp_push(op, empty_text, PP_BORROWED);
-			else if ((m->flags & NUMBER) != 0)
-				push_owned(op, pp_number(m));
-			else {
+			else if ((m->flags & NUMBER) != 0) {
+				char *s = pp_number(m);
+				push_owned(op, s, s[0] == '-' ? static_cast<uint32_t>(PP_UNARY) : 0);
+			} else {
 				m = force_string(m);
 				char *s = pp_string(m->stptr, m->stlength, '"');
 				if ((m->flags & INTLSTR) != 0) {
@@ -238,11 +269,7 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 		case Op_minus_i:
 		case Op_exp_i: {
 			Node *left = pp_pop();
-			const int llevel = prec_level(pp_op(left));
-			const int level = prec_level(op);
-			/* ^ groups to the right: an equal level on its left needs parentheses */
-			if (is_binary(pp_op(left)) && (llevel < level || (op == Op_exp_i && llevel == level)))
-				pp_parenthesize(left);
+			parenthesize(op, left, nullptr);
 			Node *m = memory(pc);
 			char *r;
 			if ((m->flags & NUMBER) != 0)
@@ -252,9 +279,10 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 				r = pp_string(m->stptr, m->stlength, '"');
 			}
 			char *s = pp_concat(pp_text(left), op2str(op), r);
+			const uint32_t flags = exposure(left);
 			std::free(r);
 			pp_free(left);
-			push_owned(op, s);
+			push_owned(op, s, flags);
 			break;
 		}
 
@@ -288,67 +316,85 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 		case Op_concat: {
 			const bool subsep = (concat_flag(pc) & CSUBSEP) != 0;
 			const int n = static_cast<int>(expr_count(pc));
-			if (!subsep) {
-				/* an operand that binds looser than concatenation, or a
-				 * later one with a leading sign, keeps its meaning only
-				 * inside parentheses */
-				for_top_entries(pp_top(), n, [](Node *x, bool is_first) {
-					if (is_binary(pp_op(x)) && prec_level(pp_op(x)) < prec_level(Op_concat))
-						pp_parenthesize(x);
-					else if (!is_first && (pp_text(x)[0] == '-' || pp_text(x)[0] == '+'))
-						pp_parenthesize(x);
-				});
-			}
-			push_owned(op, pp_list(n, nullptr, subsep ? ", " : " "));
+			if (!subsep)
+				for_top_entries(pp_top(), n, paren_concat_operand);
+			uint32_t flags;
+			char *s = pp_list(n, nullptr, subsep ? ", " : " ", &flags);
+			push_owned(op, s, flags);
 			break;
 		}
 
 		case Op_subscript:
 		case Op_sub_array:
 		case Op_subscript_lhs: {
-			char *subs = pp_list(static_cast<int>(sub_count(pc)), "[]", ", ");
-			push_around(op, "", pp_pop(), subs);
+			uint32_t flags;
+			char *subs = pp_list(static_cast<int>(sub_count(pc)), "[]", ", ", &flags);
+			push_around(op, "", pp_pop(), subs, flags);
 			std::free(subs);
 			break;
 		}
 
 		case Op_preincrement:
-		case Op_predecrement:
-			push_around(op, op2str(op), pp_pop(), "");
+		case Op_predecrement: {
+			Node *t = pp_pop();
+			push_around(op, op2str(op), t, "", t->flags & PP_UNARY);
 			break;
+		}
 
 		case Op_postincrement:
-		case Op_postdecrement:
-			push_around(op, "", pp_pop(), op2str(op));
+		case Op_postdecrement: {
+			Node *t = pp_pop();
+			/* $-x++ would increment x: the field's operand goes in parentheses */
+			if (pp_op(t) == Op_field_spec_lhs && (t->flags & PP_UNARY) != 0) {
+				char *s = pp_concat("$(", pp_text(t) + 1, ")");
+				const uint32_t flags = exposure(t);
+				pp_free(t);
+				push_owned(Op_field_spec_lhs, s, flags);
+				t = pp_pop();
+			}
+			push_around(op, "", t, op2str(op));
 			break;
+		}
 
 		case Op_unary_minus:
 		case Op_field_spec:
 		case Op_not:
 		case Op_field_spec_lhs: {
 			Node *t = pp_pop();
-			paren_if_binary(t);
-			/* - -x must not read as a decrement */
-			if (op == Op_unary_minus && pp_text(t)[0] == '-')
-				pp_parenthesize(t);
-			push_around(op, op2str(op), t, "");
+			uint32_t flags = PP_UNARY;
+			if (op == Op_field_spec || op == Op_field_spec_lhs) {
+				paren_field_operand(t);
+				flags = t->flags & PP_UNARY;
+			} else {
+				paren_if_binary(t);
+				/* - -x must not read as a decrement */
+				if (op == Op_unary_minus && pp_text(t)[0] == '-')
+					pp_parenthesize(t);
+			}
+			push_around(op, op2str(op), t, "", flags);
 			break;
 		}
 
 		case Op_in_array: {
 			Node *array = pp_pop();
 			char *subs;
+			uint32_t flags = 0;
 			if (expr_count(pc) > 1)
 				subs = pp_list(static_cast<int>(expr_count(pc)), "()", ", ");
 			else {
+				/* a looser operand needs parentheses, and so does
+				 * another in: (a in b) in c does not group */
 				Node *t = pp_pop();
+				if (is_binary(pp_op(t)) && prec_level(pp_op(t)) <= prec_level(op))
+					pp_parenthesize(t);
 				subs = pp_concat(pp_text(t), "", "");
+				flags = exposure(t);
 				pp_free(t);
 			}
 			char *s = pp_concat(subs, op2str(op), pp_text(array));
 			std::free(subs);
 			pp_free(array);
-			push_owned(op, s);
+			push_owned(op, s, flags);
 			break;
 		}
 
@@ -359,9 +405,10 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 				Node *subject = pop_paren();
 				char *r = regexp_text(re);
 				char *s = pp_concat(pp_text(subject), op2str(op), r);
+				const uint32_t flags = exposure(subject);
 				std::free(r);
 				pp_free(subject);
-				push_owned(op, s);
+				push_owned(op, s, flags);
 			} else {
 				Node *pattern = pop_paren();
 				Node *subject = pop_paren();
@@ -373,9 +420,11 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 		case Op_K_getline_redir:
 		case Op_K_getline: {
 			char *base;
+			uint32_t flags = 0;
 			if (into_var(pc) != 0) {
 				Node *v = pp_pop();
 				base = pp_concat(op2str(op), " ", pp_text(v));
+				flags = exposure(v);
 				pp_free(v);
 			} else
 				base = pp_concat(op2str(op), "", "");
@@ -385,16 +434,18 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 			if (rtype == redirect_pipein || rtype == redirect_twoway) {
 				Node *cmd = pop_paren();
 				s = pp_concat(pp_text(cmd), redir2str(rtype), base);
+				flags |= PP_EXPOSED;
 				pp_free(cmd);
 				std::free(base);
 			} else if (rtype == redirect_input) {
 				Node *file = pop_paren();
 				s = pp_concat(base, redir2str(rtype), pp_text(file));
+				flags |= exposure(file);
 				pp_free(file);
 				std::free(base);
 			} else
 				s = base;
-			push_owned(op, s);
+			push_owned(op, s, flags);
 			break;
 		}
 
@@ -446,6 +497,9 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 			Node *third = pp_pop();
 			Node *second = pp_pop();
 			Node *first = pp_pop();
+			/* (a = 1) ? 2 : 5 is not a = (1 ? 2 : 5) */
+			if (is_binary(pp_op(first)) && prec_level(pp_op(first)) <= prec_level(op))
+				pp_parenthesize(first);
 			size_t len = pp_len(first) + pp_len(second) + pp_len(third) + 9;
 			char *s = static_cast<char *>(emalloc(len + 1, "pprint", "str"));
 			std::snprintf(s, len + 1, "(%s ? %s : %s)", pp_text(first), pp_text(second), pp_text(third));
@@ -514,6 +568,7 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 			push_name(Op_push, memory(pc));
 			Node *name = pp_pop();
 			Node *value = pp_pop();
+			paren_concat_operand(value, false);
 			std::fprintf(prof_fp, "%s%s%s%s%s", pp_text(name), op2str(Op_assign),
 				     pp_text(name), op2str(Op_concat), pp_text(value));
 			pp_free(name);
@@ -523,7 +578,8 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 		}
 
 		case Op_store_field: {
-			Node *field = pop_paren();
+			Node *field = pp_pop();
+			paren_field_operand(field);
 			Node *value = pp_pop();
 			std::fprintf(prof_fp, "$%s%s%s", pp_text(field), op2str(Op_assign), pp_text(value));
 			pp_free(field);
@@ -540,13 +596,15 @@ void pprint(Instruction *start, Instruction *end, bool in_header)
 			char *items;
 			if (op == Op_K_print_rec)
 				items = pp_concat(" ", "$", "0");
+			else if (rtype != 0 && n == 0)
+				items = pp_concat("", "", "");	/* printf > "f": "()" would be no list */
 			else if (rtype != 0)
 				items = pp_list(n, "()", ", ");
 			else {
 				/* without parentheses a > or a pipe into getline
 				 * would read as a redirection */
 				for_top_entries(pp_top(), n, [](Node *x, bool) {
-					if (pp_op(x) == Op_greater || pp_op(x) == Op_K_getline_redir)
+					if ((x->flags & PP_EXPOSED) != 0 || pp_op(x) == Op_K_getline_redir)
 						pp_parenthesize(x);
 				});
 				items = pp_list(n, "  ", ", ");

@@ -79,7 +79,8 @@ void init_profiling_signals()
 static void print_lib_list(FILE *fp)
 {
 	for (SourceFile *s = srcfiles->next; s != srcfiles; s = s->next) {
-		if (s->kind != SOURCE_LIBRARY)
+		/* the program's extension() call loads its library again */
+		if (s->kind != SOURCE_LIBRARY || s->run_time_load)
 			continue;
 		if (!extensions_heading_done) {
 			extensions_heading_done = true;

@@ -16,8 +16,11 @@ void indent(long count);
 inline void indent_in() { indent_level++; }
 inline void indent_out() { indent_level--; }
 
-/* text-stack entry flags */
-enum : uint32_t { PP_BORROWED = 1, PP_OWNED = 2 };
+/* text-stack entry flags. PP_EXPOSED: the text holds a ">" or a pipe
+ * into getline outside parentheses, which an unparenthesized print list
+ * would take for a redirection. PP_UNARY: a prefix "-" or "!" starts the
+ * text and would take a following "^" (or "++") into its operand. */
+enum : uint32_t { PP_BORROWED = 1, PP_OWNED = 2, PP_EXPOSED = 4, PP_UNARY = 8 };
 
 /* A text-stack entry is a Node: free_link links the stack, vname holds the
  * text, stlength its length, the type word the producing opcode. */
@@ -37,7 +40,7 @@ int prec_level(int opcode);
 bool is_binary(int opcode);
 void parenthesize(int opcode, Node *left, Node *right);
 void pp_parenthesize(Node *entry);
-char *pp_list(int count, const char *delims, const char *separator);
+char *pp_list(int count, const char *delims, const char *separator, uint32_t *exposed = nullptr);
 char *pp_concat(const char *a, const char *b, const char *c);
 
 void pprint(Instruction *start, Instruction *end, bool in_header);

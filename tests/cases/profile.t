@@ -260,6 +260,105 @@ $ vesk -o 'BEGIN { x = (2 ^ 3) ^ 4; y = 2 ^ 3 ^ 4; z = 2 ^ (3 ^ 4); s = a (-1); 
 		print (a > b)
 	}
 
+=== a printed program means what the program meant, by precedence, grouping and numbers
+$ vesk -o -f prog.awk && sed 1,4d awkprof.out && vesk -f awkprof.out
+--- file prog.awk
+BEGIN {
+  a = 3; print (-a)^2
+  $0 = "p q r"; i = 1; x = $(i++); print x, i
+  x = "s"; y = "s"; print (x ~ y) == 1, (x ~ y) < 2
+  b = 2; c = 1; print (a < b) < c, (a == b) == 0
+  x = (a = 1) ? 2 : 5; print x, a
+  arr[1]; print (a && b) in arr, (a = 5) in arr
+  for (i = 1234560; i < 1234567; i++) n++; print i, n
+}
+--- stdout
+9
+p 2
+1 1
+1 1
+2 1
+1 0
+1234567 7
+	BEGIN {
+		a = 3
+		print (-a) ^ 2
+		$0 = "p q r"
+		i = 1
+		x = $(i++)
+		print x, i
+		x = "s"
+		y = "s"
+		print (x ~ y) == 1, (x ~ y) < 2
+		b = 2
+		c = 1
+		print (a < b) < c, (a == b) == 0
+		x = ((a = 1) ? 2 : 5)
+		print x, a
+		arr[1]
+		print (a && b) in arr, (a = 5) in arr
+		for (i = 1234560; i < 1234567; i++) {
+			n++
+		}
+		print i, n
+	}
+
+9
+p 2
+1 1
+1 1
+2 1
+1 0
+1234567 7
+=== signs before ^, a "$" of a sign, ">" inside print items, a regexp after a concatenated operand
+$ vesk -o -f prog.awk in && sed 1,4d awkprof.out && vesk -f awkprof.out in
+--- file prog.awk
+BEGIN {
+  $0 = "3 4"; i = -1; c = 0; a[1] = "one"
+  print (-2) ^ 2, ($-i) ^ 2, -(2 ^ 2)
+  $(-i)++; print
+  print (a[(i > -2)]), (x = i > 0), x
+  print 1 + (c ? 2 : 3), ((c ? 1 : 0) ? "y" : "n")
+  print "a" (/a/), 1 (++c) (-c)
+  print (getline v) < 1, v
+}
+--- file in
+line
+--- stdout
+4 9 -4
+4 4
+one 0 0
+4 n
+a0 11-1
+0 line
+	BEGIN {
+		$0 = "3 4"
+		i = -1
+		c = 0
+		a[1] = "one"
+		print (-2) ^ 2, ($-i) ^ 2, -(2 ^ 2)
+		$(-i)++
+		print $0
+		print (a[i > -2]), (x = i > 0), x
+		print 1 + (c ? 2 : 3), ((c ? 1 : 0) ? "y" : "n")
+		print "a" (/a/), 1 (++c) (-c)
+		print (getline v) < 1, v
+	}
+
+4 9 -4
+4 4
+one 0 0
+4 n
+a0 11-1
+0 line
+=== printf without items keeps no empty list before its redirection
+$ vesk --traditional -o 'BEGIN { printf > "f" }' && sed 1,4d awkprof.out && rm f && vesk --traditional -f awkprof.out && ls f
+--- stdout
+	BEGIN {
+		printf > "f"
+	}
+
+f
 === loops, switch, if and else, delete
 $ vesk -o -f prog.awk && sed '1s/created .*/created NOW/' awkprof.out
 --- file prog.awk
@@ -378,6 +477,9 @@ BEGIN {
   m = 1000000
   k = 123456789
   p = 1e-5
+  r = 3.141592653589793
+  h = 1e300
+  v = 1e999
   q = -3
   x = _"hello"
   if ($0 ~ /a\/b\.c/) y = ""
@@ -392,9 +494,12 @@ BEGIN {
 		t = "\351\000\177"
 		w = "\a\b\f\r\t\v/"
 		n = 0.1
-		m = 1e+06
-		k = 1.23457e+08
+		m = 1000000
+		k = 123456789
 		p = 1e-05
+		r = 3.141592653589793
+		h = 1e+300
+		v = 1e+999
 		q = -3
 		x = _"hello"
 		if ($0 ~ /a\/b\.c/) {
@@ -540,17 +645,13 @@ $ AWKLIBPATH=${VESK_TEST_EXTDIR:-$(dirname "$(command -v vesk)")/tests/ext} vesk
 --- stdout
 1
 2
-=== a call of an old-style extension function prints like any other call
-$ AWKLIBPATH=${VESK_TEST_EXTDIR:-$(dirname "$(command -v vesk)")/tests/ext} vesk -o 'BEGIN { r = extension("oldext"); print old_double(21) }' && sed '1s/created .*/created NOW/' awkprof.out
+=== a call of an old-style extension function prints like any other call; its library gets no @load
+$ export AWKLIBPATH=${VESK_TEST_EXTDIR:-$(dirname "$(command -v vesk)")/tests/ext}; vesk -o 'BEGIN { r = extension("oldext"); print old_double(21) }' && sed '1s/created .*/created NOW/' awkprof.out && vesk -f awkprof.out
 --- stdout
 dlload oldext
 42
 dlunload
 	# vesk profile, created NOW
-
-	# Loaded extensions (-l and/or @load)
-
-	@load "oldext"
 
 	# BEGIN block(s)
 
@@ -559,6 +660,9 @@ dlunload
 		print old_double(21)
 	}
 
+dlload oldext
+42
+dlunload
 === each SIGUSR1 dumps the profile; the functions heading comes once
 $ vesk -p 'function f() { } BEGIN { system("kill -USR1 " PROCINFO["pid"]); system("kill -USR1 " PROCINFO["pid"]); print "done" }' && grep -c 'vesk profile' awkprof.out && grep -c 'BEGIN block' awkprof.out && grep -c 'Functions, listed' awkprof.out
 --- stdout

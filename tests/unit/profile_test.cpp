@@ -3,7 +3,9 @@
 // kind of print function, the precedence rule and bad redirection types.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <utility>
 
 #include "profile/profile.h"
 #include "test_env.h"
@@ -59,13 +61,16 @@ TEST(PpStringFp, BreaksAfter69ThenEvery70)
 	EXPECT_EQ(printed, "\"" + std::string(150, 'x') + "\"");
 }
 
-TEST(PpNumber, SixSignificantDigits)
+TEST(PpNumber, ReadsBackAsTheSameValue)
 {
 	Node n{};
 	n.flags = NUMBER;
 	const struct { double v; const char *text; } cases[] = {
-		{ 0.1, "0.1" }, { 1e6, "1e+06" }, { 123456789, "1.23457e+08" },
+		{ 0.1, "0.1" }, { 1e6, "1000000" }, { 123456789, "123456789" },
 		{ 100000, "100000" }, { -2.5, "-2.5" }, { -1.5e-300, "-1.5e-300" },
+		{ 1.0 / 3, "0.3333333333333333" }, { 0.1 + 0.2, "0.30000000000000004" },
+		{ 1e16, "1e+16" }, { 1e300, "1e+300" }, { -0.0, "-0" },
+		{ HUGE_VAL, "1e+999" }, { -HUGE_VAL, "-1e+999" },
 	};
 	for (const auto &c : cases) {
 		n.num = c.v;
@@ -75,14 +80,48 @@ TEST(PpNumber, SixSignificantDigits)
 	}
 }
 
-TEST(Precedence, LessStandsWithIn)
+TEST(Precedence, LevelsOfTheGrammar)
 {
-	EXPECT_EQ(prec_level(Op_less), prec_level(Op_in_array));
-	EXPECT_LT(prec_level(Op_less), prec_level(Op_greater));
+	EXPECT_EQ(prec_level(Op_less), prec_level(Op_greater));
+	EXPECT_LT(prec_level(Op_match), prec_level(Op_less));
+	EXPECT_LT(prec_level(Op_in_array), prec_level(Op_match));
 	EXPECT_TRUE(is_binary(Op_assign_concat));
-	EXPECT_TRUE(is_binary(Op_cond_exp));
+	EXPECT_FALSE(is_binary(Op_cond_exp));	/* printed inside its own parentheses */
 	EXPECT_FALSE(is_binary(Op_and_final));
 	EXPECT_FALSE(is_binary(Op_push));
+}
+
+/* texts a, b pushed with opcodes lop, rop; parenthesize(op) on them */
+std::pair<std::string, std::string> grouped(int op, int lop, const char *a, int rop, const char *b,
+					    uint32_t lflags = 0)
+{
+	pp_push(lop, const_cast<char *>(a), PP_BORROWED | lflags);
+	pp_push(rop, const_cast<char *>(b), PP_BORROWED);
+	Node *right = pp_pop();
+	Node *left = pp_pop();
+	parenthesize(op, left, right);
+	std::pair<std::string, std::string> r(pp_text(left), pp_text(right));
+	pp_free(left);
+	pp_free(right);
+	return r;
+}
+
+TEST(Precedence, ComparisonsDoNotGroup)
+{
+	auto r = grouped(Op_less, Op_less, "a < b", Op_equal, "c == d");
+	EXPECT_EQ(r.first, "(a < b)");
+	EXPECT_EQ(r.second, "(c == d)");
+	r = grouped(Op_equal, Op_match, "x ~ y", Op_push, "z");
+	EXPECT_EQ(r.first, "(x ~ y)");
+}
+
+TEST(Precedence, ExponentGroupsToTheRight)
+{
+	auto r = grouped(Op_exp, Op_exp, "a ^ b", Op_exp, "c ^ d");
+	EXPECT_EQ(r.first, "(a ^ b)");
+	EXPECT_EQ(r.second, "c ^ d");
+	r = grouped(Op_exp, Op_unary_minus, "-a", Op_push, "b", PP_UNARY);
+	EXPECT_EQ(r.first, "(-a)");
 }
 
 TEST(Precedence, EqualLevelOnTheRightOnly)
