@@ -144,7 +144,9 @@ def check(what, got, want):
     return got == text
 
 
-def run(case, extra_env, bindir, timeout):
+def run(case, extra_env, bindir, timeout, outputs=None):
+    """The problems of one case; outputs, when given, receives its stdout
+    and stderr."""
     tmp = tempfile.mkdtemp(prefix="vesk-case-")
     try:
         for name, data in case["files"]:
@@ -164,6 +166,8 @@ def run(case, extra_env, bindir, timeout):
                            capture_output=True, timeout=timeout)
         out = p.stdout.decode("utf-8", "surrogateescape")
         err = p.stderr.decode("utf-8", "surrogateescape")
+        if outputs is not None:
+            outputs.update(stdout=out, stderr=err)
         problems = []
         if not check("stdout", out, case["stdout"]):
             problems.append(("stdout", case["stdout"][0], out))
