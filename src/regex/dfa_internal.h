@@ -182,7 +182,7 @@ namespace dfa_impl {
 
 constexpr size_t MAX_TOKENS = 20000;
 constexpr size_t MAX_FOLLOW_POSITIONS = 4000000;
-constexpr size_t MAX_ANALYSIS_WORK = 50000000;
+constexpr size_t MAX_ANALYSIS_WORK = 10000000;
 constexpr state_num MAX_STATES = 20000;
 constexpr size_t MAX_STATE_POSITIONS = 4000000;
 constexpr int MAX_TABLES = 1024;

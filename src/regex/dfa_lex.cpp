@@ -405,11 +405,10 @@ static bool lex_interval(bool backslash)
 			return false;
 		p++, left--;
 	}
-	if (left == 0 || *p != '}' || lo < 0 || (hi >= 0 && hi < lo))
+	/* a count above 32767 makes the interval invalid, as in the full matcher */
+	if (left == 0 || *p != '}' || lo < 0 || (hi >= 0 && hi < lo) || hi > 32767 || lo > 32767)
 		return false;
 	p++, left--;
-	if (hi > 32767 || lo > 32767)
-		dfaerror("Regular expression too big");
 	lexptr = p;
 	lexleft = left;
 	minrep = lo;

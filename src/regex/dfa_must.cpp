@@ -51,17 +51,27 @@ static char **new_list()
 	return l;
 }
 
+/* Must strings are cut to this length: any piece of one is still a must,
+   and unbounded ones make the pass quadratic in the pattern (a{10000}). */
+constexpr size_t MUST_MAX = 256;
+
+/* Whether little occurs in big; memmem is linear where strstr need not be. */
+static bool contains(const char *big, const char *little, size_t little_len)
+{
+	return memmem(big, std::strlen(big), little, little_len) != nullptr;
+}
+
 static char **enlist(char **list, const char *s, size_t n)
 {
 	char *news = copy_string(s, n);
 	size_t count = list_count(list);
 	for (size_t i = 0; i < count; i++)
-		if (std::strstr(list[i], news) != nullptr) {
+		if (contains(list[i], news, n)) {
 			std::free(news);
 			return list;
 		}
 	for (size_t i = 0; i < count;) {
-		if (std::strstr(news, list[i]) != nullptr) {
+		if (contains(news, list[i], std::strlen(list[i]))) {
 			std::free(list[i]);
 			list[i] = list[--count];
 			list[count] = nullptr;
@@ -133,6 +143,24 @@ static char *concat(const char *a, const char *b)
 	return r;
 }
 
+/* a followed by b, at most MUST_MAX bytes of it: the head, or the tail */
+static char *concat_head(const char *a, const char *b)
+{
+	char *r = concat(a, b);
+	if (std::strlen(r) > MUST_MAX)
+		r[MUST_MAX] = '\0';
+	return r;
+}
+
+static char *concat_tail(const char *a, const char *b)
+{
+	char *r = concat(a, b);
+	size_t len = std::strlen(r);
+	if (len > MUST_MAX)
+		std::memmove(r, r + len - MUST_MAX, MUST_MAX + 1);
+	return r;
+}
+
 void dfamust(DfaMatcher *d)
 {
 	size_t n = d->token_count + 1;
@@ -189,19 +217,21 @@ void dfamust(DfaMatcher *d)
 				std::free(tp);
 			}
 			if (l.whole[0] != '\0') {
-				char *tp = concat(l.prefix, r.prefix);
+				char *tp = concat_head(l.prefix, r.prefix);
 				std::free(l.prefix);
 				l.prefix = tp;
 			}
 			if (r.whole[0] == '\0')
 				l.suffix[0] = '\0';
-			char *ts = concat(l.suffix, r.suffix);
+			char *ts = concat_tail(l.suffix, r.suffix);
 			std::free(l.suffix);
 			l.suffix = ts;
 			if (l.whole[0] != '\0' && r.whole[0] != '\0') {
 				char *tw = concat(l.whole, r.whole);
 				std::free(l.whole);
 				l.whole = tw;
+				if (std::strlen(tw) > MUST_MAX)
+					tw[0] = '\0'; /* too long to keep: no longer known */
 			} else
 				l.whole[0] = '\0';
 			break;

@@ -4,6 +4,7 @@
 // the byte-wise UTF-8 rewrite and the start states.
 #include "regex/regex_internal.h"
 
+#include <algorithm>
 #include <cctype>
 #include <langinfo.h>
 
@@ -85,6 +86,9 @@ static void free_workarea_compile(PatternBuffer *buf)
 	p->parse_tree = nullptr;
 	free(p->origin_node);
 	p->origin_node = nullptr;
+	free(p->dup_index);
+	p->dup_index = nullptr;
+	p->dup_index_mask = p->dup_index_used = 0;
 }
 
 /* ---- tree passes ---- */
@@ -217,6 +221,61 @@ static int link_nfa_nodes(void *extra, RegexTreeNode *node)
 
 /* ---- constraint propagation ---- */
 
+/* Copies made here are indexed by (origin, constraint), so that each pair
+   is copied once: walking every path afresh is exponential in the number
+   of nullable repetitions behind an anchor. */
+static uint32_t dup_hash(int32_t org, unsigned constraint)
+{
+	return (uint32_t(org) * 2654435761u) ^ (uint32_t(constraint) * 40503u);
+}
+
+static int32_t search_duplicated_node(const RegexProgram *p, int32_t org, unsigned constraint)
+{
+	if (!p->dup_index)
+		return -1;
+	for (uint32_t h = dup_hash(org, constraint) & p->dup_index_mask;; h = (h + 1) & p->dup_index_mask) {
+		int32_t idx = p->dup_index[h];
+		if (idx < 0)
+			return -1;
+		if (p->origin_node[idx] == org && p->node_table[idx].constraint == constraint)
+			return idx;
+	}
+}
+
+static bool index_duplicate(RegexProgram *p, int32_t dup)
+{
+	if (2 * (p->dup_index_used + 1) > p->dup_index_mask + 1) {
+		uint32_t size = p->dup_index ? 2 * (p->dup_index_mask + 1) : 64;
+		int32_t *t = static_cast<int32_t *>(malloc(size * sizeof(int32_t)));
+		if (!t)
+			return false;
+		memset(t, 0xff, size * sizeof(int32_t));
+		int32_t *old = p->dup_index;
+		uint32_t old_size = old ? p->dup_index_mask + 1 : 0;
+		p->dup_index = t;
+		p->dup_index_mask = size - 1;
+		for (uint32_t i = 0; i < old_size; i++)
+			if (old[i] >= 0) {
+				uint32_t h = dup_hash(p->origin_node[old[i]], p->node_table[old[i]].constraint) & p->dup_index_mask;
+				while (t[h] >= 0)
+					h = (h + 1) & p->dup_index_mask;
+				t[h] = old[i];
+			}
+		free(old);
+	}
+	int32_t org = p->origin_node[dup];
+	unsigned constraint = p->node_table[dup].constraint;
+	uint32_t h = dup_hash(org, constraint) & p->dup_index_mask;
+	for (; p->dup_index[h] >= 0; h = (h + 1) & p->dup_index_mask)
+		if (p->origin_node[p->dup_index[h]] == org && p->node_table[p->dup_index[h]].constraint == constraint) {
+			p->dup_index[h] = dup; /* the newest copy wins */
+			return true;
+		}
+	p->dup_index[h] = dup;
+	p->dup_index_used++;
+	return true;
+}
+
 static int32_t duplicate_node(RegexProgram *p, int32_t org, unsigned constraint)
 {
 	RegexToken tok = p->node_table[org]; /* the table may move */
@@ -225,16 +284,19 @@ static int32_t duplicate_node(RegexProgram *p, int32_t org, unsigned constraint)
 		p->node_table[dup].constraint = static_cast<uint16_t>(constraint | p->node_table[org].constraint);
 		p->node_table[dup].bits |= TK_DUPLICATE;
 		p->origin_node[dup] = org;
+		if (!index_duplicate(p, dup))
+			return -1;
 	}
 	return dup;
 }
 
-static int32_t search_duplicated_node(const RegexProgram *p, int32_t org, unsigned constraint)
+/* The copy of org under constraint for the walk: *reused is set when one
+   exists already, so that the walk ends there. */
+static int32_t copy_for_walk(RegexProgram *p, int32_t org, unsigned constraint, bool *reused)
 {
-	for (int32_t idx = int32_t(p->node_count) - 1; (p->node_table[idx].bits & TK_DUPLICATE) && idx > 0; --idx)
-		if (p->origin_node[idx] == org && p->node_table[idx].constraint == constraint)
-			return idx;
-	return -1;
+	int32_t d = search_duplicated_node(p, org, constraint);
+	*reused = d != -1;
+	return d != -1 ? d : duplicate_node(p, org, constraint);
 }
 
 static int duplicate_node_closure(RegexProgram *p, int32_t top_org, int32_t top_clone, int32_t root,
@@ -245,12 +307,13 @@ static int duplicate_node_closure(RegexProgram *p, int32_t top_org, int32_t top_
 	unsigned constraint = init_constraint;
 	int32_t org = top_org, clone = top_clone;
 	int err = REG_NOERROR;
+	bool reused = false;
 	for (;;) {
 		int32_t org_dest, clone_dest;
 		if (p->node_table[org].type == RT_BACKREF) {
 			org_dest = p->next_node[org];
 			re_node_set_empty(&p->epsilon_dests[clone]);
-			clone_dest = duplicate_node(p, org_dest, constraint);
+			clone_dest = copy_for_walk(p, org_dest, constraint, &reused);
 			if (clone_dest == -1) {
 				err = REG_ESPACE;
 				break;
@@ -273,7 +336,7 @@ static int duplicate_node_closure(RegexProgram *p, int32_t top_org, int32_t top_
 				break;
 			}
 			constraint |= p->node_table[org].constraint;
-			clone_dest = duplicate_node(p, org_dest, constraint);
+			clone_dest = copy_for_walk(p, org_dest, constraint, &reused);
 			if (clone_dest == -1) {
 				err = REG_ESPACE;
 				break;
@@ -285,26 +348,22 @@ static int duplicate_node_closure(RegexProgram *p, int32_t top_org, int32_t top_
 		} else {
 			org_dest = p->epsilon_dests[org].elements[0];
 			re_node_set_empty(&p->epsilon_dests[clone]);
-			clone_dest = search_duplicated_node(p, org_dest, constraint);
+			clone_dest = copy_for_walk(p, org_dest, constraint, &reused);
 			if (clone_dest == -1) {
-				clone_dest = duplicate_node(p, org_dest, constraint);
-				if (clone_dest == -1) {
-					err = REG_ESPACE;
-					break;
-				}
-				if (re_node_set_insert(&p->epsilon_dests[clone], clone_dest) < 0) {
-					err = REG_ESPACE;
-					break;
-				}
-				err = duplicate_node_closure(p, org_dest, clone_dest, root, constraint);
-				if (err)
-					break;
-			} else if (re_node_set_insert(&p->epsilon_dests[clone], clone_dest) < 0) {
 				err = REG_ESPACE;
 				break;
 			}
+			if (re_node_set_insert(&p->epsilon_dests[clone], clone_dest) < 0) {
+				err = REG_ESPACE;
+				break;
+			}
+			if (!reused) {
+				err = duplicate_node_closure(p, org_dest, clone_dest, root, constraint);
+				if (err)
+					break;
+			}
 			org_dest = p->epsilon_dests[org].elements[1];
-			clone_dest = duplicate_node(p, org_dest, constraint);
+			clone_dest = copy_for_walk(p, org_dest, constraint, &reused);
 			if (clone_dest == -1) {
 				err = REG_ESPACE;
 				break;
@@ -314,6 +373,8 @@ static int duplicate_node_closure(RegexProgram *p, int32_t top_org, int32_t top_
 				break;
 			}
 		}
+		if (reused)
+			break;
 		org = org_dest;
 		clone = clone_dest;
 	}
@@ -321,117 +382,138 @@ static int duplicate_node_closure(RegexProgram *p, int32_t top_org, int32_t top_
 	return err;
 }
 
+/* Gives every constrained node a path of copies that carry its constraint.
+   Copies are appended, and the loop reaches them too. */
+static int propagate_constraints(RegexProgram *p)
+{
+	for (uint64_t node = 0; node < p->node_count; ++node) {
+		/* copies made for repetitions carry the duplicate bit too; only the
+		   copies made here mean the destinations were already constrained */
+		int32_t n = int32_t(node);
+		if (p->node_table[n].constraint && p->epsilon_dests[n].count &&
+		    p->origin_node[p->epsilon_dests[n].elements[0]] < 0) {
+			int err = duplicate_node_closure(p, n, n, n, p->node_table[n].constraint);
+			if (err)
+				return err;
+		}
+	}
+	return REG_NOERROR;
+}
+
 /* ---- closures ---- */
 
-static int calc_eclosure_iter(RegexNodeSet *new_set, RegexProgram *p, int32_t node, bool root)
+/* Epsilon closures, each computed once: the strongly connected components
+   of the epsilon graph (found without recursion) share one closure, built
+   from the closures of the components they lead to, which are complete by
+   the time a component is closed. */
+static int calc_eclosure(RegexProgram *p)
 {
-	if (++p->recursion_depth > RE_MAX_RECURSION)
-		return REG_ESPACE;
-	RegexNodeSet eclosure;
-	bool incomplete = false;
-	int err = re_node_set_alloc(&eclosure, p->epsilon_dests[node].count + 1);
-	if (err) {
-		--p->recursion_depth;
-		return err;
-	}
-	p->closures[node].count = -1; /* in progress */
-
-	/* copies made for repetitions carry the duplicate bit too; only the
-	   copies made here mean the destinations were already constrained */
-	if (p->node_table[node].constraint && p->epsilon_dests[node].count &&
-	    p->origin_node[p->epsilon_dests[node].elements[0]] < 0) {
-		err = duplicate_node_closure(p, node, node, node, p->node_table[node].constraint);
-		if (err)
-			goto fail;
-	}
-
-	if (is_epsilon_type(p->node_table[node].type)) {
-		for (int32_t i = 0; i < p->epsilon_dests[node].count; ++i) {
-			RegexNodeSet elem;
-			int32_t edest = p->epsilon_dests[node].elements[i];
-			if (p->closures[edest].count == -1) {
-				incomplete = true;
+	int32_t n = int32_t(p->node_count);
+	int32_t *order = static_cast<int32_t *>(malloc(size_t(n) * sizeof(int32_t)));
+	int32_t *low = static_cast<int32_t *>(malloc(size_t(n) * sizeof(int32_t)));
+	int32_t *comp = static_cast<int32_t *>(malloc(size_t(n) * sizeof(int32_t)));
+	int32_t *stack = static_cast<int32_t *>(malloc(size_t(n) * sizeof(int32_t)));
+	int32_t *path = static_cast<int32_t *>(malloc(size_t(n) * sizeof(int32_t)));
+	int32_t *edge = static_cast<int32_t *>(malloc(size_t(n) * sizeof(int32_t)));
+	RegexNodeSet set;
+	memset(&set, 0, sizeof set);
+	int err = order && low && comp && stack && path && edge ? REG_NOERROR : REG_ESPACE;
+	int32_t counter = 0, sp = 0;
+	for (int32_t i = 0; !err && i < n; i++)
+		order[i] = -1;
+	for (int32_t root = 0; !err && root < n; root++) {
+		if (order[root] >= 0)
+			continue;
+		int32_t depth = 0;
+		path[0] = root;
+		edge[0] = 0;
+		order[root] = low[root] = counter++;
+		comp[root] = -1;
+		stack[sp++] = root;
+		while (depth >= 0 && !err) {
+			int32_t v = path[depth];
+			const RegexNodeSet &dests = p->epsilon_dests[v];
+			int32_t ndests = is_epsilon_type(p->node_table[v].type) ? dests.count : 0;
+			if (edge[depth] < ndests) {
+				int32_t w = dests.elements[edge[depth]++];
+				if (order[w] < 0) {
+					order[w] = low[w] = counter++;
+					comp[w] = -1;
+					stack[sp++] = w;
+					path[++depth] = w;
+					edge[depth] = 0;
+				} else if (comp[w] < 0)
+					low[v] = MIN(low[v], order[w]);
 				continue;
 			}
-			if (p->closures[edest].count == 0) {
-				err = calc_eclosure_iter(&elem, p, edest, false);
-				if (err)
-					goto fail;
-			} else
-				elem = p->closures[edest];
-			err = re_node_set_merge(&eclosure, &elem);
-			if (err) {
-				if (p->closures[edest].count == 0)
-					re_node_set_free(&elem);
-				goto fail;
+			if (--depth >= 0)
+				low[path[depth]] = MIN(low[path[depth]], low[v]);
+			if (low[v] != order[v])
+				continue;
+			/* v roots a component: the members are on the stack above it */
+			int32_t base = sp;
+			do
+				comp[stack[--base]] = v;
+			while (stack[base] != v);
+			std::sort(stack + base, stack + sp);
+			RegexNodeSet members = {sp - base, sp - base, stack + base};
+			set.count = 0;
+			err = re_node_set_merge(&set, &members);
+			for (int32_t k = base; !err && k < sp; k++) {
+				int32_t m = stack[k];
+				int32_t nd = is_epsilon_type(p->node_table[m].type) ? p->epsilon_dests[m].count : 0;
+				for (int32_t e = 0; !err && e < nd; e++) {
+					int32_t w = p->epsilon_dests[m].elements[e];
+					if (comp[w] != v)
+						err = re_node_set_merge(&set, &p->closures[w]);
+				}
 			}
-			if (p->closures[edest].count == 0) {
-				incomplete = true;
-				re_node_set_free(&elem);
-			}
+			p->closure_elements += int64_t(set.count) * (sp - base);
+			if (!err && p->closure_elements > RE_MAX_CLOSURE_ELEMENTS)
+				err = REG_ESPACE;
+			for (int32_t k = base; !err && k < sp; k++)
+				err = re_node_set_init_copy(&p->closures[stack[k]], &set);
+			sp = base;
 		}
 	}
-
-	if (re_node_set_insert(&eclosure, node) < 0) {
-		err = REG_ESPACE;
-		goto fail;
-	}
-	if (incomplete && !root)
-		p->closures[node].count = 0;
-	else {
-		p->closure_elements += eclosure.count;
-		if (p->closure_elements > RE_MAX_CLOSURE_ELEMENTS) {
-			p->closures[node].count = 0;
-			err = REG_ESPACE;
-			goto fail;
-		}
-		p->closures[node] = eclosure;
-	}
-	*new_set = eclosure;
-	--p->recursion_depth;
-	return REG_NOERROR;
-
-fail:
-	if (p->closures[node].count == -1)
-		p->closures[node].count = 0;
-	re_node_set_free(&eclosure);
-	--p->recursion_depth;
+	re_node_set_free(&set);
+	free(order);
+	free(low);
+	free(comp);
+	free(stack);
+	free(path);
+	free(edge);
 	return err;
 }
 
-static int calc_eclosure(RegexProgram *p)
-{
-	bool incomplete = false;
-	for (int32_t node = 0;; ++node) {
-		if (uint64_t(node) == p->node_count) {
-			if (!incomplete)
-				break;
-			incomplete = false;
-			node = 0;
-		}
-		if (p->closures[node].count != 0)
-			continue;
-		RegexNodeSet elem;
-		int err = calc_eclosure_iter(&elem, p, node, true);
-		if (err)
-			return err;
-		if (p->closures[node].count == 0) {
-			incomplete = true;
-			re_node_set_free(&elem);
-		}
-	}
-	return REG_NOERROR;
-}
-
+/* Counted first, so that each inverse set is allocated once at its size. */
 static int calc_inveclosure(RegexProgram *p)
 {
-	for (uint64_t i = 0; i < p->node_count; ++i)
+	uint64_t n = p->node_count;
+	for (uint64_t i = 0; i < n; ++i)
 		memset(&p->inverse_closures[i], 0, sizeof(RegexNodeSet));
-	for (uint64_t src = 0; src < p->node_count; ++src) {
-		const RegexNodeSet &c = p->closures[src];
-		for (int32_t i = 0; i < c.count; ++i)
-			if (re_node_set_insert_last(&p->inverse_closures[c.elements[i]], int32_t(src)) < 0)
-				return REG_ESPACE;
+	RegexNodeSet *inverse = p->inverse_closures;
+	for (uint64_t src = 0; src < n; ++src) {
+		const int32_t *e = p->closures[src].elements;
+		for (int32_t i = 0, count = p->closures[src].count; i < count; ++i)
+			inverse[e[i]].capacity++;
+	}
+	for (uint64_t i = 0; i < n; ++i) {
+		RegexNodeSet &inv = p->inverse_closures[i];
+		if (inv.capacity == 0)
+			continue;
+		inv.elements = static_cast<int32_t *>(malloc(size_t(inv.capacity) * sizeof(int32_t)));
+		if (!inv.elements) {
+			inv.capacity = 0;
+			return REG_ESPACE;
+		}
+	}
+	for (uint64_t src = 0; src < n; ++src) {
+		const int32_t *e = p->closures[src].elements;
+		for (int32_t i = 0, count = p->closures[src].count; i < count; ++i) {
+			RegexNodeSet &inv = inverse[e[i]];
+			inv.elements[inv.count++] = int32_t(src);
+		}
 	}
 	return REG_NOERROR;
 }
@@ -476,11 +558,17 @@ static int analyze(PatternBuffer *buf)
 	err = preorder(p->parse_tree, link_nfa_nodes, p);
 	if (err)
 		return err;
+	err = propagate_constraints(p);
+	if (err)
+		return err;
 	err = calc_eclosure(p);
 	if (err)
 		return err;
 
 	if ((!pb_flag(buf, PB_NO_POSITIONS) && buf->re_nsub > 0 && p->has_branching) || p->backref_count > 0) {
+		/* the inverses are as large as the closures */
+		if (2 * p->closure_elements > RE_MAX_CLOSURE_ELEMENTS)
+			return REG_ESPACE;
 		p->inverse_closures = static_cast<RegexNodeSet *>(calloc(size_t(p->node_count), sizeof(RegexNodeSet)));
 		if (!p->inverse_closures)
 			return REG_ESPACE;

@@ -327,8 +327,21 @@ static RegexTreeNode *parse_sub_exp(RegexInput *in, PatternBuffer *buf, RegexTok
 	return g;
 }
 
+/* What the last repetition made of an operand without groups: a repetition
+   of a star, and the nullable or unbounded repetitions of a plus or an
+   option, equal a star. Folding them keeps "a*+++" from doubling its tree
+   with every operator. */
+enum RepeatShape { SHAPE_NONE, SHAPE_STAR, SHAPE_PLUS, SHAPE_OPTIONAL };
+
+static RepeatShape shape_of(int start, int end)
+{
+	if (end == -1)
+		return start == 0 ? SHAPE_STAR : start == 1 ? SHAPE_PLUS : SHAPE_NONE;
+	return start == 0 && end == 1 ? SHAPE_OPTIONAL : SHAPE_NONE;
+}
+
 static RegexTreeNode *parse_dup_op(RegexTreeNode *elem, RegexInput *in, RegexProgram *p, RegexToken *tok,
-                                   RegexSyntax syntax, int *err)
+                                   RegexSyntax syntax, RepeatShape *shape, int *err)
 {
 	RegexTreeNode *tree = nullptr, *old_tree = nullptr;
 	int start, end;
@@ -380,6 +393,35 @@ static RegexTreeNode *parse_dup_op(RegexTreeNode *elem, RegexInput *in, RegexPro
 	if (start == 0 && end == 0) {
 		release_tree(elem);
 		return nullptr;
+	}
+	if (shape) {
+		switch (*shape) {
+		case SHAPE_STAR: /* elem is Y*: every repetition of it is itself */
+			return elem;
+		case SHAPE_PLUS: /* elem is Y Y*, built on elem->left */
+			if (start == 1 && end == -1)
+				return elem;
+			if (start == 0) {
+				*shape = SHAPE_STAR;
+				if (!(tree = create_tree(p, elem->left, nullptr, RT_STAR)))
+					goto espace;
+				return tree;
+			}
+			break;
+		case SHAPE_OPTIONAL: /* elem is Y or nothing, built on elem->left */
+			if (start == 0 && end == 1)
+				return elem;
+			if (end == -1) {
+				*shape = SHAPE_STAR;
+				if (!(tree = create_tree(p, elem->left, nullptr, RT_STAR)))
+					goto espace;
+				return tree;
+			}
+			break;
+		case SHAPE_NONE:
+			break;
+		}
+		*shape = shape_of(start, end);
 	}
 
 	if (start > 0) {
@@ -437,6 +479,8 @@ static RegexTreeNode *parse_expression(RegexInput *in, PatternBuffer *buf, Regex
 {
 	RegexProgram *p = buf->program;
 	RegexTreeNode *tree;
+	RepeatShape shape;
+	bool foldable;
 
 again:
 	switch (tok->type) {
@@ -583,9 +627,12 @@ again:
 
 	fetch_token(tok, in, syntax);
 
+	/* folding applies only where no group or back reference can be seen */
+	shape = SHAPE_NONE;
+	foldable = tree && tree->token.type != RT_GROUP && tree->token.type != RT_BACKREF;
 	while (tok->type == RT_STAR || tok->type == RT_PLUS || tok->type == RT_OPTIONAL ||
 	       tok->type == RT_INTERVAL_OPEN) {
-		RegexTreeNode *dup = parse_dup_op(tree, in, p, tok, syntax, err);
+		RegexTreeNode *dup = parse_dup_op(tree, in, p, tok, syntax, foldable ? &shape : nullptr, err);
 		if (*err != REG_NOERROR && !dup) {
 			release_tree(tree);
 			return nullptr;

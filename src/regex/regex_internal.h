@@ -276,6 +276,11 @@ struct RegexProgram {
 	int64_t tree_nodes_made;
 	int64_t closure_elements;
 	int32_t recursion_depth;
+	/* copies made by constraint propagation, by origin and constraint
+	   (open addressing; compile only) */
+	int32_t *dup_index;
+	uint32_t dup_index_mask;
+	uint32_t dup_index_used;
 };
 
 extern RegexByteSet utf8_sb_map;
@@ -285,7 +290,7 @@ constexpr int RE_MAX_PARSE_DEPTH = 2000;
 constexpr int RE_MAX_RECURSION = 20000;
 constexpr int64_t RE_MAX_NODES = 1 << 20;
 constexpr int64_t RE_MAX_TREE_NODES = 1 << 20;
-constexpr int64_t RE_MAX_CLOSURE_ELEMENTS = int64_t(1) << 25;
+constexpr int64_t RE_MAX_CLOSURE_ELEMENTS = int64_t(1) << 24;
 
 int32_t re_dfa_add_node(RegexProgram *p, const RegexToken &tok);
 RegexState *re_acquire_state(int *err, RegexProgram *p, const RegexNodeSet *set);

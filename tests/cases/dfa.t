@@ -1,6 +1,5 @@
 # The DFA pre-filter: every case runs once with it and once without it
-# (VESK_NO_DFA), and both runs must give the same output; the two cases
-# at the end differ by design.
+# (VESK_NO_DFA), and both runs must give the same output.
 --- each-env - VESK_NO_DFA=1
 
 === patterns over records
@@ -134,16 +133,20 @@ $ vesk 'BEGIN { IGNORECASE = 1; print ("CAFÉ" ~ /café/), ("ABC" ~ /abc/), ("ab
 $ vesk 'BEGIN { x = 1; for (i = 0; i < 300; i++) { t = ""; for (j = 0; j < 100; j++) { x = (x * 75 + 74) % 65537; t = t (x % 2 ? "a" : "b") } s = s t } re = "a[ab][ab][ab][ab][ab][ab][ab][ab][ab][ab][ab][ab]c"; print (s ~ re), (s "aabababababab" "c" ~ re), (s "xc" ~ re) }'
 --- stdout
 0 1 0
-=== an interval above 32767 is too big
-$ vesk 'BEGIN { print ("x" ~ /a{32768}/) }'
---- each-env -
+=== an interval above 32767 is literal text
+$ vesk 'BEGIN { print ("x" ~ /a{32768}/), ("a{32768}" ~ /a{32768}/), match("xa{32768}", /a{32768}/), ("a{1,99999}" ~ "a{1,99999}"), ("aa" ~ /a{40000,}/) }'
 --- stdout
---- stderr re
-.*fatal: Regular expression too big\s*
---- status 2
-=== an interval above 32767 without the DFA is literal text
-$ vesk 'BEGIN { print ("x" ~ /a{32768}/), ("a{32768}" ~ /a{32768}/) }'
---- each-env -
---- env VESK_NO_DFA=1
+0 1 2 1 0
+=== an interval above 32767 is literal text in POSIX mode and with --re-interval
+$ vesk --posix 'BEGIN { print match("xa{32768}", /a{32768}/), ("aaa" ~ /^a{3}$/) }'; vesk --traditional -r 'BEGIN { print match("xa{32768}", /a{32768}/) }'
 --- stdout
-0 1
+2 1
+2
+=== repeated repetitions of nullable items compile at once
+$ timeout 10 vesk 'BEGIN { print match("xaa", /xa*++++++++++++++++++++++++/), RLENGTH, match("ab", /(^)*{30}b/), match("ba", /b(a*)+{25}$/), match("aaa", /a?{20}+*?/), RLENGTH, match("aab", /a+++++++++++++++++++++++++b/) }'
+--- stdout
+1 3 2 1 1 3 1
+=== a long counted repetition compiles at once
+$ timeout 10 vesk 'BEGIN { s = sprintf("%10001s", ""); gsub(/ /, "a", s); print match("x" s, /a{10000}/), (s ~ /^(ab){4000}$/), match(s "b", /a{9999}b/) }'
+--- stdout
+2 0 3

@@ -406,6 +406,65 @@ TEST(RegexCompile, HostilePatterns)
 	free(buf);
 }
 
+/* Nodes of the compiled program, or -1 when the pattern does not compile. */
+long node_count(const std::string &pat, RegexSyntax syntax)
+{
+	PatternBuffer pb;
+	memset(&pb, 0, sizeof pb);
+	re_set_syntax(syntax);
+	long n = re_compile_pattern(pat.data(), pat.size(), &pb) ? -1 : long(pb.program->node_count);
+	regfree(&pb);
+	return n;
+}
+
+TEST(RegexCompile, RepeatedNullableRepetitionsStaySmall)
+{
+	/* a repetition of a star is the star: no copy per operator */
+	EXPECT_EQ(node_count("a*+++++++++++++++++++++++++++++", AWK), node_count("a*", AWK));
+	EXPECT_EQ(node_count("a?+*?{3}{2,}", AWK), node_count("a*", AWK));
+	EXPECT_EQ(node_count("a+++++++++++++++++++++++++++++", AWK), node_count("a+", AWK));
+	EXPECT_EQ(node_count("a??????????????????????????????", AWK), node_count("a?", AWK));
+	/* each anchored path is copied once per constraint, not once per way
+	   of reaching it */
+	long n = node_count("(^)*{40}", AWK);
+	EXPECT_GT(n, 0);
+	EXPECT_LT(n, 40 * 20);
+	n = node_count("(^|\\<)*{30}x", AWK);
+	EXPECT_GT(n, 0);
+	EXPECT_LT(n, 30 * 40);
+	/* groups keep their copies: positions depend on them */
+	EXPECT_GT(node_count("(a*)++", AWK), node_count("(a*)+", AWK));
+}
+
+TEST(RegexCompile, RepeatedRepetitionsMatchAsWritten)
+{
+	PatternBuffer pb;
+	auto match_len = [&](const char *pat, const char *s) {
+		memset(&pb, 0, sizeof pb);
+		re_set_syntax(AWK);
+		EXPECT_EQ(re_compile_pattern(pat, strlen(pat), &pb), nullptr) << pat;
+		MatchRegisters regs = {0, nullptr, nullptr};
+		regoff_t r = re_search(&pb, s, regoff_t(strlen(s)), 0, regoff_t(strlen(s)), &regs);
+		int len = r >= 0 ? regs.ends[0] - regs.starts[0] : -1;
+		free(regs.starts);
+		free(regs.ends);
+		regfree(&pb);
+		return len;
+	};
+	EXPECT_EQ(match_len("ba*+c", "baaac"), 5);
+	EXPECT_EQ(match_len("ba+*c", "bc"), 2);
+	EXPECT_EQ(match_len("ba+?c", "bc"), 2);
+	EXPECT_EQ(match_len("ba?+c", "baac"), 4);
+	EXPECT_EQ(match_len("ba+{2}c", "bac"), -1);
+	EXPECT_EQ(match_len("ba+{2}c", "baac"), 4);
+	EXPECT_EQ(match_len("ba?{2}c", "baaac"), -1);
+	EXPECT_EQ(match_len("ba?{2}c", "baac"), 4);
+	EXPECT_EQ(match_len("b[xy]*+{0}c", "bc"), 2);
+	EXPECT_EQ(match_len("(^)*{30}b", "b"), 1);
+	EXPECT_EQ(match_len("x(^)*{30}b", "xb"), 2);
+	EXPECT_EQ(match_len("x(^){1,30}b", "xb"), -1);
+}
+
 TEST(RegexCompile, NulBytesInPattern)
 {
 	PatternBuffer pb;

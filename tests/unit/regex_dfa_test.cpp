@@ -286,9 +286,16 @@ TEST(RegexDfa, BudgetsGiveNoAutomaton)
 	EXPECT_EQ(small.run("ax"), YES);
 }
 
-TEST(RegexDfa, IntervalTooBigIsFatal)
+TEST(RegexDfa, IntervalAboveTheLargestCountIsInvalid)
 {
-	EXPECT_EXIT(dfa_answer("a{32768}", "x"), testing::ExitedWithCode(2), "Regular expression too big");
+	/* as in the full matcher: ordinary text under RE_INVALID_INTERVAL_ORD,
+	   else "Invalid content of \{\}" */
+	EXPECT_EQ(dfa_answer("a{32768}", "aaa"), NO);
+	EXPECT_EQ(dfa_answer("a{32768}", "xa{32768}"), YES);
+	EXPECT_EQ(dfa_answer("a{1,40000}", "a{1,40000}"), YES);
+	EXPECT_EQ(dfa_answer("a{99999,}", "a{99999,}"), YES);
+	EXPECT_EXIT(dfa_answer("a{32768}", "x", SYN_DEFAULT & ~RE_INVALID_INTERVAL_ORD), testing::ExitedWithCode(2),
+		    "Invalid content of");
 	EXPECT_EQ(dfa_answer("a{32767}", "x"), ASK);	/* beyond the budget: no automaton */
 }
 
