@@ -415,12 +415,14 @@ static int calc_eclosure(RegexProgram *p)
 	int32_t *stack = static_cast<int32_t *>(malloc(size_t(n) * sizeof(int32_t)));
 	int32_t *path = static_cast<int32_t *>(malloc(size_t(n) * sizeof(int32_t)));
 	int32_t *edge = static_cast<int32_t *>(malloc(size_t(n) * sizeof(int32_t)));
+	int32_t *merged = static_cast<int32_t *>(malloc(size_t(n) * sizeof(int32_t)));
+	int64_t work = 0;
 	RegexNodeSet set;
 	memset(&set, 0, sizeof set);
-	int err = order && low && comp && stack && path && edge ? REG_NOERROR : REG_ESPACE;
+	int err = order && low && comp && stack && path && edge && merged ? REG_NOERROR : REG_ESPACE;
 	int32_t counter = 0, sp = 0;
 	for (int32_t i = 0; !err && i < n; i++)
-		order[i] = -1;
+		order[i] = merged[i] = -1;
 	for (int32_t root = 0; !err && root < n; root++) {
 		if (order[root] >= 0)
 			continue;
@@ -464,8 +466,14 @@ static int calc_eclosure(RegexProgram *p)
 				int32_t nd = is_epsilon_type(p->node_table[m].type) ? p->epsilon_dests[m].count : 0;
 				for (int32_t e = 0; !err && e < nd; e++) {
 					int32_t w = p->epsilon_dests[m].elements[e];
-					if (comp[w] != v)
-						err = re_node_set_merge(&set, &p->closures[w]);
+					if (comp[w] == v || merged[comp[w]] == v)
+						continue;
+					/* one merge per component led to; the merges of a
+					   large component are bounded too */
+					merged[comp[w]] = v;
+					work += set.count + p->closures[w].count;
+					err = work > 2 * RE_MAX_CLOSURE_ELEMENTS ? REG_ESPACE
+										: re_node_set_merge(&set, &p->closures[w]);
 				}
 			}
 			p->closure_elements += int64_t(set.count) * (sp - base);
@@ -483,6 +491,7 @@ static int calc_eclosure(RegexProgram *p)
 	free(stack);
 	free(path);
 	free(edge);
+	free(merged);
 	return err;
 }
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <ctime>
 
 // Inside the namespace so that our names win over the C library's regex
 // functions, which the test framework's headers declare.
@@ -434,6 +435,17 @@ TEST(RegexCompile, RepeatedNullableRepetitionsStaySmall)
 	EXPECT_LT(n, 30 * 40);
 	/* groups keep their copies: positions depend on them */
 	EXPECT_GT(node_count("(a*)++", AWK), node_count("(a*)+", AWK));
+}
+
+TEST(RegexCompile, NullableRepetitionsEndWithinTheBudget)
+{
+	/* found by fuzzing: the merges of a large component once ran for minutes */
+	for (const char *pat : { "a?{20}?{20}+{20}+aa", "(a?){20}{20}+{20}", "(a|)+++++++++++++" }) {
+		time_t start = time(nullptr);
+		int code = compile_code(pat, AWK);
+		EXPECT_TRUE(code == 0 || code == REG_ESPACE) << pat;
+		EXPECT_LT(time(nullptr) - start, 5) << pat;
+	}
 }
 
 TEST(RegexCompile, RepeatedRepetitionsMatchAsWritten)
