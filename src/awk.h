@@ -439,10 +439,12 @@ inline bool do_sandbox() { return (do_flags & MODE_SANDBOX) != 0; }
 inline bool do_mpfr() { return (do_flags & MODE_BIG_NUMBERS) != 0; }
 inline bool do_non_decimal_data() { return (do_flags & MODE_NON_DECIMAL_DATA) != 0; }
 
-/* CONVFMT and its format-cache index, kept by the assign hook; force_string reads them */
-extern char *CONVFMT;
-extern int CONVFMTidx;
-extern Node *Nnull_string;
+/* CONVFMT and its format-cache index, kept by the assign hook; force_string
+   reads them. C names, with the null string: old-style extensions, C
+   libraries among them, use them by name (format_val(CONVFMT, CONVFMTidx, n)). */
+extern "C" char *CONVFMT;
+extern "C" int CONVFMTidx;
+extern "C" Node *Nnull_string;
 
 /* ------------------------------------------------------------------ */
 /* Free lists and values                                               */
@@ -485,18 +487,20 @@ inline void freenode(Node *n)
 }
 #endif
 
-Node *make_str_node(const char *s, size_t len, int options);
+/* The value makers and conversions have C names: old-style extensions,
+   C libraries among them, call them by name. */
+extern "C" Node *make_str_node(const char *s, size_t len, int options);
 inline Node *make_string(const char *s, size_t len) { return make_str_node(s, len, 0); }
-Node *r_make_number(double x);
-Node *r_dupnode(Node *n);
-void r_unref(Node *n);
-Node *r_force_number(Node *n);
-Node *r_format_val(const char *format, int index, Node *n);
+extern "C" Node *r_make_number(double x);
+extern "C" Node *r_dupnode(Node *n);
+extern "C" void r_unref(Node *n);
+extern "C" Node *r_force_number(Node *n);
+extern "C" Node *r_format_val(const char *format, int index, Node *n);
 int cmp_awknums(const Node *t1, const Node *t2);
 
-extern Node *(*make_number)(double);
-extern Node *(*str2number)(Node *);
-extern Node *(*format_val)(const char *, int, Node *);
+extern "C" Node *(*make_number)(double);
+extern "C" Node *(*str2number)(Node *);
+extern "C" Node *(*format_val)(const char *, int, Node *);
 extern int (*cmp_numbers)(const Node *, const Node *);
 
 inline Node *dupnode(Node *n)

@@ -422,6 +422,11 @@ exit callback cb status 2
 vesk: cmd. line:1: fatal: stop (42)
 --- status 2
 # ---- old-style extensions
+=== an old-style extension in C calls the value makers and conversions by their C names
+$ AWKLIBPATH=$VESK_TEST_EXTDIR vesk 'BEGIN { print extension("oldextc"); CONVFMT = "%.1f"; print c_twice(21), c_twice("2.5"), c_join("a", 3.25), "[" c_null() "]", c_count(1, 2, 3) }'
+--- stdout
+oldextc
+42 5 a-3.2 [] 3
 === extension() loads once and its functions run
 $ AWKLIBPATH=$VESK_TEST_EXTDIR vesk 'BEGIN { r = extension("oldext"); print "r=" r; print old_double(21); print "again=[" extension("oldext") "]" }'
 --- stdout
