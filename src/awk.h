@@ -28,7 +28,9 @@
 #include <locale.h>
 
 #define VESK_TEXTDOMAIN "vesk"
+#ifndef VESK_LOCALEDIR	/* the build passes the installed one */
 #define VESK_LOCALEDIR "/usr/local/share/locale"
+#endif
 #define _(msgid) ::dgettext(VESK_TEXTDOMAIN, msgid)
 #define N_(msgid) msgid
 

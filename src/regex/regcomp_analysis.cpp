@@ -139,15 +139,20 @@ static int lower_subexps(void *extra, RegexTreeNode *node)
 {
 	PatternBuffer *buf = static_cast<PatternBuffer *>(extra);
 	int err = REG_NOERROR;
+	/* on failure the group stays, so that its payloads can still be freed */
 	if (node->left && node->left->token.type == RT_GROUP) {
-		node->left = lower_subexp(&err, buf, node->left);
-		if (node->left)
-			node->left->parent = node;
+		RegexTreeNode *t = lower_subexp(&err, buf, node->left);
+		if (t) {
+			node->left = t;
+			t->parent = node;
+		}
 	}
-	if (node->right && node->right->token.type == RT_GROUP) {
-		node->right = lower_subexp(&err, buf, node->right);
-		if (node->right)
-			node->right->parent = node;
+	if (!err && node->right && node->right->token.type == RT_GROUP) {
+		RegexTreeNode *t = lower_subexp(&err, buf, node->right);
+		if (t) {
+			node->right = t;
+			t->parent = node;
+		}
 	}
 	return err;
 }
@@ -168,6 +173,13 @@ static int calc_first(void *extra, RegexTreeNode *node)
 		if (node->token.type == RT_ANCHOR)
 			p->node_table[node->node_index].constraint = static_cast<uint16_t>(node->token.opr.anchor);
 	}
+	return REG_NOERROR;
+}
+
+static int free_unowned_payload(void *, RegexTreeNode *node)
+{
+	if (node->node_index < 0)
+		free_token(&node->token);
 	return REG_NOERROR;
 }
 
@@ -556,11 +568,13 @@ static int analyze(PatternBuffer *buf)
 	}
 
 	int err = postorder(p->parse_tree, lower_subexps, buf);
-	if (err)
+	if (!err)
+		err = postorder(p->parse_tree, calc_first, p);
+	if (err) {
+		/* payloads not yet handed to program nodes are the tree's to free */
+		postorder(p->parse_tree, free_unowned_payload, nullptr);
 		return err;
-	err = postorder(p->parse_tree, calc_first, p);
-	if (err)
-		return err;
+	}
 	err = preorder(p->parse_tree, calc_next, p);
 	if (err)
 		return err;

@@ -5,8 +5,15 @@
 namespace vesk {
 
 const char quote = '\'';
-const char *defpath = ".:/usr/local/share/awk";
-const char *deflibpath = "/usr/local/lib/vesk";
+/* the build passes the installed directories; these are its defaults */
+#ifndef VESK_AWKDIR
+#define VESK_AWKDIR "/usr/local/share/awk"
+#endif
+#ifndef VESK_AWKLIBDIR
+#define VESK_AWKLIBDIR "/usr/local/lib/vesk"
+#endif
+const char *defpath = ".:" VESK_AWKDIR;
+const char *deflibpath = VESK_AWKLIBDIR;
 const char envsep = ':';
 
 } // namespace vesk

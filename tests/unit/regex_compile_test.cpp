@@ -439,8 +439,11 @@ TEST(RegexCompile, RepeatedNullableRepetitionsStaySmall)
 
 TEST(RegexCompile, NullableRepetitionsEndWithinTheBudget)
 {
-	/* found by fuzzing: the merges of a large component once ran for minutes */
-	for (const char *pat : { "a?{20}?{20}+{20}+aa", "(a?){20}{20}+{20}", "(a|)+++++++++++++" }) {
+	/* found by fuzzing: the merges of a large component once ran for
+	   minutes, and a tree beyond its budget kept the payloads of its
+	   leaves (a leak under LeakSanitizer) */
+	for (const char *pat : { "a?{20}?{20}+{20}+aa", "(a?){20}{20}+{20}", "(a|)+++++++++++++",
+				 "(\\w){1,20}{1,20}{1,20}{1,20}" }) {
 		time_t start = time(nullptr);
 		int code = compile_code(pat, AWK);
 		EXPECT_TRUE(code == 0 || code == REG_ESPACE) << pat;
