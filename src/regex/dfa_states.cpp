@@ -3,6 +3,8 @@
 // together once MAX_TABLES have been built.
 #include "regex/dfa_internal.h"
 
+#include <algorithm>
+
 #include <utility>
 
 namespace vesk {
@@ -129,12 +131,28 @@ static void dfastate(state_num s, DfaMatcher *d, state_num table[256])
 	alloc_position_set(&tmp, 16);
 	for (size_t j = 0; j < ngroups; j++) {
 		Group &g = groups[j];
+		/* the union of the follow sets, gathered and sorted once: merging
+		   them one by one is quadratic in a state of many positions */
+		size_t total = 0;
+		for (size_t e = 0; e < g.count; e++)
+			total += d->follow_sets[g.elems[e]].count;
+		grow_for(follows.items, follows.capacity, total);
 		follows.count = 0;
 		for (size_t e = 0; e < g.count; e++) {
 			const DfaPositionSet &f = d->follow_sets[g.elems[e]];
-			merge(&follows, &f, &tmp);
-			std::swap(follows, tmp);
+			std::memcpy(follows.items + follows.count, f.items, f.count * sizeof(DfaPosition));
+			follows.count += f.count;
 		}
+		std::sort(follows.items, follows.items + follows.count,
+			  [](const DfaPosition &a, const DfaPosition &b) { return a.index > b.index; });
+		size_t kept = 0;
+		for (size_t e = 0; e < follows.count; e++) {
+			if (kept > 0 && follows.items[kept - 1].index == follows.items[e].index)
+				follows.items[kept - 1].constraint |= follows.items[e].constraint;
+			else
+				follows.items[kept++] = follows.items[e];
+		}
+		follows.count = kept;
 		if (d->searching) {
 			merge(&follows, &d->states[0].positions, &tmp);
 			std::swap(follows, tmp);

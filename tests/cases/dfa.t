@@ -150,3 +150,7 @@ $ timeout 10 vesk 'BEGIN { print match("xaa", /xa*++++++++++++++++++++++++/), RL
 $ timeout 10 vesk 'BEGIN { s = sprintf("%10001s", ""); gsub(/ /, "a", s); print match("x" s, /a{10000}/), (s ~ /^(ab){4000}$/), match(s "b", /a{9999}b/) }'
 --- stdout
 2 0 3
+=== a long counted repetition over a long text: states of many positions are built in linear time
+$ timeout 60 vesk 'BEGIN { s = sprintf("%1500s", ""); gsub(/ /, "a", s); print (substr(s, 2) ~ /a{1500}/), (s ~ /a{1500}/), (s "b" ~ /a{1499}[bc]/) }'
+--- stdout
+0 1 1
