@@ -85,7 +85,7 @@ $ vesk 'BEGIN { printf "%.2$s", "a" }'
 --- stderr
 vesk: cmd. line:1: fatal: `$' not permitted after period in format
 --- status 2
-=== percent, unknown letters and unfinished specifications stay literal
+=== percent, unknown letters and unfinished conversions stay literal
 $ vesk 'BEGIN { printf "%5%|%z|%5.2.3d|abc%" }'
 --- stdout noeol
 %|%z|%5.2.3d|abc%
