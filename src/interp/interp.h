@@ -8,6 +8,8 @@
 #include "awk.h"
 #include "values/values.h"
 
+#include <cmath>
+
 namespace vesk {
 
 /* A rule interrupted by BEGINFILE/ENDFILE, getline or nextfile. */
@@ -40,6 +42,21 @@ int posix_compare(Node *s1, Node *s2);
 Node *bare_exit_value();
 /* An exit with a value has run: a failed final flush keeps its status. */
 extern bool exit_status_given;
+
+/* fmod, by integer division when both operands are whole numbers that a
+   double holds exactly; a zero result keeps the sign of the dividend. */
+inline double calc_mod(double x, double y)
+{
+	constexpr double exact = 9007199254740992.0;	/* 2^53 */
+	if (x > -exact && x < exact && y > -exact && y < exact) {
+		long long a = (long long) x, b = (long long) y;
+		if ((double) a == x && (double) b == y && b != 0) {
+			double r = (double) (a % b);
+			return r != 0 ? r : std::copysign(0.0, x);
+		}
+	}
+	return std::fmod(x, y);
+}
 
 /* Lint findings go through lintfunc, which may be fatal. */
 #define lint_msg (::vesk::set_loc(__FILE__, __LINE__), *::vesk::lintfunc)

@@ -46,6 +46,40 @@ static inline bool plain_number(const Node *n)
 	return n->refcount == 1 && n->flags == (MALLOC | NUMCUR | NUMBER);
 }
 
+/* make_number without the call through the pointer */
+static inline Node *new_number(double x)
+{
+	Node *r = getnode();
+	std::memset(r, 0, sizeof(Node));
+	r->type = Node_val;
+	r->num = x;
+	r->flags = MALLOC | NUMCUR | NUMBER;
+	r->refcount = 1;
+	return r;
+}
+
+/* Both operands plain numbers: compared as numbers with no conversion. */
+static inline bool both_numbers(const Node *t1, const Node *t2)
+{
+	constexpr uint32_t mask = NUMCUR | NUMBER | MAYBE_NUM | INTIND;
+	return t1->type == Node_val && t2->type == Node_val && (t1->flags & mask) == (NUMCUR | NUMBER) &&
+	       (t2->flags & mask) == (NUMCUR | NUMBER);
+}
+
+static inline int cmp_doubles(double a, double b)
+{
+	if (a == b)
+		return 0;
+	if (a < b)
+		return -1;
+	if (a > b)
+		return 1;
+	/* a NaN: it sorts after every number, and equals another NaN */
+	if (std::isnan(a))
+		return std::isnan(b) ? 0 : 1;
+	return -1;
+}
+
 /* Skip a hook after sub() that replaced nothing or a getline that read nothing. */
 static inline bool skip_assign_hook(long ctxt, Node *x)
 {
@@ -270,13 +304,13 @@ static int interpret_loop(Instruction *code)
 		case Op_exp_i: {
 			int op = pc->opcode;
 			double r;
+			Node *t2 = nullptr;
 			if ((op & 1) == 0) {	/* the _i forms: constant right operand */
 				r = force_number(memory(pc))->num;
 				op--;
 			} else {
-				Node *t2 = POP_NUMBER();
+				t2 = POP_NUMBER();
 				r = t2->num;
-				DEREF(t2);
 			}
 			Node *t1 = TOP_NUMBER();
 			double l = t1->num;
@@ -293,7 +327,7 @@ static int interpret_loop(Instruction *code)
 			case Op_mod:
 				if (r == 0)
 					fatal(_("division by zero attempted in `%%'"));
-				v = std::fmod(l, r);
+				v = calc_mod(l, r);
 				break;
 			case Op_plus:
 				v = l + r;
@@ -305,15 +339,32 @@ static int interpret_loop(Instruction *code)
 				v = calc_exp(l, r);
 				break;
 			}
-			Node *res = make_number(v);
-			DEREF(t1);
-			REPLACE(res);
+			/* a temporary that nobody else holds takes the result */
+			if (plain_number(t1)) {
+				t1->num = v;
+				if (t2 != nullptr)
+					DEREF(t2);
+			} else if (t2 != nullptr && plain_number(t2)) {
+				t2->num = v;
+				DEREF(t1);
+				REPLACE(t2);
+			} else {
+				if (t2 != nullptr)
+					DEREF(t2);
+				Node *res = new_number(v);
+				DEREF(t1);
+				REPLACE(res);
+			}
 			break;
 		}
 
 		case Op_unary_minus: {
 			Node *t1 = TOP_NUMBER();
-			Node *r = make_number(-t1->num);
+			if (plain_number(t1)) {
+				t1->num = -t1->num;
+				break;
+			}
+			Node *r = new_number(-t1->num);
 			DEREF(t1);
 			REPLACE(r);
 			break;
@@ -334,7 +385,17 @@ static int interpret_loop(Instruction *code)
 		case Op_greater:
 		case Op_leq:
 		case Op_geq: {
-			int c = cmp_scalars();
+			int c;
+			Node *t2 = TOP();
+			Node *t1 = PEEK(1);
+			if (both_numbers(t1, t2)) {
+				c = t1 == t2 ? 0 : cmp_doubles(t1->num, t2->num);
+				stack_ptr--;
+				DEREF(t1);
+				DEREF(t2);
+			} else {
+				c = cmp_scalars();
+			}
 			bool t;
 			switch (pc->opcode) {
 			case Op_equal: t = c == 0; break;
@@ -343,6 +404,19 @@ static int interpret_loop(Instruction *code)
 			case Op_greater: t = c > 0; break;
 			case Op_leq: t = c <= 0; break;
 			default: t = c >= 0; break;
+			}
+			if constexpr (!hooked) {
+				/* a test that only decides a jump: no truth value on the stack */
+				Instruction *nx = pc->next;
+				if (nx->opcode == Op_jmp_false || nx->opcode == Op_jmp_true) {
+					(void) POP();
+					if (nx->line > 0)
+						sourceline = nx->line;
+					pc = nx;
+					if (t == (nx->opcode == Op_jmp_true))
+						JUMP(target_jmp(nx));
+					JUMP(nx->next);
+				}
 			}
 			REPLACE(dupnode(node_Boolean[t ? 1 : 0]));
 			break;
@@ -412,11 +486,27 @@ static int interpret_loop(Instruction *code)
 			bool post = pc->opcode == Op_postincrement || pc->opcode == Op_postdecrement;
 			Node **lhs = TOP_CELL();
 			Node *x = force_number(*lhs);
-			Node *old = post ? make_number(x->num) : nullptr;
+			if constexpr (!hooked) {
+				/* a statement of its own: its value is thrown away */
+				Instruction *nx = pc->next;
+				if (nx->opcode == Op_subscript_assign && pend_array == nullptr && pend_hook == nullptr)
+					nx = nx->next;	/* an element store with nothing left to do */
+				if (nx->opcode == Op_pop) {
+					if (plain_number(x)) {
+						x->num += incr;
+					} else {
+						*lhs = new_number(x->num + incr);
+						unref(x);
+					}
+					(void) POP();
+					JUMP(nx->next);
+				}
+			}
+			Node *old = post ? new_number(x->num) : nullptr;
 			if (plain_number(x)) {
 				x->num += incr;
 			} else {
-				Node *n = make_number(x->num + incr);
+				Node *n = new_number(x->num + incr);
 				*lhs = n;
 				unref(x);
 				x = n;
@@ -434,10 +524,38 @@ static int interpret_loop(Instruction *code)
 		}
 
 		case Op_assign_times:
+		case Op_assign_plus:
+		case Op_assign_minus: {
+			/* a number cell nobody shares changes in place */
+			Node **lhs = reinterpret_cast<Node **>(TOP());
+			Node *t1 = *lhs;
+			Node *t2 = PEEK(1);
+			if (plain_number(t1) && t2->type == Node_val && (t2->flags & NUMCUR) != 0) {
+				if (pc->opcode == Op_assign_plus)
+					t1->num += t2->num;
+				else if (pc->opcode == Op_assign_minus)
+					t1->num -= t2->num;
+				else
+					t1->num *= t2->num;
+				stack_ptr -= 2;
+				DEREF(t2);
+				if constexpr (!hooked) {
+					Instruction *nx = pc->next;
+					if (nx->opcode == Op_subscript_assign && pend_array == nullptr && pend_hook == nullptr)
+						nx = nx->next;
+					if (nx->opcode == Op_pop)
+						JUMP(nx->next);
+				}
+				t1->refcount++;
+				PUSH(t1);
+				break;
+			}
+			op_assign(pc->opcode);
+			break;
+		}
+
 		case Op_assign_quotient:
 		case Op_assign_mod:
-		case Op_assign_plus:
-		case Op_assign_minus:
 		case Op_assign_exp:
 			op_assign(pc->opcode);
 			break;

@@ -417,7 +417,7 @@ void op_assign(int op)
 			(void) POP();
 			fatal(_("division by zero attempted in `%%='"));
 		}
-		x = std::fmod(x, y);
+		x = calc_mod(x, y);
 		break;
 	case Op_assign_plus:
 		x += y;
