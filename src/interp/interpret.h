@@ -1164,7 +1164,12 @@ static int interpret_loop(Instruction *code)
 
 		case Op_K_return: {
 			Node *v = POP_SCALAR();
-			Instruction *resume = unwind_stack(frame_ptr->caller_depth);
+			long depth = frame_ptr->caller_depth;
+			Instruction *resume;
+			if (stack_ptr - stack_bottom == depth && TOP()->type == Node_frame)
+				resume = restore_frame(POP());	/* nothing but the frame left */
+			else
+				resume = unwind_stack(depth);
 			if (resume == nullptr)
 				cant_happen();
 			PUSH(v);

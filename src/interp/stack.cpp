@@ -124,6 +124,32 @@ Instruction *unwind_stack(long n)
 /* ------------------------------------------------------------------ */
 /* Frames                                                              */
 
+/* Parameter arrays are kept for reuse, one list per parameter count: a
+   call costs no malloc/free. An array on list n has at least n slots; the
+   first slot links the list. */
+constexpr long PARAM_POOLS = 16;
+static Node **param_pool[PARAM_POOLS];
+
+static Node **get_param_slots(long n)
+{
+	if (n < PARAM_POOLS && param_pool[n] != nullptr) {
+		Node **sp = param_pool[n];
+		param_pool[n] = reinterpret_cast<Node **>(sp[0]);
+		return sp;
+	}
+	return static_cast<Node **>(emalloc((size_t) n * sizeof(Node *), "setup_frame", "sp"));
+}
+
+static void put_param_slots(Node **sp, long n)
+{
+	if (n > 0 && n < PARAM_POOLS) {
+		sp[0] = reinterpret_cast<Node *>(param_pool[n]);
+		param_pool[n] = sp;
+	} else {
+		std::free(sp);
+	}
+}
+
 Instruction *setup_frame(Instruction *pc)
 {
 	Node *f = func_body(pc);
@@ -132,7 +158,7 @@ Instruction *setup_frame(Instruction *pc)
 	Node **sp = nullptr;
 
 	if (pcount > 0)
-		sp = static_cast<Node **>(ezalloc((size_t) pcount * sizeof(Node *), "setup_frame", "sp"));
+		sp = get_param_slots(pcount);
 
 	if (argc > pcount) {
 		warning(_("function `%s' called with more arguments than declared"), f->vname);
@@ -225,7 +251,7 @@ Instruction *restore_frame(Node *caller)
 		freenode(r);
 	}
 	if (fr->stack != nullptr)
-		std::free(fr->stack);
+		put_param_slots(fr->stack, n);
 	Instruction *ri = fr->call_instr->next;
 	freenode(fr);
 
