@@ -288,6 +288,8 @@ void update_FNR()
 void update_NF()
 {
 	Node *v = NF_node->value;
+	if (NF != -1 && (v->flags & NUMCUR) != 0 && v->num == (double) NF)
+		return;	/* the common case: NF read again, unchanged */
 	if (NF != -1 && NF == double_to_long(double_to_int(force_number(v)->num)))
 		return;
 	if (NF == -1)

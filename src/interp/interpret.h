@@ -862,6 +862,39 @@ static int interpret_loop(Instruction *code)
 			Node *t = TOP_SCALAR();
 			Node **lhs = r_get_field(t, nullptr, true);
 			DEREF(t);
+			if constexpr (!hooked) {
+				/* a field as the one subscript of a plain array: looked up
+				   as it is, with no copy of its text */
+				Instruction *nx = pc->next;
+				if ((nx->opcode == Op_subscript_lhs || nx->opcode == Op_subscript) && sub_count(nx) == 1 &&
+				    !do_lint()) {
+					Node *a = PEEK(1);
+					if (a->type == Node_var_array && a != symbol_table && a != func_table &&
+					    a->array_func->op_store == nullptr) {
+						if (nx->line > 0)
+							sourceline = nx->line;
+						Node *fs = *lhs;
+						stack_ptr -= 2;
+						Node **cell = assoc_lookup(a, fs);
+						if (nx->opcode == Op_subscript) {
+							Node *v = *cell;
+							PUSH(v->type == Node_val ? dupnode(v) : v);
+						} else {
+							if ((*cell)->type == Node_var_array)
+								fatal_array_elem_scalar(a, fs);
+							pend_hook = nullptr;
+							if (pend_sub != nullptr) {
+								DEREF(pend_sub);
+								pend_sub = nullptr;
+								pend_array = nullptr;
+							}
+							PUSH_CELL(cell);
+						}
+						pc = nx;
+						JUMP(nx->next);
+					}
+				}
+			}
 			REPLACE(dupnode(*lhs));
 			break;
 		}
