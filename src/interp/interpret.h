@@ -80,6 +80,18 @@ static inline int cmp_doubles(double a, double b)
 	return -1;
 }
 
+static inline bool compare_truth(int op, int c)
+{
+	switch (op) {
+	case Op_equal: return c == 0;
+	case Op_notequal: return c != 0;
+	case Op_less: return c < 0;
+	case Op_greater: return c > 0;
+	case Op_leq: return c <= 0;
+	default: return c >= 0;
+	}
+}
+
 /* Skip a hook after sub() that replaced nothing or a getline that read nothing. */
 static inline bool skip_assign_hook(long ctxt, Node *x)
 {
@@ -158,6 +170,7 @@ static int interpret_loop(Instruction *code)
 	Node *pend_array = nullptr;
 	Node *pend_sub = nullptr;
 	HookFn pend_hook = nullptr;	/* assign hook of a variable reached through SYMTAB */
+	bool cmp_truth;	/* the outcome of a comparison, to push or to jump on */
 
 	for (;;) {
 		if constexpr (hooked) {
@@ -191,6 +204,20 @@ static int interpret_loop(Instruction *code)
 				m->stptr[m->stlength] = save;
 				PUSH(r);
 			} else {
+				if constexpr (!hooked) {
+					/* a constant compared with the value below: no push */
+					Instruction *nx = pc->next;
+					if (nx->opcode >= Op_equal && nx->opcode <= Op_geq && (m->flags & MALLOC) != 0) {
+						Node *t1 = TOP_SCALAR();
+						int c = both_numbers(t1, m) ? cmp_doubles(t1->num, m->num) : cmp_nodes(t1, m);
+						DEREF(t1);
+						cmp_truth = compare_truth(nx->opcode, c);
+						pc = nx;
+						if (nx->line > 0)
+							sourceline = nx->line;
+						goto compared;
+					}
+				}
 				PUSH(dupnode(m));
 			}
 			break;
@@ -202,6 +229,39 @@ static int interpret_loop(Instruction *code)
 			if (m->type == Node_var) {	/* the common case */
 				if (do_lint() && m->value == Nnull_string)
 					lint_msg(_("reference to uninitialized variable `%s'"), m->vname);
+				if constexpr (!hooked) {
+					/* the right operand of + - * /: used where it is */
+					Instruction *nx = pc->next;
+					Node *v = m->value;
+					int op = nx->opcode;
+					if ((op == Op_plus || op == Op_minus || op == Op_times || op == Op_quotient) &&
+					    (v->flags & NUMCUR) != 0 && v->type == Node_val) {
+						if (nx->line > 0)
+							sourceline = nx->line;
+						pc = nx;
+						Node *t1 = TOP_NUMBER();
+						double l = t1->num, r = v->num, x;
+						if (op == Op_plus)
+							x = l + r;
+						else if (op == Op_minus)
+							x = l - r;
+						else if (op == Op_times)
+							x = l * r;
+						else {
+							if (r == 0)
+								fatal(_("division by zero attempted"));
+							x = l / r;
+						}
+						if (plain_number(t1)) {
+							t1->num = x;
+						} else {
+							Node *res = new_number(x);
+							DEREF(t1);
+							REPLACE(res);
+						}
+						JUMP(nx->next);
+					}
+				}
 				PUSH(dupnode(m->value));
 				break;
 			}
@@ -396,15 +456,10 @@ static int interpret_loop(Instruction *code)
 			} else {
 				c = cmp_scalars();
 			}
-			bool t;
-			switch (pc->opcode) {
-			case Op_equal: t = c == 0; break;
-			case Op_notequal: t = c != 0; break;
-			case Op_less: t = c < 0; break;
-			case Op_greater: t = c > 0; break;
-			case Op_leq: t = c <= 0; break;
-			default: t = c >= 0; break;
-			}
+			cmp_truth = compare_truth(pc->opcode, c);
+		}
+		[[maybe_unused]] compared: {
+			/* the top slot is free; pc is the comparison */
 			if constexpr (!hooked) {
 				/* a test that only decides a jump: no truth value on the stack */
 				Instruction *nx = pc->next;
@@ -413,12 +468,12 @@ static int interpret_loop(Instruction *code)
 					if (nx->line > 0)
 						sourceline = nx->line;
 					pc = nx;
-					if (t == (nx->opcode == Op_jmp_true))
+					if (cmp_truth == (nx->opcode == Op_jmp_true))
 						JUMP(target_jmp(nx));
 					JUMP(nx->next);
 				}
 			}
-			REPLACE(dupnode(node_Boolean[t ? 1 : 0]));
+			REPLACE(dupnode(node_Boolean[cmp_truth ? 1 : 0]));
 			break;
 		}
 
