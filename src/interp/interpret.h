@@ -949,6 +949,19 @@ static int interpret_loop(Instruction *code)
 						JUMP(nx->next);
 					}
 				}
+				/* A field that a concatenation takes before anything can
+				   change the record is shared, not copied: only pushes
+				   that touch no record come in between. */
+				Instruction *q = nx;
+				while ((q->opcode == Op_push_i && (memory(q)->flags & INTLSTR) == 0) ||
+				       (q->opcode == Op_push && memory(q)->type == Node_var) || q->opcode == Op_field_spec)
+					q = q->next;
+				if ((q->opcode == Op_concat && expr_count(q) > 1) || q->opcode == Op_assign_concat) {
+					Node *fs = *lhs;
+					fs->refcount++;
+					REPLACE(fs);
+					break;
+				}
 			}
 			REPLACE(dupnode(*lhs));
 			break;
