@@ -107,6 +107,16 @@ static inline Node **store_target(Node *m)
 {
 	if (m->type == Node_var && m->value != Nnull_string)
 		return &m->value;
+	if (m->type == Node_param_list) {	/* a parameter already holding a value */
+		Node *p = frame_ptr->stack[m->param_index];
+		if (p->type == Node_var && p->value != Nnull_string)
+			return &p->value;
+		if (p->type == Node_var_new) {	/* a local's first value */
+			p->type = Node_var;
+			p->value = dupnode(Nnull_string);
+			return &p->value;
+		}
+	}
 	return r_get_lhs(m, false);
 }
 
@@ -209,7 +219,8 @@ static int interpret_loop(Instruction *code)
 					Instruction *nx = pc->next;
 					if (nx->opcode >= Op_equal && nx->opcode <= Op_geq && (m->flags & MALLOC) != 0) {
 						Node *t1 = TOP_SCALAR();
-						int c = both_numbers(t1, m) ? cmp_doubles(t1->num, m->num) : cmp_nodes(t1, m);
+						int c = t1 == m ? 0
+							 : both_numbers(t1, m) ? cmp_doubles(t1->num, m->num) : cmp_nodes(t1, m);
 						DEREF(t1);
 						cmp_truth = compare_truth(nx->opcode, c);
 						pc = nx;
@@ -226,16 +237,25 @@ static int interpret_loop(Instruction *code)
 		case Op_push:
 		case Op_push_arg: {
 			Node *m = memory(pc);
-			if (m->type == Node_var) {	/* the common case */
+			Node *var = m;
+			if (m->type == Node_param_list && !do_lint()) {
+				Node *p = frame_ptr->stack[m->param_index];
+				if (p->type == Node_var)
+					var = p;	/* a parameter holding a scalar */
+			}
+			if (var->type == Node_var) {	/* the common case */
 				if (do_lint() && m->value == Nnull_string)
 					lint_msg(_("reference to uninitialized variable `%s'"), m->vname);
+				m = var;
 				if constexpr (!hooked) {
 					/* the right operand of + - * /: used where it is */
 					Instruction *nx = pc->next;
 					Node *v = m->value;
 					int op = nx->opcode;
-					if ((op == Op_plus || op == Op_minus || op == Op_times || op == Op_quotient) &&
-					    (v->flags & NUMCUR) != 0 && v->type == Node_val) {
+					constexpr uint32_t arith = (1u << Op_plus) | (1u << Op_minus) | (1u << Op_times) |
+								   (1u << Op_quotient);
+					if ((uint32_t) op < 32 && ((1u << op) & arith) != 0 && (v->flags & NUMCUR) != 0 &&
+					    v->type == Node_val) {
 						if (nx->line > 0)
 							sourceline = nx->line;
 						pc = nx;
@@ -319,10 +339,18 @@ static int interpret_loop(Instruction *code)
 
 		case Op_push_lhs: {
 			Node *m = memory(pc);
-			if (m->type == Node_var && m->value != Nnull_string)
+			if (m->type == Node_var && m->value != Nnull_string) {
 				PUSH_CELL(&m->value);
-			else
-				PUSH_CELL(r_get_lhs(m, do_reference(pc) != 0));
+				break;
+			}
+			if (m->type == Node_param_list) {
+				Node *p = frame_ptr->stack[m->param_index];
+				if (p->type == Node_var && p->value != Nnull_string) {
+					PUSH_CELL(&p->value);
+					break;
+				}
+			}
+			PUSH_CELL(r_get_lhs(m, do_reference(pc) != 0));
 			break;
 		}
 

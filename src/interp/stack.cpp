@@ -367,7 +367,12 @@ Node **r_get_field(Node *n, HookFn *assign, bool reference)
 		}
 	}
 
-	long field_num = double_to_long(double_to_int(force_number(n)->num));
+	double d = force_number(n)->num;
+	long field_num;
+	if (d >= 0 && d < 2147483648.0 && (double) (long) d == d)
+		field_num = (long) d;	/* the usual whole number */
+	else
+		field_num = double_to_long(double_to_int(d));
 	if (field_num < 0)
 		fatal(_("attempt to access field %ld"), field_num);
 
