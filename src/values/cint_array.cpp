@@ -54,7 +54,11 @@ static Node **cint_array_init(Node *symbol, Node *)
 /* the tree key of a subscript, or -1 when it is none */
 static long tree_key(Node *symbol, Node *subs)
 {
-	if ((subs->flags & NUMINT) != 0 || is_integer(symbol, subs)) {
+	if ((subs->flags & NUMINT) != 0) {
+		long v = static_cast<long>(subs->num);	/* a whole number in int range */
+		return v >= 0 ? v : -1;
+	}
+	if (is_integer(symbol, subs)) {
 		double d = std::trunc(subs->num);
 		if (d >= 0)
 			return static_cast<long>(d);
@@ -67,18 +71,19 @@ static Node **is_uinteger(Node *symbol, Node *subs)
 	return (is_integer(symbol, subs) && subs->num >= 0) ? &success_node : nullptr;
 }
 
-static int cint_hash(long k)
+static inline int cint_hash(long k)
 {
 	uint32_t num = static_cast<uint32_t>(k);
 	if (num == 0)
 		return NHAT;
-	int j = 0;
-	if (num > 0xffff) { j += 16; num >>= 16; }
-	if (num > 0xff) { j += 8; num >>= 8; }
-	if (num > 0xf) { j += 4; num >>= 4; }
-	if (num > 3) { j += 2; num >>= 2; }
-	j += static_cast<int>(num >> 1);
+	int j = 31 - __builtin_clz(num);	/* the highest bit set */
 	return j >= NHAT ? j + 1 : NHAT;
+}
+
+/* the child slot of key k: a level's size is a power of two */
+static inline unsigned long tree_slot(const Node *tree, long k)
+{
+	return static_cast<unsigned long>(k - tree->base) >> __builtin_ctzl(tree->array_size);
 }
 
 /* number of child entries of a tree level */
@@ -98,7 +103,7 @@ static Node **tree_exists(Node *tree, long k)
 {
 	if (tree->nodes == nullptr || tree->array_size == 0)
 		return nullptr;
-	unsigned long i = static_cast<unsigned long>(k - tree->base) / tree->array_size;
+	unsigned long i = tree_slot(tree, k);
 	Node *tn = tree->nodes[i];
 	if (tn == nullptr)
 		return nullptr;
@@ -155,7 +160,7 @@ static Node **tree_lookup(Node *symbol, Node *tree, long k, int m, long base)
 	} else
 		size = static_cast<long>(tree->array_size);
 
-	unsigned long i = static_cast<unsigned long>(k - tree->base) / static_cast<unsigned long>(size);
+	unsigned long i = tree_slot(tree, k);
 	Node **lhs = tree_find(tree, k, i);
 	if (lhs != nullptr)
 		return lhs;
@@ -256,7 +261,7 @@ static bool tree_remove(Node *symbol, Node *tree, long k)
 {
 	if (tree->nodes == nullptr || tree->array_size == 0)
 		return false;
-	unsigned long i = static_cast<unsigned long>(k - tree->base) / tree->array_size;
+	unsigned long i = tree_slot(tree, k);
 	Node *tn = tree->nodes[i];
 	if (tn == nullptr)
 		return false;
