@@ -219,8 +219,22 @@ static int interpret_loop(Instruction *code)
 					Instruction *nx = pc->next;
 					if (nx->opcode >= Op_equal && nx->opcode <= Op_geq && (m->flags & MALLOC) != 0) {
 						Node *t1 = TOP_SCALAR();
-						int c = t1 == m ? 0
-							 : both_numbers(t1, m) ? cmp_doubles(t1->num, m->num) : cmp_nodes(t1, m);
+						int c;
+						if (t1 == m)
+							c = 0;
+						else if (both_numbers(t1, m))
+							c = cmp_doubles(t1->num, m->num);
+						else if ((m->flags & (NUMBER | STRCUR)) == STRCUR && nx->opcode <= Op_notequal &&
+							 !IGNORECASE && !do_posix()) {
+							/* equal or not to a string constant: the bytes decide */
+							Node *a = force_string(t1);
+							Node *b = force_string(m);
+							c = a->stlength == b->stlength &&
+									    std::memcmp(a->stptr, b->stptr, a->stlength) == 0
+								    ? 0
+								    : 1;
+						} else
+							c = cmp_nodes(t1, m);
 						DEREF(t1);
 						cmp_truth = compare_truth(nx->opcode, c);
 						pc = nx;
