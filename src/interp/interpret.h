@@ -43,7 +43,14 @@ static void lint_missing_element(Node *array, Node *subs, bool reference)
 /* A number value that only its cell holds may be changed in place. */
 static inline bool plain_number(const Node *n)
 {
-	return n->refcount == 1 && n->flags == (MALLOC | NUMCUR | NUMBER);
+	return n->refcount == 1 && (n->flags & ~NUMINT) == (MALLOC | NUMCUR | NUMBER);
+}
+
+/* A new value in a plain number's node: flagged as a new number would be. */
+static inline void put_number(Node *n, double v)
+{
+	n->num = v;
+	n->flags = MALLOC | NUMCUR | NUMBER;
 }
 
 /* make_number without the call through the pointer */
@@ -287,7 +294,7 @@ static int interpret_loop(Instruction *code)
 							x = l / r;
 						}
 						if (plain_number(t1)) {
-							t1->num = x;
+							put_number(t1, x);
 						} else {
 							Node *res = new_number(x);
 							DEREF(t1);
@@ -443,11 +450,11 @@ static int interpret_loop(Instruction *code)
 			}
 			/* a temporary that nobody else holds takes the result */
 			if (plain_number(t1)) {
-				t1->num = v;
+				put_number(t1, v);
 				if (t2 != nullptr)
 					DEREF(t2);
 			} else if (t2 != nullptr && plain_number(t2)) {
-				t2->num = v;
+				put_number(t2, v);
 				DEREF(t1);
 				REPLACE(t2);
 			} else {
@@ -463,7 +470,7 @@ static int interpret_loop(Instruction *code)
 		case Op_unary_minus: {
 			Node *t1 = TOP_NUMBER();
 			if (plain_number(t1)) {
-				t1->num = -t1->num;
+				put_number(t1, -t1->num);
 				break;
 			}
 			Node *r = new_number(-t1->num);
@@ -590,7 +597,7 @@ static int interpret_loop(Instruction *code)
 					nx = nx->next;	/* an element store with nothing left to do */
 				if (nx->opcode == Op_pop) {
 					if (plain_number(x)) {
-						x->num += incr;
+						put_number(x, x->num + incr);
 					} else {
 						*lhs = new_number(x->num + incr);
 						unref(x);
@@ -601,7 +608,7 @@ static int interpret_loop(Instruction *code)
 			}
 			Node *old = post ? new_number(x->num) : nullptr;
 			if (plain_number(x)) {
-				x->num += incr;
+				put_number(x, x->num + incr);
 			} else {
 				Node *n = new_number(x->num + incr);
 				*lhs = n;
@@ -629,11 +636,11 @@ static int interpret_loop(Instruction *code)
 			Node *t2 = PEEK(1);
 			if (plain_number(t1) && t2->type == Node_val && (t2->flags & NUMCUR) != 0) {
 				if (pc->opcode == Op_assign_plus)
-					t1->num += t2->num;
+					put_number(t1, t1->num + t2->num);
 				else if (pc->opcode == Op_assign_minus)
-					t1->num -= t2->num;
+					put_number(t1, t1->num - t2->num);
 				else
-					t1->num *= t2->num;
+					put_number(t1, t1->num * t2->num);
 				stack_ptr -= 2;
 				DEREF(t2);
 				if constexpr (!hooked) {
