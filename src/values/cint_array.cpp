@@ -58,6 +58,16 @@ static long tree_key(Node *symbol, Node *subs)
 		long v = static_cast<long>(subs->num);	/* a whole number in int range */
 		return v >= 0 ? v : -1;
 	}
+	if ((subs->flags & (NUMBER | STRCUR)) == NUMBER && !do_mpfr()) {
+		/* a number with no text: what is_integer would decide, inline */
+		double d = subs->num;
+		if (d >= 0 && d <= INT32_MAX && d == static_cast<double>(static_cast<int32_t>(d))) {
+			subs->flags |= NUMINT;
+			return static_cast<long>(d);
+		}
+		if (!(d >= INT32_MIN && d <= INT32_MAX))
+			return -1;
+	}
 	if (is_integer(symbol, subs)) {
 		double d = std::trunc(subs->num);
 		if (d >= 0)
