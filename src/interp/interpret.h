@@ -99,6 +99,14 @@ static inline bool compare_truth(int op, int c)
 	}
 }
 
+/* Built-ins that read their string arguments and keep nothing of them. In
+   a multibyte locale they may leave a wide copy on the node, which a field
+   must not carry: there a field is still copied for them. */
+static inline bool reads_only(BuiltinFn f)
+{
+	return f == do_length || f == do_tolower || f == do_toupper || f == do_index || f == do_substr;
+}
+
 /* Skip a hook after sub() that replaced nothing or a getline that read nothing. */
 static inline bool skip_assign_hook(long ctxt, Node *x)
 {
@@ -754,9 +762,16 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
-		case Op_var_update:
-			update_var(pc)();
+		case Op_var_update: {
+			HookFn f = update_var(pc);
+			if (f == update_NF) {	/* NF read again in a loop over the fields */
+				Node *v = NF_node->value;
+				if (NF != -1 && (v->flags & NUMCUR) != 0 && v->num == (double) NF)
+					break;
+			}
+			f();
 			break;
+		}
 
 		case Op_var_assign:
 		case Op_field_assign: {
@@ -1005,7 +1020,8 @@ static int interpret_loop(Instruction *code)
 				while ((q->opcode == Op_push_i && (memory(q)->flags & INTLSTR) == 0) ||
 				       (q->opcode == Op_push && memory(q)->type == Node_var) || q->opcode == Op_field_spec)
 					q = q->next;
-				if ((q->opcode == Op_concat && expr_count(q) > 1) || q->opcode == Op_assign_concat) {
+				if ((q->opcode == Op_concat && expr_count(q) > 1) || q->opcode == Op_assign_concat ||
+				    (q->opcode == Op_builtin && vesk_mb_cur_max == 1 && reads_only(builtin(q)))) {
 					Node *fs = *lhs;
 					fs->refcount++;
 					REPLACE(fs);
