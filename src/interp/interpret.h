@@ -1018,9 +1018,11 @@ static int interpret_loop(Instruction *code)
 				   that touch no record come in between. */
 				Instruction *q = nx;
 				while ((q->opcode == Op_push_i && (memory(q)->flags & INTLSTR) == 0) ||
-				       (q->opcode == Op_push && memory(q)->type == Node_var) || q->opcode == Op_field_spec)
-					q = q->next;
+				       (q->opcode == Op_push && memory(q)->type == Node_var) || q->opcode == Op_field_spec ||
+				       (q->opcode == Op_var_update && update_var(q) == update_NF))
+					q = q->next;	/* NF may split the rest of the record: earlier fields stay */
 				if ((q->opcode == Op_concat && expr_count(q) > 1) || q->opcode == Op_assign_concat ||
+				    (q->opcode == Op_K_print && redir_type(q) == 0) ||
 				    (q->opcode == Op_builtin && vesk_mb_cur_max == 1 && reads_only(builtin(q)))) {
 					Node *fs = *lhs;
 					fs->refcount++;
