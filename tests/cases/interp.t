@@ -463,3 +463,63 @@ $ vesk --posix 'BEGIN{print ("a" < "b"), ("B" < "a"), ("ab" < "abc"), ("" < "a")
 $ vesk 'BEGIN{TEXTDOMAIN = "nosuchdomain"; print _"hello", length(_"hello")}'
 --- stdout
 hello 5
+=== comparisons that decide a jump
+$ vesk 'BEGIN { x = 10; if (x > 9) print "a"; if (x < 9) print "b"; else print "c"; if ("10" < 9) print "d"; t = "+"; if (t == "+") print "f"; if (t != "+") print "g"; if (t == "-") print "h"; u = ""; if (u == "") print "i"; while (k < 3) k++; print k; IGNORECASE = 1; t = "A"; if (t == "a") print "j" }'
+--- stdout
+a
+c
+d
+f
+i
+3
+j
+=== an input number against a string constant compares as text
+$ vesk '{ if ($1 == "10.0") print "no"; else print "yes"; if ($1 == 10.0) print "num" }'
+--- stdin
+10
+--- stdout
+yes
+num
+=== remainders of whole and fractional numbers keep the dividend's sign
+$ vesk 'BEGIN { printf "%g %g %g %g\n", -3 % 3, 7 % -3, -7.5 % 2, 2^53 % 10; y = -4; y %= 2; printf "%g\n", y }'
+--- stdout
+-0 1 -1.5 2
+-0
+=== numbers changed in place leave their copies alone
+$ vesk 'BEGIN { x = 5; y = x; x++; x += 2; print x, y; a[1] = 1; b = a[1]; a[1]++; print a[1], b; i = 3; c[i] = "v"; i++; print i, c[3]; z = 1; w = z++ + z++; print w, z, -z, z * z - z / 2; x = 7; a[x] = 8; x++; print (7 in a), (8 in a), x }'
+--- stdout
+8 5
+2 1
+4 v
+3 3 -3 7.5
+1 0 8
+=== fields taken before the record changes keep their old text
+$ vesk '{ x = $1 ($0 = "p q") $1; print x; y = $2 $1; $1 = "Z"; print y, $0; print $1, ($1 = "z"), $0; s = tolower($1) substr($0, 1, 1) toupper($2) length($2); print s }'
+--- stdin
+a b c
+--- stdout
+ap qp
+qp Z q
+Z z z q
+zzQ1
+=== a field printed beside a getline is the one read before it
+$ vesk '{ print $1, (getline), $1 }'
+--- stdin
+a b
+c d
+--- stdout
+a 1 c
+=== parameters and locals reached directly
+$ vesk 'function f(a, b, c) { c = a; c += b; a = a "x"; return c a } function g(n, arr) { arr[1] = n; return length(arr) } function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2) } BEGIN { print f(1, 2), f("p", 3), g(5), fib(15) }'
+--- stdout
+31x 3px 1 610
+=== NF read in a loop that changes it
+$ vesk '{ for (i = 1; i <= NF; i++) if (i == 2) NF = 2; print i, $0 }'
+--- stdin
+a b c
+--- stdout
+3 a b
+=== integer and other numeric subscripts
+$ vesk 'BEGIN { a[-1] = 1; a[0] = 2; a[2147483647] = 3; a[2147483648] = 4; a[0.5] = 5; a[1e300] = 6; for (k in a) n++; print n, a[-1], a[0], a[2147483647], a[2147483648], a[0.5], a[1e300] }'
+--- stdout
+6 1 2 3 4 5 6
