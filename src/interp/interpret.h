@@ -1019,6 +1019,7 @@ static int interpret_loop(Instruction *code)
 				Instruction *q = nx;
 				while ((q->opcode == Op_push_i && (memory(q)->flags & INTLSTR) == 0) ||
 				       (q->opcode == Op_push && memory(q)->type == Node_var) || q->opcode == Op_field_spec ||
+				       q->opcode == Op_no_op ||
 				       (q->opcode == Op_var_update && update_var(q) == update_NF))
 					q = q->next;	/* NF may split the rest of the record: earlier fields stay */
 				if ((q->opcode == Op_concat && expr_count(q) > 1) || q->opcode == Op_assign_concat ||
