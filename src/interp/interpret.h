@@ -520,7 +520,25 @@ static int interpret_loop(Instruction *code)
 			if constexpr (!hooked) {
 				/* a test that only decides a jump: no truth value on the stack */
 				Instruction *nx = pc->next;
-				if (nx->opcode == Op_jmp_false || nx->opcode == Op_jmp_true) {
+				static_assert(Op_and_final == Op_and + 1 && Op_or == Op_and + 2 && Op_or_final == Op_and + 3 &&
+						      Op_jmp_false == Op_jmp_true + 1,
+					      "opcode groups");
+				if ((uint32_t) (nx->opcode - Op_and) <= 3) {
+					if (nx->opcode == Op_and || nx->opcode == Op_or) {
+						/* the first operand of && or ||: decides at once */
+						if (nx->line > 0)
+							sourceline = nx->line;
+						pc = nx;
+						if (cmp_truth == (nx->opcode == Op_or)) {
+							REPLACE(dupnode(node_Boolean[cmp_truth ? 1 : 0]));
+							JUMP(target_jmp(nx)->next);
+						}
+						(void) POP();
+						JUMP(nx->next);
+					}
+					nx = nx->next;	/* the last operand: its truth is the value */
+				}
+				if ((uint32_t) (nx->opcode - Op_jmp_true) <= 1) {
 					(void) POP();
 					if (nx->line > 0)
 						sourceline = nx->line;

@@ -473,6 +473,13 @@ f
 i
 3
 j
+=== comparisons as operands of && and ||
+$ vesk 'BEGIN { x = 3; if (x > 1 && x < 5) print "in"; if (x > 4 || x < 2) print "out"; else print "notout"; y = (x > 1 && x > 2); z = (x < 1 || x == 3); w = (x < 1 && x == 3); v = (x == 3 || x++); print y, z, w, v, x; while (i < 10 && i * i < 20) i++; print i }'
+--- stdout
+in
+notout
+1 1 0 1 3
+5
 === an input number against a string constant compares as text
 $ vesk '{ if ($1 == "10.0") print "no"; else print "yes"; if ($1 == 10.0) print "num" }'
 --- stdin
