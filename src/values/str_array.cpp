@@ -47,7 +47,7 @@ static Node **str_array_init(Node *symbol, Node *)
 	return &success_node;
 }
 
-unsigned long awk_hash(const char *s, size_t len, unsigned long hsize, size_t *code)
+static inline unsigned long awk_hash_body(const char *s, size_t len, unsigned long hsize, size_t *code)
 {
 	uint32_t h = 0;
 	/* h = h * 65599 + c, bytes taken as signed chars, eight per pass */
@@ -71,6 +71,17 @@ unsigned long awk_hash(const char *s, size_t len, unsigned long hsize, size_t *c
 	if (code != nullptr)
 		*code = h;
 	return h < hsize ? h : h % hsize;
+}
+
+unsigned long awk_hash(const char *s, size_t len, unsigned long hsize, size_t *code)
+{
+	return awk_hash_body(s, len, hsize, code);
+}
+
+/* the table's hash, called directly when it is the usual one */
+static inline unsigned long hash_of(const char *s, size_t len, unsigned long hsize, size_t *code)
+{
+	return hash == awk_hash ? awk_hash_body(s, len, hsize, code) : hash(s, len, hsize, code);
 }
 
 static uint64_t scramble(uint64_t x)
@@ -143,7 +154,7 @@ static Node **str_lookup(Node *symbol, Node *subs)
 		grow_table(symbol);
 
 	size_t code1;
-	unsigned long hash1 = hash(subs->stptr, subs->stlength, symbol->array_size, &code1);
+	unsigned long hash1 = hash_of(subs->stptr, subs->stlength, symbol->array_size, &code1);
 	Node **lhs = str_find(symbol, subs, code1, hash1);
 	if (lhs != nullptr)
 		return lhs;
@@ -182,7 +193,7 @@ static Node **str_exists(Node *symbol, Node *subs)
 		return nullptr;
 	subs = force_string(subs);
 	size_t code1;
-	unsigned long hash1 = hash(subs->stptr, subs->stlength, symbol->array_size, &code1);
+	unsigned long hash1 = hash_of(subs->stptr, subs->stlength, symbol->array_size, &code1);
 	return str_find(symbol, subs, code1, hash1);
 }
 
@@ -238,7 +249,7 @@ static Node **str_remove(Node *symbol, Node *subs)
 	if (symbol->table_size == 0)
 		return nullptr;
 	subs = force_string(subs);
-	unsigned long hash1 = hash(subs->stptr, subs->stlength, symbol->array_size, nullptr);
+	unsigned long hash1 = hash_of(subs->stptr, subs->stlength, symbol->array_size, nullptr);
 
 	Bucket *prev = nullptr;
 	for (Bucket *b = symbol->chains[hash1]; b != nullptr; prev = b, b = b->next) {
