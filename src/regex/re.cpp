@@ -248,6 +248,20 @@ long research(CompiledRegex *rp, const char *str, int start, size_t len, int fla
 
 	bool try_full = true;
 	res = -1;
+	/* Positions come from the full matcher only, but the DFA can still say
+	 * at once that there is no match at all: it answers for the text from
+	 * its start, where both see the same context, unless a line anchor
+	 * meets a newline (the DFA takes that as a line end). */
+	if (rp->use_dfa && need_start && !no_bol && start == 0
+	    && !(rp->has_line_anchor && std::memchr(str, '\n', len) != nullptr)) {
+		char *e = const_cast<char *>(str) + len;
+		char save = *e;
+		int try_backref = 0;
+		const char *ret = dfaexec(rp->dfa_matcher, str, e, 1, nullptr, &try_backref);
+		*e = save;
+		if (ret == nullptr)
+			try_full = false;
+	}
 	if (rp->use_dfa && flags == 0) {
 		char *e = const_cast<char *>(str) + start + len;
 		char save = *e;

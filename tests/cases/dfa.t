@@ -154,3 +154,31 @@ $ timeout 10 vesk 'BEGIN { s = sprintf("%10001s", ""); gsub(/ /, "a", s); print 
 $ timeout 60 vesk 'BEGIN { s = sprintf("%1500s", ""); gsub(/ /, "a", s); print (substr(s, 2) ~ /a{1500}/), (s ~ /a{1500}/), (s "b" ~ /a{1499}[bc]/) }'
 --- stdout
 0 1 1
+=== regex built-ins without a match answer at once
+$ timeout 20 vesk -f prog.awk
+--- each-env -
+--- file prog.awk
+BEGIN {
+	s = sprintf("%100000s", ""); gsub(/ /, "a", s)
+	print match(s, /(a*)*b/), RSTART, RLENGTH, match(s, /(.*)*b/)
+	t = s; print sub(/(a*)*b/, "x", t), gsub(/(a*)*b/, "x", t), t == s, length(gensub(/(a*)*b/, "x", "g", s))
+	print split(s, parts, /(a*)*b/), match(s "b", /a(a*)*b$/), RLENGTH
+}
+--- stdout
+0 0 -1 0
+0 0 1 100000
+1 1 100001
+=== regex built-ins: the DFA's no-match answer keeps anchors, newlines and words
+$ vesk -f prog.awk
+--- file prog.awk
+BEGIN {
+	s = "ab\ncd"
+	print match(s, /^cd/), match(s, /b$/), match(s, /\<cd/), match(s, /b\ncd$/), match(s, /x|c/)
+	print gsub(/^a|d$/, "#", s), s
+	print split("one two", w, /\<t/), w[1] "," w[2], match("a.b", /\./), match("aXb", /\Bx/)
+}
+--- stdout
+0 0 4 2 4
+2 #b
+c#
+2 one ,wo 2 0
