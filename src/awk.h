@@ -96,6 +96,7 @@ enum NodeFlags : uint32_t {
 	ARRAYMAXED = 0x4000,
 	HALFHAT = 0x8000,
 	XARRAY = 0x10000,
+	ASCII_ONLY = 0x20000,	/* the text is known to be all ASCII; goes with the wide form */
 };
 
 /* ------------------------------------------------------------------ */

@@ -76,6 +76,78 @@ static void wide_change_case(wchar_t *wstr, size_t len, int (*is_x)(wint_t c), i
 void wide_toupper(wchar_t *wstr, size_t len) { wide_change_case(wstr, len, is_wlower, to_wupper); }
 void wide_tolower(wchar_t *wstr, size_t len) { wide_change_case(wstr, len, is_wupper, to_wlower); }
 
+/* ASCII in a multibyte locale: whether each ASCII byte is its own
+ * character, and the wide case mappings of those characters as long as
+ * they stay within ASCII (a locale may map 'i' to a wider letter). */
+static struct {
+	bool checked, plain, upper_ok, lower_ok;
+	unsigned char upper[128], lower[128], fold[128];
+} ascii;
+
+static void check_ascii()
+{
+	ascii.checked = true;
+	ascii.plain = ascii.upper_ok = ascii.lower_ok = true;
+	for (int c = 0; c < 128; c++) {
+		if (btowc_cache[c] != (wint_t) c)
+			ascii.plain = false;
+		wint_t u = is_wlower(c) ? (wint_t) to_wupper(c) : (wint_t) c;
+		wint_t l = is_wupper(c) ? (wint_t) to_wlower(c) : (wint_t) c;
+		wint_t f = std::towlower(c);
+		ascii.upper_ok = ascii.upper_ok && u < 128;
+		ascii.lower_ok = ascii.lower_ok && l < 128 && f < 128;
+		ascii.upper[c] = (unsigned char) u;
+		ascii.lower[c] = (unsigned char) l;
+		ascii.fold[c] = (unsigned char) f;
+	}
+}
+
+bool ascii_plain()
+{
+	if (!ascii.checked)
+		check_ascii();
+	return ascii.plain;
+}
+
+bool ascii_bytes(const char *s, size_t len)
+{
+	const uint64_t high = UINT64_C(0x8080808080808080);
+	size_t i = 0;
+	for (; i + 32 <= len; i += 32) {
+		uint64_t w[4];
+		std::memcpy(w, s + i, 32);
+		if (((w[0] | w[1] | w[2] | w[3]) & high) != 0)
+			return false;
+	}
+	for (; i + 8 <= len; i += 8) {
+		uint64_t w;
+		std::memcpy(&w, s + i, 8);
+		if ((w & high) != 0)
+			return false;
+	}
+	for (; i < len; i++)
+		if ((unsigned char) s[i] >= 128)
+			return false;
+	return true;
+}
+
+/* index() of ASCII texts under IGNORECASE, with the wide folding */
+static long ascii_case_index(const char *s, size_t slen, const char *t, size_t tlen)
+{
+	const unsigned char *fold = ascii.fold;
+	unsigned char first = fold[(unsigned char) t[0]];
+	for (size_t i = 0; i + tlen <= slen; i++) {
+		if (fold[(unsigned char) s[i]] != first)
+			continue;
+		size_t j = 1;
+		while (j < tlen && fold[(unsigned char) s[i + j]] == fold[(unsigned char) t[j]])
+			j++;
+		if (j == tlen)
+			return (long) i + 1;
+	}
+	return 0;
+}
+
 int strncasecmpmbs(const unsigned char *s1, const unsigned char *s2, size_t n)
 {
 	size_t i1 = 0, i2 = 0;
@@ -164,7 +236,18 @@ Node *do_index(int nargs)
 		ret = 1;
 		goto out;
 	}
-	if (vesk_mb_cur_max > 1) {
+	if (vesk_mb_cur_max > 1 && ascii_only(t1) && ascii_only(t2)) {
+		/* character positions are byte positions */
+		if (IGNORECASE) {
+			ascii_plain();
+			if (ascii.lower_ok) {
+				ret = ascii_case_index(p1, l1, p2, l2);
+				goto out;
+			}
+		} else
+			do_single_byte = true;
+	}
+	if (vesk_mb_cur_max > 1 && !do_single_byte) {
 		t1 = str2wstr(t1, nullptr);
 		t2 = str2wstr(t2, nullptr);
 		do_single_byte = bytes_only(t1) || bytes_only(t2);
@@ -228,7 +311,7 @@ Node *do_length(int nargs)
 		lintfunc(_("length: received non-string argument"));
 	tmp = force_string(tmp);
 	uint64_t len;
-	if (vesk_mb_cur_max > 1) {
+	if (vesk_mb_cur_max > 1 && !ascii_only(tmp)) {
 		tmp = str2wstr(tmp, nullptr);
 		len = bytes_only(tmp) ? tmp->stlength : tmp->wstlength;
 	} else
@@ -284,7 +367,7 @@ Node *do_substr(int nargs)
 	size_t indx = dm1 < TWO_TO_64 ? (size_t) dm1 : SIZE_MAX;
 
 	bool wide = false;
-	if (vesk_mb_cur_max > 1) {
+	if (vesk_mb_cur_max > 1 && !ascii_only(t1)) {
 		t1 = str2wstr(t1, nullptr);
 		wide = !bytes_only(t1);
 	}
@@ -340,7 +423,15 @@ static Node *change_case(bool upper)
 			       : _("tolower: received non-string argument"));
 	t1 = force_string(t1);
 	Node *t2 = make_string(t1->stptr, t1->stlength);
-	if (vesk_mb_cur_max == 1) {
+	if (vesk_mb_cur_max > 1 && ascii_only(t1) && (upper ? ascii.upper_ok : ascii.lower_ok)) {
+		const unsigned char *map = upper ? ascii.upper : ascii.lower;
+		unsigned char *cp = reinterpret_cast<unsigned char *>(t2->stptr);
+		unsigned char *end = cp + t2->stlength;
+		for (; cp < end; cp++)
+			*cp = map[*cp];
+		if (t2->stlength > 0)
+			t2->flags |= ASCII_ONLY;
+	} else if (vesk_mb_cur_max == 1) {
 		unsigned char *cp = reinterpret_cast<unsigned char *>(t2->stptr);
 		unsigned char *end = cp + t2->stlength;
 		for (; cp < end; cp++)

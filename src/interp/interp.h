@@ -58,6 +58,28 @@ inline double calc_mod(double x, double y)
 	return std::fmod(x, y);
 }
 
+/* ASCII text in a multibyte locale: its character positions are its byte
+ * positions. ascii_plain() tells whether the locale maps every ASCII byte to
+ * the character of that value (checked once); ascii_only() whether a value's
+ * text is all ASCII, remembered in the value's flags with its wide form,
+ * which every change of text drops. Empty strings are never marked: shared
+ * empty records are copied whole into new fields. */
+bool ascii_plain();
+bool ascii_bytes(const char *s, size_t len);
+inline bool ascii_only(Node *n)
+{
+	if ((n->flags & ASCII_ONLY) != 0)
+		return true;
+	if (n->stlength == 0)
+		return true;
+	if ((n->flags & WSTRCUR) != 0 || !ascii_plain())
+		return false;
+	if (!ascii_bytes(n->stptr, n->stlength))
+		return false;
+	n->flags |= ASCII_ONLY;
+	return true;
+}
+
 /* Lint findings go through lintfunc, which may be fatal. */
 #define lint_msg (::vesk::set_loc(__FILE__, __LINE__), *::vesk::lintfunc)
 

@@ -144,7 +144,17 @@ int build_wcs_buffer(RegexInput *in)
 	int32_t end = MIN(in->buffer_length, in->length);
 	int32_t i = in->valid_length;
 	char buf[64];
+	const unsigned char *raw = in->raw + in->raw_start;
+	bool ascii_fast = in->utf8 && !in->translate;
 	while (i < end) {
+		if (ascii_fast && raw[i] < 0x80 && mbsinit(&in->shift_state)) {
+			/* in UTF-8 a run of ASCII bytes is a run of characters */
+			do {
+				in->wide[i] = raw[i];
+				i++;
+			} while (i < end && raw[i] < 0x80);
+			continue;
+		}
 		int32_t remain = end - i;
 		mbstate_t prev = in->shift_state;
 		const char *p;
@@ -489,7 +499,13 @@ int re_string_reconstruct(RegexInput *in, int32_t idx, int eflags)
 						mbstate_t st;
 						memset(&st, 0, sizeof st);
 						wchar_t w;
-						size_t r = mbrtowc(&w, s, avail, &st);
+						unsigned char c0 = static_cast<unsigned char>(s[0]);
+						size_t r;
+						if (c0 > 0 && c0 < 0x80) {
+							w = wchar_t(c0);	/* ASCII needs no conversion */
+							r = 1;
+						} else
+							r = mbrtowc(&w, s, avail, &st);
 						if (mb_complete(r) && p + int32_t(r) >= idx) {
 							memset(&in->shift_state, 0, sizeof in->shift_state);
 							wc = wint_t(w);

@@ -155,7 +155,7 @@ Node *r_dupnode(Node *n)
 			r->wstlength = n->wstlength;
 		}
 	} else {
-		r->flags &= ~WSTRCUR;
+		r->flags &= ~(WSTRCUR | ASCII_ONLY);
 	}
 	return r;
 }
@@ -641,7 +641,7 @@ Node *str2wstr(Node *n, size_t **ptr)
 	}
 	*wsp = L'\0';
 	n->wstlength = wsp - n->wstptr;
-	n->flags |= WSTRCUR;
+	n->flags = (n->flags | WSTRCUR) & ~ASCII_ONLY;
 	if (n->stlength - n->wstlength > 100)
 		n->wstptr = static_cast<wchar_t *>(erealloc(n->wstptr, sizeof(wchar_t) * (n->wstlength + 2),
 							    "str2wstr", "n->wstptr"));
@@ -674,7 +674,7 @@ void r_free_wstr(Node *n)
 		std::free(n->wstptr);
 	n->wstptr = nullptr;
 	n->wstlength = 0;
-	n->flags &= ~WSTRCUR;
+	n->flags &= ~(WSTRCUR | ASCII_ONLY);
 }
 
 const wchar_t *wstrstr(const wchar_t *haystack, size_t hs_len, const wchar_t *needle, size_t needle_len)

@@ -123,7 +123,7 @@ int parse_escape(const char **string_ptr);
 Node *str2wstr(Node *n, size_t **ptr);
 Node *wstr2str(Node *n);
 void r_free_wstr(Node *n);
-inline void free_wstr(Node *n) { if ((n->flags & WSTRCUR) != 0) r_free_wstr(n); }
+inline void free_wstr(Node *n) { if ((n->flags & (WSTRCUR | ASCII_ONLY)) != 0) r_free_wstr(n); }
 const wchar_t *wstrstr(const wchar_t *haystack, size_t hs_len, const wchar_t *needle, size_t needle_len);
 const wchar_t *wcasestrstr(const wchar_t *haystack, size_t hs_len, const wchar_t *needle, size_t needle_len);
 extern bool btowc_cache_valid;

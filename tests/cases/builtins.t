@@ -61,6 +61,24 @@ $ vesk 'BEGIN { print toupper("éa"), tolower("ÀB"), toupper("straße") }'
 --- env LC_ALL=C.UTF-8
 --- stdout
 ÉA àb STRAßE
+=== ASCII text in UTF-8: a value that stops being ASCII is measured anew
+$ vesk -f prog.awk input
+--- env LC_ALL=C.UTF-8
+--- file prog.awk
+{
+	s = $0; a = length(s) substr(s, 2, 2) index(s, "c") toupper(s)
+	s = s "é"; b = length(s) substr(s, 4) index(s, "é") toupper(s)
+	t = $1; n = length(t); sub(/[bB]/, "ü", t); d = length(t) substr(t, 2, 1) index(t, "c")
+	$0 = $0 "€x"; c = length($0) index($0, "x") substr($0, 5) tolower($0)
+	IGNORECASE = 1; e = index("ABC", "b") index(s, "É") index("xÀy", "Y"); IGNORECASE = 0
+	print a "|" b "|" c "|" d "|" e
+}
+--- file input
+abc
+aBcD
+--- stdout
+3bc3ABC|4é4ABCÉ|55xabc€x|3ü3|243
+4Bc3ABCD|5Dé5ABCDÉ|66€xabcd€x|4ü3|253
 === tolower in the C locale leaves other bytes alone
 $ vesk 'BEGIN { print tolower("ÀB") }'
 --- stdout
