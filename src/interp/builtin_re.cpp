@@ -123,6 +123,210 @@ Node *do_match(int nargs)
 	return make_number((double) rstart);
 }
 
+/* ------------------------------------------------------------------ */
+/* The replacement of sub, gsub and gensub, compiled once per call     */
+
+/* A piece of the replacement: literal bytes, or a group of the match
+ * (group 0 is the whole match). */
+struct ReplPiece {
+	int group;	/* -1 for literal text */
+	size_t off, len;	/* literal text within Replacement::lit */
+};
+
+struct Replacement {
+	char *lit;		/* the literal bytes of all pieces */
+	size_t litlen;
+	ReplPiece *pieces;
+	size_t count;
+	size_t groups;	/* pieces that copy part of the match */
+};
+
+static void add_literal(Replacement *r, const char *s, size_t len)
+{
+	if (r->count > 0 && r->pieces[r->count - 1].group < 0)
+		r->pieces[r->count - 1].len += len;
+	else
+		r->pieces[r->count++] = ReplPiece{ -1, r->litlen, len };
+	std::memcpy(r->lit + r->litlen, s, len);
+	r->litlen += len;
+}
+
+static void add_group(Replacement *r, int group)
+{
+	r->pieces[r->count++] = ReplPiece{ group, 0, 0 };
+	r->groups++;
+}
+
+/* Applies the escape rules: for gensub "&" and "\N" are groups and "\c"
+ * is c; in POSIX mode "\&" and "\\" stand for "&" and "\"; otherwise
+ * "\\\&" is "\&", "\\&" a backslash and the match, "\&" is "&". A lone
+ * backslash is itself. In a multibyte locale only a byte that is a whole
+ * character can be "&" or "\". */
+static void compile_replacement(Replacement *r, const char *repl, size_t repllen, bool gensub)
+{
+	const char *replend = repl + repllen;
+	char *mb_indices = nullptr;
+	if (vesk_mb_cur_max > 1 && repllen > 0) {
+		mb_indices = static_cast<char *>(emalloc(repllen, "compile_replacement", "mb_indices"));
+		index_multibyte_buffer(repl, mb_indices, (int) repllen);
+	}
+	r->lit = static_cast<char *>(emalloc(repllen + 1, "compile_replacement", "lit"));
+	r->pieces = static_cast<ReplPiece *>(emalloc((repllen + 1) * sizeof(ReplPiece), "compile_replacement", "pieces"));
+	r->litlen = r->count = r->groups = 0;
+
+	for (const char *scan = repl; scan < replend; scan++) {
+		bool special = mb_indices == nullptr || mb_indices[scan - repl] == 1;
+		size_t rest = replend - scan - 1;
+		if (!special || (*scan != '&' && *scan != '\\'))
+			add_literal(r, scan, 1);
+		else if (*scan == '&')
+			add_group(r, 0);
+		else if (gensub) {
+			if (rest > 0 && isdigit((unsigned char) scan[1]))
+				add_group(r, *++scan - '0');
+			else if (rest > 0)
+				add_literal(r, ++scan, 1);
+			else
+				add_literal(r, scan, 1);
+		} else if (do_posix()) {
+			if (rest > 0 && (scan[1] == '&' || scan[1] == '\\'))
+				scan++;
+			add_literal(r, scan, 1);
+		} else if (rest >= 3 && scan[1] == '\\' && scan[2] == '\\' && scan[3] == '&') {
+			add_literal(r, "\\&", 2);
+			scan += 3;
+		} else if (rest >= 2 && scan[1] == '\\' && scan[2] == '&') {
+			add_literal(r, "\\", 1);
+			add_group(r, 0);
+			scan += 2;
+		} else if (rest >= 1 && scan[1] == '&')
+			add_literal(r, ++scan, 1);
+		else
+			add_literal(r, scan, 1);
+	}
+	std::free(mb_indices);
+}
+
+static void free_replacement(Replacement *r)
+{
+	std::free(r->lit);
+	std::free(r->pieces);
+}
+
+/* Writes the replacement of the current match at bp; room is checked */
+static char *put_replacement(char *bp, const Replacement *r, const char *text, const MatchRegisters &regs)
+{
+	for (size_t i = 0; i < r->count; i++) {
+		const ReplPiece &pc = r->pieces[i];
+		if (pc.group < 0) {
+			std::memcpy(bp, r->lit + pc.off, pc.len);
+			bp += pc.len;
+		} else if ((uint32_t) pc.group < regs.count && regs.starts[pc.group] != -1) {
+			size_t glen = regs.ends[pc.group] - regs.starts[pc.group];
+			std::memcpy(bp, text + regs.starts[pc.group], glen);
+			bp += glen;
+		}
+	}
+	return bp;
+}
+
+/* gensub's third argument: true for "g"/"G", else which match to replace */
+static bool gensub_which(Node *glob_flag, long *how_many)
+{
+	if ((glob_flag->flags & (STRING | STRCUR)) != 0 && glob_flag->stlength > 0
+	    && (glob_flag->stptr[0] == 'g' || glob_flag->stptr[0] == 'G'))
+		return true;
+	glob_flag = force_number(glob_flag);
+	if ((glob_flag->flags & NUMCUR) != 0) {
+		double d = glob_flag->num;
+		if (d < 1) {
+			*how_many = 1;
+			if (d == 0)
+				warning(_("gensub: third argument of 0 treated as 1"));
+		} else if (d < 9223372036854775808.0)
+			*how_many = (long) d;
+		else
+			*how_many = LONG_MAX;	/* NaN too */
+	}
+	return false;
+}
+
+/* The walk over target's matches, the first already found: returns the
+ * new text (nullptr when nothing was replaced) and counts the matches */
+static char *substitute(CompiledRegex *rp, Node *target, const Replacement *repl, bool global, long how_many,
+			long *matches, size_t *outlen)
+{
+	const char *text = target->stptr;
+	size_t textlen = target->stlength;
+	const MatchRegisters &regs = rp->registers;
+	size_t buflen = textlen + 2;
+	char *buf = static_cast<char *>(emalloc(buflen + 2, "do_sub", "buf"));
+	buf[buflen] = buf[buflen + 1] = '\0';
+	char *bp = buf;
+
+	const char *textpos = text;
+	size_t textleft = textlen;
+	long current = 1;
+	bool lastmatchnonzero = false;
+	bool mb = vesk_mb_cur_max > 1;
+	for (;;) {
+		++*matches;
+		const char *matchstart = text + regs.starts[0];
+		const char *matchend = text + regs.ends[0];
+		size_t mlen = matchend - matchstart;
+		size_t sofar = bp - buf;
+		size_t need = sofar + (matchstart - textpos) + repl->litlen + repl->groups * mlen + (mb ? vesk_mb_cur_max : 1);
+		while (buflen < need) {
+			buflen *= 2;
+			buf = static_cast<char *>(erealloc(buf, buflen + 2, "do_sub", "buf"));
+			bp = buf + sofar;
+		}
+		std::memcpy(bp, textpos, matchstart - textpos);
+		bp += matchstart - textpos;
+
+		if (!global && current != how_many) {
+			std::memcpy(bp, matchstart, mlen);
+			bp += mlen;
+		} else if (matchstart == matchend && lastmatchnonzero && matchstart == textpos) {
+			/* the empty match right after a replaced one */
+			lastmatchnonzero = false;
+			--*matches;
+		} else {
+			bp = put_replacement(bp, repl, text, regs);
+			if (matchstart != matchend)
+				lastmatchnonzero = true;
+		}
+		if (matchstart == matchend && matchend < text + textlen) {
+			/* step over the character after an empty match */
+			size_t step = mb ? char_bytes(matchend, text + textlen - matchend) : 1;
+			std::memcpy(bp, matchend, step);
+			bp += step;
+			matchend += step;
+		}
+		textpos = matchend;
+		textleft = text + textlen - matchend;
+		if ((!global && current >= how_many) || (textleft == 0 && matchstart == matchend))
+			break;
+		long next = research(rp, text, (int) (textpos - text), textleft, RESEARCH_WANT_POSITION);
+		if (next < 0)
+			break;
+		current++;
+	}
+
+	size_t sofar = bp - buf;
+	buf = static_cast<char *>(erealloc(buf, sofar + textleft + 2, "do_sub", "buf"));
+	bp = buf + sofar;
+	std::memcpy(bp, textpos, textleft);
+	bp += textleft;
+	*bp = '\0';
+	*outlen = bp - buf;
+	if (*matches == 0) {
+		std::free(buf);
+		return nullptr;
+	}
+	return buf;
+}
+
 Node *do_sub(int nargs, unsigned int flags)
 {
 	(void) nargs;
@@ -136,23 +340,7 @@ Node *do_sub(int nargs, unsigned int flags)
 		rp = re_update(PEEK(3));
 		target = POP_STRING();
 		Node *glob_flag = POP_SCALAR();
-		if ((glob_flag->flags & (STRING | STRCUR)) != 0 && glob_flag->stlength > 0
-		    && (glob_flag->stptr[0] == 'g' || glob_flag->stptr[0] == 'G'))
-			global = true;
-		else {
-			glob_flag = force_number(glob_flag);
-			if ((glob_flag->flags & NUMCUR) != 0) {
-				double d = glob_flag->num;
-				if (d < 1) {
-					how_many = 1;
-					if (d == 0)
-						warning(_("gensub: third argument of 0 treated as 1"));
-				} else if (d < 9223372036854775808.0)
-					how_many = (long) d;
-				else
-					how_many = LONG_MAX;	/* NaN too */
-			}
-		}
+		global = gensub_which(glob_flag, &how_many);
 		DEREF(glob_flag);
 	} else {
 		rp = re_update(PEEK(2));
@@ -167,172 +355,19 @@ Node *do_sub(int nargs, unsigned int flags)
 	Node *repl_node = POP_STRING();
 	(void) POP();	/* the regexp node belongs to its instruction */
 
-	const char *text = target->stptr;
-	size_t textlen = target->stlength;
-	const char *repl = repl_node->stptr;
-	size_t repllen = repl_node->stlength;
-	const char *replend = repl + repllen;
 	char *buf = nullptr;
 	size_t outlen = 0;
 	long matches = 0;
-	char *mb_indices = nullptr;
-	const MatchRegisters &regs = rp->registers;
-
-	long first = research(rp, text, 0, textlen, RESEARCH_WANT_POSITION);
-	if (first >= 0 && (size_t) first <= textlen) {
+	long first = research(rp, target->stptr, 0, target->stlength, RESEARCH_WANT_POSITION);
+	if (first >= 0 && (size_t) first <= target->stlength) {
 		target->flags |= STRING;
-		bool mb = vesk_mb_cur_max > 1;
-		if (mb && repllen > 0) {
-			mb_indices = static_cast<char *>(emalloc(repllen, "do_sub", "mb_indices"));
-			index_multibyte_buffer(repl, mb_indices, (int) repllen);
-		}
-		auto special = [&](const char *p) { return !mb || mb_indices[p - repl] == 1; };
-
-		/* size the result from the replacement's literal bytes and copies */
-		size_t lit = repllen, amp = 0;
-		for (const char *scan = repl; scan < replend; scan++) {
-			if (!special(scan))
-				continue;
-			if (*scan == '&') {
-				lit--;
-				amp++;
-			} else if (*scan == '\\') {
-				size_t rest = replend - scan - 1;
-				if ((flags & GENSUB) != 0) {
-					if (rest > 0) {
-						if (isdigit((unsigned char) scan[1]))
-							amp++;
-						else
-							lit--;
-						scan++;
-					}
-				} else if (do_posix()) {
-					if (rest > 0 && (scan[1] == '&' || scan[1] == '\\')) {
-						lit--;
-						scan++;
-					}
-				} else if (rest >= 3 && scan[1] == '\\' && scan[2] == '\\' && scan[3] == '&') {
-					lit -= 2;
-					scan += 3;
-				} else if (rest >= 2 && scan[1] == '\\' && scan[2] == '&') {
-					lit--;
-					amp++;
-					scan += 2;
-				} else if (rest >= 1 && scan[1] == '&') {
-					lit--;
-					scan++;
-				}
-			}
-		}
-
-		size_t buflen = textlen + 2;
-		buf = static_cast<char *>(emalloc(buflen + 2, "do_sub", "buf"));
-		buf[buflen] = buf[buflen + 1] = '\0';
-		char *bp = buf;
-
-		const char *textpos = text;
-		size_t textleft = textlen;
-		long current = 1;
-		bool lastmatchnonzero = false;
-		for (;;) {
-			matches++;
-			const char *matchstart = text + regs.starts[0];
-			const char *matchend = text + regs.ends[0];
-			size_t mlen = matchend - matchstart;
-			size_t sofar = bp - buf;
-			size_t need = sofar + (matchstart - textpos) + lit + amp * mlen + (mb ? vesk_mb_cur_max : 1);
-			while (buflen < need) {
-				buflen *= 2;
-				buf = static_cast<char *>(erealloc(buf, buflen + 2, "sub_common", "buf"));
-				bp = buf + sofar;
-			}
-			std::memcpy(bp, textpos, matchstart - textpos);
-			bp += matchstart - textpos;
-
-			if (global || current == how_many) {
-				if (matchstart == matchend && lastmatchnonzero && matchstart == textpos) {
-					/* the empty match right after a replaced one */
-					lastmatchnonzero = false;
-					matches--;
-					goto empty;
-				}
-				for (const char *scan = repl; scan < replend; scan++) {
-					if (*scan == '&' && special(scan)) {
-						std::memcpy(bp, matchstart, mlen);
-						bp += mlen;
-					} else if (*scan == '\\' && special(scan)) {
-						size_t rest = replend - scan - 1;
-						if ((flags & GENSUB) != 0) {
-							if (rest > 0 && isdigit((unsigned char) scan[1])) {
-								uint32_t dig = scan[1] - '0';
-								if (dig < regs.count && regs.starts[dig] != -1) {
-									size_t glen = regs.ends[dig] - regs.starts[dig];
-									std::memcpy(bp, text + regs.starts[dig], glen);
-									bp += glen;
-								}
-								scan++;
-							} else if (rest > 0) {
-								*bp++ = *++scan;
-							} else
-								*bp++ = '\\';	/* a final backslash stands for itself */
-						} else if (do_posix()) {
-							if (rest > 0 && (scan[1] == '&' || scan[1] == '\\'))
-								*bp++ = *++scan;
-							else
-								*bp++ = '\\';
-						} else if (rest >= 3 && scan[1] == '\\' && scan[2] == '\\' && scan[3] == '&') {
-							*bp++ = '\\';
-							*bp++ = '&';
-							scan += 3;
-						} else if (rest >= 2 && scan[1] == '\\' && scan[2] == '&') {
-							*bp++ = '\\';
-							std::memcpy(bp, matchstart, mlen);
-							bp += mlen;
-							scan += 2;
-						} else if (rest >= 1 && scan[1] == '&') {
-							*bp++ = '&';
-							scan++;
-						} else
-							*bp++ = '\\';
-					} else
-						*bp++ = *scan;
-				}
-				if (matchstart != matchend)
-					lastmatchnonzero = true;
-			} else {
-				std::memcpy(bp, matchstart, mlen);
-				bp += mlen;
-			}
-		empty:
-			if (matchstart == matchend && matchend < text + textlen) {
-				/* step over the character after an empty match */
-				size_t step = mb ? char_bytes(matchend, text + textlen - matchend) : 1;
-				std::memcpy(bp, matchend, step);
-				bp += step;
-				matchend += step;
-			}
-			textpos = matchend;
-			textleft = text + textlen - matchend;
-			if ((!global && current >= how_many) || (textleft == 0 && matchstart == matchend))
-				break;
-			long next = research(rp, text, (int) (textpos - text), textleft, RESEARCH_WANT_POSITION);
-			if (next < 0)
-				break;
-			current++;
-		}
-
-		size_t sofar = bp - buf;
-		buf = static_cast<char *>(erealloc(buf, sofar + textleft + 2, "do_sub", "buf"));
-		bp = buf + sofar;
-		std::memcpy(bp, textpos, textleft);
-		bp += textleft;
-		*bp = '\0';
-		outlen = bp - buf;
+		Replacement repl;
+		compile_replacement(&repl, repl_node->stptr, repl_node->stlength, (flags & GENSUB) != 0);
+		buf = substitute(rp, target, &repl, global, how_many, &matches, &outlen);
+		free_replacement(&repl);
 	}
-
-	std::free(mb_indices);
 	DEREF(repl_node);
-	if (buf != nullptr && (matches == 0 || (flags & LITERAL) != 0)) {
+	if (buf != nullptr && (flags & LITERAL) != 0) {
 		std::free(buf);
 		buf = nullptr;
 	}
