@@ -218,16 +218,508 @@ bool size_modifier(FmtState &st, bool &seen, bool &linted, const char *posix_tex
  * string form of that same value again would recurse without end */
 Node *pending_string;
 
+/* One conversion as parsed: its flags, width, precision and letter. */
+struct Conv {
+	long fw, prec;
+	long argnum;		/* from "n$"; 0 takes the next argument */
+	bool have_prec, prec_neg;	/* prec_neg: "-" after "." */
+	bool lj, alt, zero_flag, quote_flag;
+	bool big_flag, bigbig_flag, small_flag;
+	char signchar;
+	int letter;
+};
+
+/* The engine's state over one format. */
+struct Formatter {
+	FmtState st;
+	const char *fmt;
+	const char *end;
+	const char *s1;		/* the scan position */
+	Node **args;
+	long num_args;
+	long cur_arg;		/* next argument taken in order */
+	long max_used;		/* highest argument index used */
+	bool used_dollar;
+	bool toofew;
+	size_t toofew_pos;	/* format characters before the one that ran out */
+};
+
+enum ParseResult { CONV_LETTER, CONV_ABANDON, CONV_END, CONV_TOOFEW };
+
+[[noreturn]] void too_large(Formatter &F)
+{
+	format_fatal(F.st, _("fatal: field width or precision in format is too large"));
+}
+
+void ran_out(Formatter &F)
+{
+	F.toofew = true;
+	F.toofew_pos = (F.s1 - 1) - F.fmt;
+}
+
+/* the argument of a conversion; false when the arguments ran out */
+bool next_arg(Formatter &F, const Conv &c, Node **arg)
+{
+	if (c.argnum > 0) {
+		if (F.cur_arg > 1)
+			format_fatal(F.st, _("fatal: must use `count$' on all formats or none"));
+		*arg = F.args[c.argnum];
+		if (c.argnum > F.max_used)
+			F.max_used = c.argnum;
+		return true;
+	}
+	if (F.used_dollar)
+		format_fatal(F.st, _("fatal: must use `count$' on all formats or none"));
+	if (F.cur_arg >= F.num_args) {
+		ran_out(F);
+		return false;
+	}
+	if (F.cur_arg > F.max_used)
+		F.max_used = F.cur_arg;
+	*arg = F.args[F.cur_arg++];
+	return true;
+}
+
+/* digits of a width or precision after the first one, d */
+long read_number(Formatter &F, long v)
+{
+	while (F.s1 < F.end && *F.s1 >= '0' && *F.s1 <= '9') {
+		v = v * 10 + (*F.s1++ - '0');
+		if (v > INT_MAX)
+			too_large(F);
+	}
+	return v;
+}
+
+/* "*" or "*n$": a width or precision from an argument */
+bool read_star(Formatter &F, Conv &c, long *&cur)
+{
+	Node *arg;
+	if (!do_traditional() && F.s1 < F.end && *F.s1 >= '0' && *F.s1 <= '9') {
+		long n = read_number(F, 0);
+		if (F.s1 >= F.end || *F.s1 != '$')
+			format_fatal(F.st, _("fatal: no `$' supplied for positional field width or precision"));
+		F.s1++;
+		if (n == 0)
+			format_fatal(F.st, _("fatal: arg count with `$' must be > 0"));
+		if (n >= F.num_args) {
+			ran_out(F);
+			return false;
+		}
+		arg = F.args[n];
+		if (n > F.max_used)
+			F.max_used = n;
+	} else if (!next_arg(F, c, &arg))
+		return false;
+	double d = double_to_int(force_number(arg)->num);
+	if (!(d >= -(double) INT_MAX && d <= (double) INT_MAX))
+		too_large(F);
+	*cur = (long) d;
+	if (*cur < 0 && cur == &c.fw) {
+		*cur = -*cur;
+		c.lj = true;
+	}
+	if (cur == &c.prec) {
+		c.have_prec = c.prec >= 0;
+		cur = nullptr;
+	}
+	return true;
+}
+
+/* Reads one conversion after its "%" up to its letter. cur is where digits
+ * go: the width, then after "." the precision, then nowhere. */
+ParseResult parse_conversion(Formatter &F, Conv &c)
+{
+	long *cur = &c.fw;
+	for (;;) {
+		if (F.s1 >= F.end)
+			return CONV_END;
+		int ch = (signed char) *F.s1++;
+		switch (ch) {
+		case -1:
+			if (cur != &c.fw)
+				return CONV_ABANDON;
+			break;
+		case '0':
+			if (cur == &c.fw)
+				c.zero_flag = true;
+			if (c.lj && cur == &c.fw)
+				break;
+			[[fallthrough]];
+		case '1': case '2': case '3': case '4':
+		case '5': case '6': case '7': case '8': case '9': {
+			if (cur == nullptr)
+				return CONV_ABANDON;
+			long v = read_number(F, ch - '0');
+			if (cur == &c.prec && c.prec_neg)
+				c.have_prec = false;	/* digits after ".-" are ignored */
+			else
+				*cur = v;
+			if (cur == &c.prec)
+				cur = nullptr;
+			break;
+		}
+		case '$':
+			if (do_traditional())
+				format_fatal(F.st, _("fatal: `$' is not permitted in awk formats"));
+			if (cur != &c.fw)
+				format_fatal(F.st, _("fatal: `$' not permitted after period in format"));
+			c.argnum = c.fw;
+			c.fw = 0;
+			F.used_dollar = true;
+			if (c.argnum <= 0)
+				format_fatal(F.st, _("fatal: arg count with `$' must be > 0"));
+			if (c.argnum >= F.num_args)
+				format_fatal_ld(F.st, _("fatal: arg count %ld greater than total number of supplied arguments"),
+						c.argnum);
+			break;
+		case '*':
+			if (cur == nullptr)
+				return CONV_ABANDON;
+			if (!read_star(F, c, cur))
+				return CONV_TOOFEW;
+			break;
+		case ' ':
+		case '+':
+		case '#':
+		case '\'':
+			if (cur != &c.fw)
+				return CONV_ABANDON;
+			if (ch == '+')
+				c.signchar = '+';
+			else if (ch == ' ' && c.signchar == '\0')
+				c.signchar = ' ';
+			else if (ch == '#')
+				c.alt = true;
+			else if (ch == '\'' && loc.thousands_sep != nullptr && loc.thousands_sep[0] != '\0')
+				c.quote_flag = true;
+			break;
+		case '-':
+			if (cur == &c.prec) {
+				if (c.prec_neg)
+					return CONV_ABANDON;
+				c.prec_neg = true;
+				c.have_prec = false;
+				break;
+			}
+			if (cur != &c.fw)
+				return CONV_ABANDON;
+			c.lj = true;
+			break;
+		case '.':
+			if (cur != &c.fw)
+				return CONV_ABANDON;
+			cur = &c.prec;
+			c.have_prec = true;
+			break;
+		case 'h':
+			if (!size_modifier(F.st, c.small_flag, lint_h_done,
+					   _("fatal: `h' is not permitted in POSIX awk formats"),
+					   _("`h' is meaningless in awk formats; ignored")))
+				return CONV_ABANDON;
+			break;
+		case 'l':
+			if (!size_modifier(F.st, c.big_flag, lint_l_done,
+					   _("fatal: `l' is not permitted in POSIX awk formats"),
+					   _("`l' is meaningless in awk formats; ignored")))
+				return CONV_ABANDON;
+			break;
+		case 'L':
+			if (!size_modifier(F.st, c.bigbig_flag, lint_L_done,
+					   _("fatal: `L' is not permitted in POSIX awk formats"),
+					   _("`L' is meaningless in awk formats; ignored")))
+				return CONV_ABANDON;
+			break;
+		case '%': case 'c': case 's': case 'd': case 'i':
+		case 'o': case 'u': case 'x': case 'X':
+		case 'e': case 'E': case 'f': case 'F': case 'g': case 'G':
+			c.letter = ch;
+			return CONV_LETTER;
+		default:
+			if (do_lint() && ch >= 0 && isalpha(ch))
+				lintfunc(_("ignoring unknown format specifier character `%c': no argument converted"), ch);
+			return CONV_ABANDON;
+		}
+	}
+}
+
+/* Pads the text of a conversion to its width: prec is the text's length in
+ * characters, mb_copy says it must be measured in bytes first. */
+void put_padded(FmtState &st, const Conv &c, long fw, const char *cp, long prec, char fill, bool mb_copy)
+{
+	size_t copy_count = mb_copy ? mbc_byte_count(cp, prec) : (size_t) prec;
+	if (!c.lj && fw > prec)
+		bfill(st, fill, fw - prec);
+	bchunk(st, cp, copy_count);
+	if (c.lj && fw > prec)
+		bfill(st, fill, fw - prec);
+}
+
+/* The floating conversions, through snprintf with a rebuilt format. */
+void emit_float(FmtState &st, const Conv &c, double val, int letter)
+{
+	long prec = c.have_prec ? c.prec : 6;
+	chksize(st, (size_t) c.fw + (size_t) prec + 11);
+	char cpbuf[40];
+	char *f = cpbuf;
+	*f++ = '%';
+	if (c.lj)
+		*f++ = '-';
+	if (c.signchar != '\0')
+		*f++ = c.signchar;
+	if (c.alt)
+		*f++ = '#';
+	if (c.zero_flag)
+		*f++ = '0';
+	if (c.quote_flag)
+		*f++ = '\'';
+	*f++ = '*';
+	*f++ = '.';
+	*f++ = '*';
+	*f++ = (char) (letter == 'F' ? 'f' : letter);
+	*f = '\0';
+	bool set_locale = c.quote_flag && !use_lc_numeric;
+	if (set_locale)
+		setlocale(LC_NUMERIC, "");
+	int nc;
+	for (;;) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+		nc = std::snprintf(st.bp, st.ofre, cpbuf, (int) c.fw, (int) prec, val);
+#pragma GCC diagnostic pop
+		if (nc < 0 || (size_t) nc < st.ofre)
+			break;
+		chksize(st, (size_t) nc + 1);
+	}
+	if (set_locale)
+		setlocale(LC_NUMERIC, "C");
+	if (nc < 0)
+		format_fatal(st, _("fatal: [s]printf: the C library could not format a number"));
+	st.bp += nc;
+	st.ofre -= nc;
+}
+
+/* A value an integer conversion cannot show: shown by %g instead. */
+void out_of_range(FmtState &st, const Conv &c, double val)
+{
+	if (do_lint())
+		lintfunc(_("[s]printf: value %g is out of range for `%%%c' format"), val, c.letter);
+	emit_float(st, c, val, 'g');
+}
+
+/* The right-to-left digit buffer of the integer conversions. */
+struct Digits {
+	CpBuf *c;
+	char *ip;	/* the first byte written */
+	char *end() const { return c->buf + c->size; }
+	void push(char ch)
+	{
+		if (ip == c->buf)
+			ip = grow_digits(*c, ip);
+		*--ip = ch;
+	}
+};
+
+/* Lays out nd digits (most significant first) with the locale's grouping
+ * and the precision's leading zeros, leaving room for a sign or prefix. */
+void put_digits(Digits &d, const char *digits, size_t nd, bool grouping, const Conv &c)
+{
+	int ii = 0, jj = 0;
+	for (size_t k = nd; k > 0; k--) {
+		d.push(digits[k - 1]);
+		if (grouping && loc.grouping[ii] != 0 && ++jj == loc.grouping[ii]) {
+			if (k > 1)
+				d.push(loc.thousands_sep[0]);
+			jj = 0;
+			if (loc.grouping[ii + 1] == 0)
+				;	/* the same size repeats */
+			else if (loc.grouping[ii + 1] == CHAR_MAX)
+				grouping = false;
+			else
+				ii++;
+		}
+	}
+	if (c.have_prec)
+		while (d.end() - d.ip < c.prec)
+			d.push('0');
+	if (d.ip - d.c->buf < 2)
+		d.ip = grow_digits(*d.c, d.ip);
+}
+
+/* %d and %i: the exact decimal digits of the integral part */
+void emit_decimal(FmtState &st, Conv c, double val)
+{
+	if (isnan_d(val) || isinf_d(val))
+		return out_of_range(st, c, val);
+	val = double_to_int(val);
+	if (c.have_prec && c.prec == 0 && val == 0)
+		return put_padded(st, c, c.fw, "", 0, ' ', false);
+	bool sgn = false;
+	if (val < 0) {
+		val = -val;
+		sgn = true;
+	} else if (val == 0)
+		val = 0.0;	/* no "-" for a negative zero */
+	size_t nd = integral_digits(st.cp[1], val);
+	if (nd == 0)
+		return out_of_range(st, c, val);
+	Digits d{ &st.cp[0], st.cp[0].buf + st.cp[0].size };
+	put_digits(d, st.cp[1].buf, nd, c.quote_flag && loc.grouping != nullptr, c);
+	if (sgn)
+		*--d.ip = '-';
+	else if (c.signchar != '\0')
+		*--d.ip = c.signchar;
+	char fill = !c.lj && ((c.zero_flag && !c.have_prec) || (c.fw == 0 && c.have_prec)) ? '0' : ' ';
+	long fw = c.prec > c.fw ? c.prec : c.fw;
+	long prec = d.end() - d.ip;
+	if (fw > prec && !c.lj && fill != ' ' && (*d.ip == '-' || c.signchar != '\0')) {
+		bchunk_one(st, d.ip);
+		d.ip++;
+		prec--;
+		fw--;
+	}
+	put_padded(st, c, fw, d.ip, prec, fill, false);
+}
+
+/* %o, %u, %x and %X: the two's complement of negative values */
+void emit_unsigned(FmtState &st, Conv c, double val)
+{
+	static const char lchbuf[] = "0123456789abcdef";
+	static const char Uchbuf[] = "0123456789ABCDEF";
+	int base = c.letter == 'o' ? 8 : c.letter == 'u' ? 10 : 16;
+	const char *chbuf = c.letter == 'X' ? Uchbuf : lchbuf;
+
+	if (!c.alt && c.have_prec && c.prec == 0 && val == 0)
+		return put_padded(st, c, c.fw, "", 0, ' ', false);
+	if (isnan_d(val) || isinf_d(val))
+		return out_of_range(st, c, val);
+	double t = double_to_int(val);
+	if (val < 0 ? t < -9223372036854775808.0 : t >= 18446744073709551616.0)
+		return out_of_range(st, c, val);
+	uintmax_t uval = val < 0 ? (uintmax_t) (intmax_t) t : (uintmax_t) t;
+	char fill = !c.lj && ((c.zero_flag && !c.have_prec) || (c.fw == 0 && c.have_prec)) ? '0' : ' ';
+
+	char digits[sizeof(uintmax_t) * 3 + 1];
+	char *dp = digits + sizeof(digits);
+	do {
+		*--dp = chbuf[uval % base];
+		uval /= base;
+	} while (uval > 0);
+	Digits d{ &st.cp[0], st.cp[0].buf + st.cp[0].size };
+	put_digits(d, dp, digits + sizeof(digits) - dp, c.quote_flag && base == 10 && loc.grouping != nullptr, c);
+	long fw = c.fw;
+	if (c.alt && val != 0) {
+		if (base == 16) {
+			*--d.ip = (char) c.letter;
+			*--d.ip = '0';
+			if (fill != ' ') {
+				bchunk(st, d.ip, 2);
+				d.ip += 2;
+				fw -= 2;
+			}
+		} else if (base == 8)
+			*--d.ip = '0';
+	}
+	if (c.prec > fw)
+		fw = c.prec;
+	put_padded(st, c, fw, d.ip, d.end() - d.ip, fill, false);
+}
+
+/* %c: a number is a character code, a string gives its first character */
+void emit_char(FmtState &st, const Conv &c, Node *arg)
+{
+	char cbuf[MB_LEN_MAX + 1];
+	if ((arg->flags & (MAYBE_NUM | NUMBER)) == MAYBE_NUM)
+		(void) force_number(arg);
+	if ((arg->flags & NUMBER) != 0) {
+		uintmax_t uval = double_to_uint(arg->num);
+		if (vesk_mb_cur_max > 1) {
+			mbstate_t state;
+			std::memset(&state, 0, sizeof(state));
+			size_t count = std::wcrtomb(cbuf, (wchar_t) uval, &state);
+			if (count != (size_t) -1 && count > 0)
+				return put_padded(st, c, c.fw, cbuf, (long) count, ' ', false);
+		}
+		if (do_lint() && uval > 255)
+			lintfunc(_("[s]printf: value %g is too big for %%c format"), arg->num);
+		cbuf[0] = (char) uval;
+		return put_padded(st, c, c.fw, cbuf, 1, ' ', false);
+	}
+	arg = force_string(arg);
+	long prec = 1;
+	if (vesk_mb_cur_max > 1 && arg->stlength > 0) {
+		mbstate_t state;
+		std::memset(&state, 0, sizeof(state));
+		size_t count = std::mbrlen(arg->stptr, arg->stlength, &state);
+		if (count != 0 && count != (size_t) -1 && count != (size_t) -2)
+			prec = (long) count;
+	}
+	put_padded(st, c, c.fw, arg->stptr, prec, ' ', false);
+}
+
+/* %s: width and precision count characters */
+void emit_string(FmtState &st, const Conv &c, Node *arg)
+{
+	if ((arg->flags & STRCUR) == 0 || (arg->stfmt != -1 && arg->stfmt != CONVFMTidx)) {
+		if (arg == pending_string)
+			return emit_float(st, c, arg->num, 'g');	/* the number format itself asks for a string */
+		Node *saved = pending_string;
+		pending_string = arg;
+		arg = force_string(arg);
+		pending_string = saved;
+	}
+	if (c.fw == 0 && !c.have_prec)
+		return put_padded(st, c, c.fw, arg->stptr, (long) arg->stlength, ' ', false);
+	size_t char_count = mbc_char_count(arg->stptr, arg->stlength);
+	long prec = (!c.have_prec || (size_t) c.prec > char_count) ? (long) char_count : c.prec;
+	put_padded(st, c, c.fw, arg->stptr, prec, ' ', vesk_mb_cur_max > 1);
+}
+
+/* Emits one parsed conversion; false when the arguments ran out. */
+bool emit_conversion(Formatter &F, const Conv &c)
+{
+	if (c.letter == '%') {
+		if (do_lint()) {
+			if (c.fw != 0 && c.have_prec)
+				lintfunc(_("field width and precision are ignored for `%%' specifier"));
+			else if (c.fw != 0)
+				lintfunc(_("field width is ignored for `%%' specifier"));
+			else if (c.have_prec)
+				lintfunc(_("precision is ignored for `%%' specifier"));
+		}
+		bchunk_one(F.st, "%");
+		return true;
+	}
+	Node *arg;
+	if (!next_arg(F, c, &arg))
+		return false;
+	switch (c.letter) {
+	case 'c':
+		emit_char(F.st, c, arg);
+		break;
+	case 's':
+		emit_string(F.st, c, arg);
+		break;
+	case 'd':
+	case 'i':
+		emit_decimal(F.st, c, force_number(arg)->num);
+		break;
+	case 'o': case 'u': case 'x': case 'X':
+		emit_unsigned(F.st, c, force_number(arg)->num);
+		break;
+	default:
+		emit_float(F.st, c, force_number(arg)->num, c.letter);
+		break;
+	}
+	return true;
+}
+
 } // namespace
 
 Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_args)
 {
-	static const char sp[] = " ";
-	static const char zero_string[] = "0";
-	static const char lchbuf[] = "0123456789abcdef";
-	static const char Uchbuf[] = "0123456789ABCDEF";
-
-	FmtState st;
+	Formatter F{};
+	FmtState &st = F.st;
 	st.osiz = 512;
 	st.obuf = static_cast<char *>(emalloc(st.osiz, "format_tree", "obuf"));
 	st.bp = st.obuf;
@@ -237,618 +729,47 @@ Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_a
 		c.size = sizeof(c.local);
 		c.heap = false;
 	}
+	F.fmt = F.s1 = fmt_string;
+	F.end = fmt_string + n0;
+	F.args = the_args;
+	F.num_args = num_args;
+	F.cur_arg = 1;
 
-	long cur_arg = 1;	/* next argument taken in order */
-	long max_used = 0;	/* highest argument index used */
-	bool used_dollar = false;
-	bool toofew = false;
-	size_t toofew_pos = 0;	/* format characters before the one that ran out */
-	bool need_format = false;
-
-	const char *s0 = fmt_string;
-	const char *s1 = fmt_string;
-	const char *const fmt_end = fmt_string + n0;
-
-	long fw = 0, prec = 0;
-	long *cur = nullptr;
-	bool have_prec = false;
-	bool prec_neg = false;	/* "-" after "." */
-	char signchar = '\0';
-	bool lj = false, alt = false, zero_flag = false, quote_flag = false;
-	bool big_flag = false, bigbig_flag = false, small_flag = false;
-	const char *fill = sp;
-	const char *chbuf = lchbuf;
-	int base = 0;
-	long argnum = 0;
-	Node *arg = nullptr;
-	double tmpval = 0;
-	int cs1 = 0;
-
-	/* take the next argument; false when the arguments ran out */
-	auto next_arg = [&](void) -> bool {
-		if (argnum > 0) {
-			if (cur_arg > 1)
-				format_fatal(st, _("fatal: must use `count$' on all formats or none"));
-			arg = the_args[argnum];
-			if (argnum > max_used)
-				max_used = argnum;
-			return true;
-		}
-		if (used_dollar)
-			format_fatal(st, _("fatal: must use `count$' on all formats or none"));
-		if (cur_arg >= num_args) {
-			toofew = true;
-			toofew_pos = (s1 - 1) - fmt_string;
-			return false;
-		}
-		if (cur_arg > max_used)
-			max_used = cur_arg;
-		arg = the_args[cur_arg++];
-		return true;
-	};
-
-	auto too_large = [&](void) {
-		format_fatal(st, _("fatal: field width or precision in format is too large"));
-	};
-
-	while (s1 < fmt_end) {
-		if (*s1 != '%') {
-			s1++;
+	const char *s0 = fmt_string;	/* text not yet copied */
+	bool need_format = false;	/* a conversion had no letter */
+	while (F.s1 < F.end) {
+		if (*F.s1 != '%') {
+			F.s1++;
 			continue;
 		}
 		need_format = true;
-		bchunk(st, s0, s1 - s0);
-		s0 = s1;
-		s1++;
-		fw = 0;
-		prec = 0;
-		argnum = 0;
-		base = 0;
-		have_prec = false;
-		prec_neg = false;
-		signchar = '\0';
-		zero_flag = false;
-		quote_flag = false;
-		lj = alt = big_flag = bigbig_flag = small_flag = false;
-		fill = sp;
-		chbuf = lchbuf;
-		cur = &fw;
-
-		size_t copy_count;	/* bytes of cp to copy in pr_tail */
-		const char *cp = nullptr;
-		bool mb_copy = false;	/* %s with width or precision in a multibyte locale */
-		char cpbuf[40];
-		char cbuf[MB_LEN_MAX + 1];
-		char *cend = nullptr;
-		char *ip = nullptr;
-
-	retry:
-		if (s1 >= fmt_end)
-			break;	/* the format ended inside a conversion */
-		cs1 = (signed char) *s1++;
-		switch (cs1) {
-		case -1:
-			if (cur == &fw)
-				goto retry;
-			goto abandon;
-
-		case '%':
-			need_format = false;
-			if (do_lint()) {
-				if (fw != 0 && have_prec)
-					lintfunc(_("field width and precision are ignored for `%%' specifier"));
-				else if (fw != 0)
-					lintfunc(_("field width is ignored for `%%' specifier"));
-				else if (have_prec)
-					lintfunc(_("precision is ignored for `%%' specifier"));
-			}
-			bchunk_one(st, "%");
-			s0 = s1;
-			continue;
-
-		case '0':
-			if (cur == &fw)
-				zero_flag = true;
-			if (lj && cur == &fw)
-				goto retry;
-			[[fallthrough]];
-		case '1': case '2': case '3': case '4':
-		case '5': case '6': case '7': case '8': case '9':
-			if (cur == nullptr)
-				goto abandon;
-			{
-				long v = cs1 - '0';
-				while (s1 < fmt_end && *s1 >= '0' && *s1 <= '9') {
-					v = v * 10 + (*s1++ - '0');
-					if (v > INT_MAX)
-						too_large();
-				}
-				if (cur == &prec && prec_neg) {
-					have_prec = false;	/* digits after ".-" are ignored */
-				} else
-					*cur = v;
-			}
-			if (cur == &prec)
-				cur = nullptr;
-			goto retry;
-
-		case '$':
-			if (do_traditional())
-				format_fatal(st, _("fatal: `$' is not permitted in awk formats"));
-			if (cur != &fw)
-				format_fatal(st, _("fatal: `$' not permitted after period in format"));
-			argnum = fw;
-			fw = 0;
-			used_dollar = true;
-			if (argnum <= 0)
-				format_fatal(st, _("fatal: arg count with `$' must be > 0"));
-			if (argnum >= num_args)
-				format_fatal_ld(st, _("fatal: arg count %ld greater than total number of supplied arguments"), argnum);
-			goto retry;
-
-		case '*':
-			if (cur == nullptr)
-				goto abandon;
-			if (!do_traditional() && s1 < fmt_end && *s1 >= '0' && *s1 <= '9') {
-				long n = 0;
-				while (s1 < fmt_end && *s1 >= '0' && *s1 <= '9') {
-					n = n * 10 + (*s1++ - '0');
-					if (n > INT_MAX)
-						too_large();
-				}
-				if (s1 >= fmt_end || *s1 != '$')
-					format_fatal(st, _("fatal: no `$' supplied for positional field width or precision"));
-				s1++;
-				if (n == 0)
-					format_fatal(st, _("fatal: arg count with `$' must be > 0"));
-				if (n >= num_args) {
-					toofew = true;
-					toofew_pos = (s1 - 1) - fmt_string;
-					break;
-				}
-				arg = the_args[n];
-				if (n > max_used)
-					max_used = n;
-			} else if (!next_arg())
-				break;
-			{
-				double d = double_to_int(force_number(arg)->num);
-				if (!(d >= -(double) INT_MAX && d <= (double) INT_MAX))
-					too_large();
-				*cur = (long) d;
-			}
-			if (*cur < 0 && cur == &fw) {
-				*cur = -*cur;
-				lj = true;
-			}
-			if (cur == &prec) {
-				if (prec >= 0)
-					have_prec = true;
-				else
-					have_prec = false;
-				cur = nullptr;
-			}
-			goto retry;
-
-		case ' ':
-			if (cur != &fw)
-				goto abandon;
-			if (signchar == '\0')
-				signchar = ' ';
-			goto retry;
-
-		case '+':
-			if (cur != &fw)
-				goto abandon;
-			signchar = '+';
-			goto retry;
-
-		case '-':
-			if (cur == &prec) {
-				if (prec_neg)
-					goto abandon;
-				prec_neg = true;
-				have_prec = false;
-				goto retry;
-			}
-			if (cur != &fw)
-				goto abandon;
-			lj = true;
-			fill = sp;
-			goto retry;
-
-		case '#':
-			if (cur != &fw)
-				goto abandon;
-			alt = true;
-			goto retry;
-
-		case '\'':
-			if (cur != &fw)
-				goto abandon;
-			if (loc.thousands_sep != nullptr && loc.thousands_sep[0] != '\0')
-				quote_flag = true;
-			goto retry;
-
-		case '.':
-			if (cur != &fw)
-				goto abandon;
-			cur = &prec;
-			have_prec = true;
-			goto retry;
-
-		case 'h':
-			if (!size_modifier(st, small_flag, lint_h_done,
-					   _("fatal: `h' is not permitted in POSIX awk formats"),
-					   _("`h' is meaningless in awk formats; ignored")))
-				goto abandon;
-			goto retry;
-		case 'l':
-			if (!size_modifier(st, big_flag, lint_l_done,
-					   _("fatal: `l' is not permitted in POSIX awk formats"),
-					   _("`l' is meaningless in awk formats; ignored")))
-				goto abandon;
-			goto retry;
-		case 'L':
-			if (!size_modifier(st, bigbig_flag, lint_L_done,
-					   _("fatal: `L' is not permitted in POSIX awk formats"),
-					   _("`L' is meaningless in awk formats; ignored")))
-				goto abandon;
-			goto retry;
-
-		case 'c':
-			need_format = false;
-			if (!next_arg())
-				break;
-			if ((arg->flags & (MAYBE_NUM | NUMBER)) == MAYBE_NUM)
-				(void) force_number(arg);
-			if ((arg->flags & NUMBER) != 0) {
-				uintmax_t uval = double_to_uint(arg->num);
-				bool done = false;
-				if (vesk_mb_cur_max > 1) {
-					mbstate_t state;
-					std::memset(&state, 0, sizeof(state));
-					size_t count = std::wcrtomb(cbuf, (wchar_t) uval, &state);
-					if (count != (size_t) -1 && count > 0) {
-						prec = count;
-						cp = cbuf;
-						done = true;
-					}
-				}
-				if (!done) {
-					if (do_lint() && uval > 255)
-						lintfunc(_("[s]printf: value %g is too big for %%c format"), arg->num);
-					cbuf[0] = (char) uval;
-					prec = 1;
-					cp = cbuf;
-				}
-				goto pr_tail;
-			}
-			arg = force_string(arg);
-			prec = 1;
-			if (vesk_mb_cur_max > 1 && arg->stlength > 0) {
-				mbstate_t state;
-				std::memset(&state, 0, sizeof(state));
-				size_t count = std::mbrlen(arg->stptr, arg->stlength, &state);
-				if (count != 0 && count != (size_t) -1 && count != (size_t) -2)
-					prec = count;
-			}
-			cp = arg->stptr;
-			goto pr_tail;
-
-		case 's':
-			need_format = false;
-			if (!next_arg())
-				break;
-			if ((arg->flags & STRCUR) == 0 || (arg->stfmt != -1 && arg->stfmt != CONVFMTidx)) {
-				if (arg == pending_string) {
-					/* the number format itself asks for a string: use %g */
-					tmpval = arg->num;
-					cs1 = 'g';
-					goto fmt1;
-				}
-				Node *saved = pending_string;
-				pending_string = arg;
-				arg = force_string(arg);
-				pending_string = saved;
-			}
-			if (fw == 0 && !have_prec) {
-				prec = arg->stlength;
-			} else {
-				size_t char_count = mbc_char_count(arg->stptr, arg->stlength);
-				if (!have_prec || (size_t) prec > char_count)
-					prec = char_count;
-				mb_copy = vesk_mb_cur_max > 1;
-			}
-			cp = arg->stptr;
-			goto pr_tail;
-
-		case 'd':
-		case 'i':
-			need_format = false;
-			if (!next_arg())
-				break;
-			tmpval = force_number(arg)->num;
-			if (isnan_d(tmpval) || isinf_d(tmpval))
-				goto out_of_range;
-			tmpval = double_to_int(tmpval);
-			if (have_prec && prec == 0 && tmpval == 0) {
-				prec = 0;
-				cp = "";
-				goto pr_tail;
-			}
-			{
-				bool sgn = false;
-				if (tmpval < 0) {
-					tmpval = -tmpval;
-					sgn = true;
-				} else if (tmpval == 0)
-					tmpval = 0.0;	/* no "-" for a negative zero */
-				size_t nd = integral_digits(st.cp[1], tmpval);
-				if (nd == 0)
-					goto out_of_range;
-				const char *digits = st.cp[1].buf;
-				CpBuf &c0 = st.cp[0];
-				cend = c0.buf + c0.size;
-				ip = cend;
-				int ii = 0, jj = 0;
-				bool grouping = quote_flag && loc.grouping != nullptr;
-				for (size_t k = nd; k > 0; k--) {
-					if (ip == c0.buf) {
-						ip = grow_digits(c0, ip);
-						cend = c0.buf + c0.size;
-					}
-					*--ip = digits[k - 1];
-					if (grouping && loc.grouping[ii] != 0 && ++jj == loc.grouping[ii]) {
-						if (k > 1) {
-							if (ip == c0.buf) {
-								ip = grow_digits(c0, ip);
-								cend = c0.buf + c0.size;
-							}
-							*--ip = loc.thousands_sep[0];
-						}
-						jj = 0;
-						if (loc.grouping[ii + 1] == 0)
-							;	/* the same size repeats */
-						else if (loc.grouping[ii + 1] == CHAR_MAX)
-							grouping = false;
-						else
-							ii++;
-					}
-				}
-				if (have_prec)
-					while (cend - ip < prec) {
-						if (ip == c0.buf) {
-							ip = grow_digits(c0, ip);
-							cend = c0.buf + c0.size;
-						}
-						*--ip = '0';
-					}
-				if (ip - c0.buf < 2) {
-					ip = grow_digits(c0, ip);
-					cend = c0.buf + c0.size;
-				}
-				if (sgn)
-					*--ip = '-';
-				else if (signchar != '\0')
-					*--ip = signchar;
-				if (!lj && ((zero_flag && !have_prec) || (fw == 0 && have_prec)))
-					fill = zero_string;
-				if (prec > fw)
-					fw = prec;
-				prec = cend - ip;
-				if (fw > prec && !lj && fill != sp && (*ip == '-' || signchar != '\0')) {
-					bchunk_one(st, ip);
-					ip++;
-					prec--;
-					fw--;
-				}
-				cp = ip;
-			}
-			goto pr_tail;
-
-		case 'X':
-			chbuf = Uchbuf;
-			[[fallthrough]];
-		case 'x':
-			base += 6;
-			[[fallthrough]];
-		case 'u':
-			base += 2;
-			[[fallthrough]];
-		case 'o':
-			base += 8;
-			need_format = false;
-			if (!next_arg())
-				break;
-			tmpval = force_number(arg)->num;
-			if (!alt && have_prec && prec == 0 && tmpval == 0) {
-				prec = 0;
-				cp = "";
-				goto pr_tail;
-			}
-			{
-				uintmax_t uval;
-				if (isnan_d(tmpval) || isinf_d(tmpval))
-					goto out_of_range;
-				double t = double_to_int(tmpval);
-				if (tmpval < 0) {
-					if (t < -9223372036854775808.0)
-						goto out_of_range;
-					uval = (uintmax_t) (intmax_t) t;
-				} else {
-					if (t >= 18446744073709551616.0)
-						goto out_of_range;
-					uval = (uintmax_t) t;
-				}
-				if (!lj && ((zero_flag && !have_prec) || (fw == 0 && have_prec)))
-					fill = zero_string;
-				CpBuf &c0 = st.cp[0];
-				cend = c0.buf + c0.size;
-				ip = cend;
-				int ii = 0, jj = 0;
-				bool grouping = quote_flag && base == 10 && loc.grouping != nullptr;
-				do {
-					if (ip == c0.buf) {
-						ip = grow_digits(c0, ip);
-						cend = c0.buf + c0.size;
-					}
-					*--ip = chbuf[uval % base];
-					uval /= base;
-					if (grouping && loc.grouping[ii] != 0 && ++jj == loc.grouping[ii]) {
-						if (uval != 0) {
-							if (ip == c0.buf) {
-								ip = grow_digits(c0, ip);
-								cend = c0.buf + c0.size;
-							}
-							*--ip = loc.thousands_sep[0];
-						}
-						jj = 0;
-						if (loc.grouping[ii + 1] == 0)
-							;
-						else if (loc.grouping[ii + 1] == CHAR_MAX)
-							grouping = false;
-						else
-							ii++;
-					}
-				} while (uval > 0);
-				if (have_prec)
-					while (cend - ip < prec) {
-						if (ip == c0.buf) {
-							ip = grow_digits(c0, ip);
-							cend = c0.buf + c0.size;
-						}
-						*--ip = '0';
-					}
-				if (ip - c0.buf < 2) {
-					ip = grow_digits(c0, ip);
-					cend = c0.buf + c0.size;
-				}
-				if (alt && tmpval != 0) {
-					if (base == 16) {
-						*--ip = (char) cs1;
-						*--ip = '0';
-						if (fill != sp) {
-							bchunk(st, ip, 2);
-							ip += 2;
-							fw -= 2;
-						}
-					} else if (base == 8)
-						*--ip = '0';
-				}
-				base = 0;
-				if (prec > fw)
-					fw = prec;
-				prec = cend - ip;
-				cp = ip;
-			}
-			goto pr_tail;
-
-		out_of_range:
-			if (do_lint())
-				lintfunc(_("[s]printf: value %g is out of range for `%%%c' format"), tmpval, cs1);
-			cs1 = 'g';
-			goto fmt1;
-
-		case 'F':
-		case 'e':
-		case 'f':
-		case 'g':
-		case 'G':
-		case 'E':
-			need_format = false;
-			if (!next_arg())
-				break;
-			tmpval = force_number(arg)->num;
-			if (cs1 == 'F')
-				cs1 = 'f';
-		fmt1:
-			if (!have_prec)
-				prec = 6;
-			chksize(st, (size_t) fw + (size_t) prec + 11);
-			{
-				char *f = cpbuf;
-				*f++ = '%';
-				if (lj)
-					*f++ = '-';
-				if (signchar != '\0')
-					*f++ = signchar;
-				if (alt)
-					*f++ = '#';
-				if (zero_flag)
-					*f++ = '0';
-				if (quote_flag)
-					*f++ = '\'';
-				*f++ = '*';
-				*f++ = '.';
-				*f++ = '*';
-				*f++ = (char) cs1;
-				*f = '\0';
-				bool set_locale = quote_flag && !use_lc_numeric;
-				if (set_locale)
-					setlocale(LC_NUMERIC, "");
-				int nc;
-				for (;;) {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-					nc = std::snprintf(st.bp, st.ofre, cpbuf, (int) fw, (int) prec, tmpval);
-#pragma GCC diagnostic pop
-					if (nc < 0 || (size_t) nc < st.ofre)
-						break;
-					chksize(st, (size_t) nc + 1);
-				}
-				if (set_locale)
-					setlocale(LC_NUMERIC, "C");
-				if (nc < 0)
-					format_fatal(st, _("fatal: [s]printf: the C library could not format a number"));
-				st.bp += nc;
-				st.ofre -= nc;
-			}
-			s0 = s1;
-			continue;
-
-		default:
-			if (do_lint() && cs1 >= 0 && isalpha(cs1))
-				lintfunc(_("ignoring unknown format specifier character `%c': no argument converted"), cs1);
-			goto abandon;
-		}
-
-		/* reached by a break: the arguments ran out in this conversion */
-		if (toofew)
+		bchunk(st, s0, F.s1 - s0);
+		s0 = F.s1++;
+		Conv c{};
+		ParseResult r = parse_conversion(F, c);
+		if (r == CONV_END || r == CONV_TOOFEW)
 			break;
-		continue;
-
-	pr_tail:
-		copy_count = prec;
-		if (mb_copy)
-			copy_count = mbc_byte_count(cp, prec);
-		if (!lj && fw > prec)
-			bfill(st, *fill, fw - prec);
-		bchunk(st, cp, copy_count);
-		if (lj && fw > prec)
-			bfill(st, *fill, fw - prec);
-		s0 = s1;
-		continue;
-
-	abandon:
-		/* the conversion's text stays literal; the scan goes on */
 		need_format = false;
-		continue;
+		if (r == CONV_ABANDON)
+			continue;	/* the conversion's text stays literal */
+		if (!emit_conversion(F, c))
+			break;
+		s0 = F.s1;
 	}
 
-	if (toofew) {
+	if (F.toofew) {
 		msg("%s\n\t`%s'\n\t%*s%s", _("fatal: not enough arguments to satisfy format string"),
-		    fmt_string, (int) toofew_pos, "", _("^ ran out for this one"));
+		    fmt_string, (int) F.toofew_pos, "", _("^ ran out for this one"));
 		free_state(st);
 		vesk_exit(2);
 	}
 	if (do_lint()) {
 		if (need_format)
 			lintfunc(_("[s]printf: format specifier does not have control letter"));
-		if (max_used < num_args - 1)
+		if (F.max_used < num_args - 1)
 			lintfunc(_("too many arguments supplied for format string"));
 	}
-	bchunk(st, s0, s1 - s0);
+	bchunk(st, s0, F.s1 - s0);
 	for (CpBuf &c : st.cp)
 		if (c.heap)
 			std::free(c.buf);
