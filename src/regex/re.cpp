@@ -5,6 +5,7 @@
 #include "values/values.h"
 #include "interp/interp.h"
 #include "frontend/frontend.h"
+#include "regex/regex_internal.h"
 
 namespace vesk {
 
@@ -83,6 +84,45 @@ static void check_bracket_exp(const char *s, size_t length)
 		}
 		sp = sp2;
 	}
+}
+
+/* 1 when the rewritten text is one bracket expression or one ordinary byte,
+ * 2 when "+" follows it, else 0. A bracket may hold ordinary bytes, ranges
+ * and [:class:] names; anything else (escapes, [= =], [. .]) is left to
+ * the matchers. */
+static int char_run_form(const char *s, size_t n)
+{
+	int form = 1;
+	if (n > 1 && s[n - 1] == '+') {
+		form = 2;
+		n--;
+	}
+	if (n == 1) {
+		unsigned char c = s[0];
+		return c == '\0' || is_metachar(c) || (vesk_mb_cur_max > 1 && c >= 0x80) ? 0 : form;
+	}
+	if (n < 3 || s[0] != '[' || s[n - 1] != ']')
+		return 0;
+	size_t i = s[1] == '^' ? 2 : 1;
+	if (i >= n - 1 || s[i] == ']')
+		return 0;
+	while (i < n - 1) {
+		if (s[i] == '\\' || s[i] == ']')
+			return 0;
+		if (s[i] != '[') {
+			i++;
+			continue;
+		}
+		if (s[i + 1] != ':')
+			return 0;
+		size_t j = i + 2;
+		while (j < n - 1 && isalpha((unsigned char) s[j]))
+			j++;
+		if (j + 1 >= n - 1 || s[j] != ':' || s[j + 1] != ']')
+			return 0;
+		i = j + 2;
+	}
+	return form;
 }
 
 CompiledRegex *make_regexp(const char *s, size_t len, bool ignorecase, bool dfa, bool canfatal)
@@ -234,7 +274,81 @@ CompiledRegex *make_regexp(const char *s, size_t len, bool ignorecase, bool dfa,
 		if (c == '*' || c == '+' || c == '|' || c == '?')
 			rp->can_match_long = 1;
 	}
+	/* the set is worked out on first use, and only for expressions that
+	 * are not recompiled all the time */
+	rp->char_run = dfa ? (int16_t) -char_run_form(buf, rlen) : 0;
 	return rp;
+}
+
+/* whether the full matcher finds exactly len bytes of t at its start */
+static bool matches_whole(CompiledRegex *rp, const char *t, size_t len)
+{
+	regoff_t r = re_search(&rp->pat, t, len, 0, 0, &rp->registers);
+	if (r == -2)
+		fatal(_("regular-expression matching failed: %s"), _("Memory exhausted"));
+	return r == 0 && rp->registers.ends[0] == (regoff_t) len;
+}
+
+/* Works out char_set by asking the full matcher about each byte that is a
+ * character of its own (in UTF-8 the ASCII ones), and checks the "+". */
+static void find_char_set(CompiledRegex *rp, int form)
+{
+	rp->char_run = 0;
+	/* in UTF-8 an ASCII byte is always a character; a program the compiler
+	 * reduced to bytes (mb_max 1 in a multibyte locale) was UTF-8 too */
+	const RegexProgram *prog = rp->pat.program;
+	bool bytes_are_chars = vesk_mb_cur_max == 1 || prog->utf8 || prog->mb_max == 1;
+	if (!bytes_are_chars || rp->pat.re_nsub != 0)
+		return;
+	int top = vesk_mb_cur_max == 1 ? 256 : 128;
+	int member = -1;
+	for (int b = 0; b < top; b++) {
+		char t[2] = { (char) b, (char) b };
+		rp->char_set[b] = matches_whole(rp, t, 1);
+		if (rp->char_set[b] && member < 0)
+			member = b;
+	}
+	if (member < 0)
+		return;
+	char t[2] = { (char) member, (char) member };
+	if (matches_whole(rp, t, 2) != (form == 2))
+		return;
+	rp->char_run = (int16_t) form;
+}
+
+/* The search for a char_run pattern: the first byte of the set, and with
+ * "+" the run that follows. In a multibyte locale only ASCII bytes are
+ * judged here; a search that meets another byte before it has its answer
+ * goes to the full matcher (false). */
+static bool char_run_search(CompiledRegex *rp, const char *str, int start, size_t len, long *res)
+{
+	const unsigned char *p = reinterpret_cast<const unsigned char *>(str) + start;
+	const unsigned char *e = p + len;
+	const uint8_t *set = rp->char_set;
+	bool mb = vesk_mb_cur_max > 1;
+	while (p < e && !set[*p]) {
+		if (mb && *p >= 0x80)
+			return false;
+		p++;
+	}
+	if (p == e) {
+		*res = -1;
+		return true;
+	}
+	const unsigned char *q = p + 1;
+	if (rp->char_run == 2) {
+		while (q < e && set[*q])
+			q++;
+		if (mb && q < e && *q >= 0x80)
+			return false;
+	}
+	MatchRegisters &regs = rp->registers;
+	regs.starts[0] = (regoff_t) (p - reinterpret_cast<const unsigned char *>(str));
+	regs.ends[0] = (regoff_t) (q - reinterpret_cast<const unsigned char *>(str));
+	for (uint32_t i = 1; i < regs.count; i++)
+		regs.starts[i] = regs.ends[i] = -1;
+	*res = regs.starts[0];
+	return true;
 }
 
 long research(CompiledRegex *rp, const char *str, int start, size_t len, int flags)
@@ -243,6 +357,12 @@ long research(CompiledRegex *rp, const char *str, int start, size_t len, int fla
 	bool need_start = (flags & RESEARCH_WANT_POSITION) != 0;
 	bool no_bol = (flags & RESEARCH_NOT_AT_LINE_START) != 0;
 
+	if (need_start && rp->char_run != 0) {
+		if (rp->char_run < 0)
+			find_char_set(rp, -rp->char_run);
+		if (rp->char_run > 0 && char_run_search(rp, str, start, len, &res))
+			return res;
+	}
 	if (no_bol)
 		pb_set_flag(&rp->pat, PB_NOT_AT_LINE_START, true);
 

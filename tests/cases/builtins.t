@@ -192,6 +192,43 @@ $ vesk 'BEGIN { s = "aéaé"; n = gsub(/é/, "<&>", s); print n, s; s = "éé"; 
 --- stdout
 2 a<é>a<é>
 é\é
+=== regex built-ins with one-character patterns, in C
+$ vesk -f prog.awk
+--- file prog.awk
+BEGIN {
+	s = "Ab  c\td\342\200\203e\n\nf"; t = s; print gsub(/[[:space:]]+/, "_", t), t
+	print match("x\342\200\203  y", /[[:space:]]+/), RSTART, RLENGTH, match("a  \342\200\203b", /[[:space:]]+/), RLENGTH
+	print split("a1b\303\2512c", p, /[^[:alpha:]]+/), p[1] "|" p[2] "|" p[3]
+	t = "xAaBb"; IGNORECASE = 1; print gsub(/[ab]+/, "<&>", t), t; IGNORECASE = 0
+	t = "a\nb"; print gsub(/[^ab]/, "#", t), t
+	t = "+a++"; print gsub(/a+/, "-", t), t, gsub(/[+]/, "P", t), t
+}
+--- stdout
+3 Ab_c_d e_f
+5 5 2 2 2
+3 a|b|c
+1 x<AaBb>
+1 a#b
+1 +-++ 3 P-PP
+=== regex built-ins with one-character patterns, in UTF-8: other characters go to the matcher
+$ vesk -f prog.awk
+--- env LC_ALL=C.UTF-8
+--- file prog.awk
+BEGIN {
+	s = "Ab  c\td\342\200\203e\n\nf"; t = s; print gsub(/[[:space:]]+/, "_", t), t
+	print match("x\342\200\203  y", /[[:space:]]+/), RSTART, RLENGTH, match("a  \342\200\203b", /[[:space:]]+/), RLENGTH
+	print split("a1b\303\2512c", p, /[^[:alpha:]]+/), p[1] "|" p[2] "|" p[3]
+	t = "xAaBb"; IGNORECASE = 1; print gsub(/[ab]+/, "<&>", t), t; IGNORECASE = 0
+	t = "a\nb"; print gsub(/[^ab]/, "#", t), t
+	t = "+a++"; print gsub(/a+/, "-", t), t, gsub(/[+]/, "P", t), t
+}
+--- stdout
+4 Ab_c_d_e_f
+2 2 3 2 3
+3 a|bé|c
+1 x<AaBb>
+1 a#b
+1 +-++ 3 P-PP
 === gensub groups, g, G and numbers
 $ vesk 'BEGIN { print gensub(/(a)(b)/, "\\2\\1", "g", "abab"); print gensub(/b/, "x", 2, "abcb"); print gensub(/b/, "x", "G", "abcb"); s = "abc"; print gensub(/z/, "x", "g", s); print gensub(/b/, "[\\0]", "g", "abc"); print gensub(/b/, "\\&|&", 1, "abc"); print gensub(/(b)(x)?/, "[\\2\\9]", "g", "abc") }'
 --- stdout
