@@ -415,6 +415,21 @@ Node *do_substr(int nargs)
 	return r;
 }
 
+/* the case mapping of every byte in a single-byte locale, made once */
+static const unsigned char *byte_case_map(bool upper)
+{
+	static bool made;
+	static unsigned char upper_map[256], lower_map[256];
+	if (!made) {
+		for (int c = 0; c < 256; c++) {
+			upper_map[c] = (unsigned char) (islower(c) ? toupper(c) : c);
+			lower_map[c] = (unsigned char) (isupper(c) ? tolower(c) : c);
+		}
+		made = true;
+	}
+	return upper ? upper_map : lower_map;
+}
+
 static Node *change_case(bool upper)
 {
 	Node *t1 = POP_SCALAR();
@@ -432,11 +447,11 @@ static Node *change_case(bool upper)
 		if (t2->stlength > 0)
 			t2->flags |= ASCII_ONLY;
 	} else if (vesk_mb_cur_max == 1) {
+		const unsigned char *map = byte_case_map(upper);
 		unsigned char *cp = reinterpret_cast<unsigned char *>(t2->stptr);
 		unsigned char *end = cp + t2->stlength;
 		for (; cp < end; cp++)
-			if (upper ? islower(*cp) : isupper(*cp))
-				*cp = (unsigned char) (upper ? toupper(*cp) : tolower(*cp));
+			*cp = map[*cp];
 	} else {
 		t2 = str2wstr(t2, nullptr);
 		if (upper)
