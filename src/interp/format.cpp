@@ -5,6 +5,7 @@
 
 #include <cctype>
 
+#include <cfloat>
 #include <cmath>
 
 #include "io/io.h"
@@ -455,10 +456,65 @@ void put_padded(FmtState &st, const Conv &c, long fw, const char *cp, long prec,
 		bfill(st, fill, fw - prec);
 }
 
+/* the digits of v in base, written backwards from end; returns the first */
+char *uint_digits(char *end, uintmax_t v, unsigned base, const char *chbuf)
+{
+	do {
+		*--end = chbuf[v % base];
+		v /= base;
+	} while (v > 0);
+	return end;
+}
+
+constexpr size_t UINT_DIGITS = sizeof(uintmax_t) * 3 + 1;	/* octal of the largest, and one spare */
+
+/* %f with a precision of at most 4, without the C library: the value times
+ * 10^prec is exact in a long double (53 + 10 bits of mantissa), so rounding
+ * it to an integer rounds as the library does. False when it does not fit. */
+bool emit_fixed(FmtState &st, const Conv &c, double val, long prec)
+{
+#if LDBL_MANT_DIG >= 64
+	static const long double scale[] = { 1.0L, 10.0L, 100.0L, 1000.0L, 10000.0L };
+	if (prec > 4 || c.quote_flag || !std::isfinite(val))
+		return false;
+	long double scaled = std::nearbyint(std::fabs((long double) val) * scale[prec]);
+	if (!(scaled < 9223372036854775808.0L))
+		return false;
+	char digits[UINT_DIGITS + 4];
+	char *end = digits + sizeof(digits);
+	char *p = uint_digits(end, (uintmax_t) scaled, 10, "0123456789");
+	while (end - p < prec + 1)
+		*--p = '0';
+	size_t intlen = (end - p) - prec;
+	bool point = prec > 0 || c.alt;
+	char sign = std::signbit(val) ? '-' : c.signchar;
+	size_t len = (end - p) + (point ? 1 : 0) + (sign != '\0' ? 1 : 0);
+	size_t pad = (size_t) c.fw > len ? (size_t) c.fw - len : 0;
+	if (!c.lj && !c.zero_flag)
+		bfill(st, ' ', pad);
+	if (sign != '\0')
+		bchunk_one(st, &sign);
+	if (!c.lj && c.zero_flag)
+		bfill(st, '0', pad);
+	bchunk(st, p, intlen);
+	if (point)
+		bchunk_one(st, ".");
+	bchunk(st, p + intlen, prec);
+	if (c.lj)
+		bfill(st, ' ', pad);
+	return true;
+#else
+	(void) st; (void) c; (void) val; (void) prec;
+	return false;
+#endif
+}
+
 /* The floating conversions, through snprintf with a rebuilt format. */
 void emit_float(FmtState &st, const Conv &c, double val, int letter)
 {
 	long prec = c.have_prec ? c.prec : 6;
+	if ((letter == 'f' || letter == 'F') && emit_fixed(st, c, val, prec))
+		return;
 	chksize(st, (size_t) c.fw + (size_t) prec + 11);
 	char cpbuf[40];
 	char *f = cpbuf;
@@ -560,11 +616,21 @@ void emit_decimal(FmtState &st, Conv c, double val)
 		sgn = true;
 	} else if (val == 0)
 		val = 0.0;	/* no "-" for a negative zero */
-	size_t nd = integral_digits(st.cp[1], val);
-	if (nd == 0)
-		return out_of_range(st, c, val);
+	char small[UINT_DIGITS];
+	const char *digits;
+	size_t nd;
+	if (val < 18446744073709551616.0) {
+		/* an integral double below 2^64 converts exactly */
+		digits = uint_digits(small + sizeof(small), (uintmax_t) val, 10, "0123456789");
+		nd = small + sizeof(small) - digits;
+	} else {
+		nd = integral_digits(st.cp[1], val);
+		if (nd == 0)
+			return out_of_range(st, c, val);
+		digits = st.cp[1].buf;
+	}
 	Digits d{ &st.cp[0], st.cp[0].buf + st.cp[0].size };
-	put_digits(d, st.cp[1].buf, nd, c.quote_flag && loc.grouping != nullptr, c);
+	put_digits(d, digits, nd, c.quote_flag && loc.grouping != nullptr, c);
 	if (sgn)
 		*--d.ip = '-';
 	else if (c.signchar != '\0')
@@ -599,12 +665,8 @@ void emit_unsigned(FmtState &st, Conv c, double val)
 	uintmax_t uval = val < 0 ? (uintmax_t) (intmax_t) t : (uintmax_t) t;
 	char fill = !c.lj && ((c.zero_flag && !c.have_prec) || (c.fw == 0 && c.have_prec)) ? '0' : ' ';
 
-	char digits[sizeof(uintmax_t) * 3 + 1];
-	char *dp = digits + sizeof(digits);
-	do {
-		*--dp = chbuf[uval % base];
-		uval /= base;
-	} while (uval > 0);
+	char digits[UINT_DIGITS];
+	const char *dp = uint_digits(digits + sizeof(digits), uval, base, chbuf);
 	Digits d{ &st.cp[0], st.cp[0].buf + st.cp[0].size };
 	put_digits(d, dp, digits + sizeof(digits) - dp, c.quote_flag && base == 10 && loc.grouping != nullptr, c);
 	long fw = c.fw;
