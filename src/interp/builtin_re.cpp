@@ -166,7 +166,7 @@ static void compile_replacement(Replacement *r, const char *repl, size_t repllen
 {
 	const char *replend = repl + repllen;
 	char *mb_indices = nullptr;
-	if (vesk_mb_cur_max > 1 && repllen > 0) {
+	if (vesk_mb_cur_max > 1 && repllen > 0 && !(ascii_plain() && ascii_bytes(repl, repllen))) {
 		mb_indices = static_cast<char *>(emalloc(repllen, "compile_replacement", "mb_indices"));
 		index_multibyte_buffer(repl, mb_indices, (int) repllen);
 	}
