@@ -86,6 +86,14 @@ static void check_bracket_exp(const char *s, size_t length)
 	}
 }
 
+static bool ascii_plain_bytes(const char *s, size_t n)
+{
+	for (size_t i = 0; i < n; i++)
+		if ((unsigned char) s[i] >= 0x80)
+			return false;
+	return true;
+}
+
 /* 1 when the rewritten text is one bracket expression or one ordinary byte,
  * 2 when "+" follows it, else 0. A bracket may hold ordinary bytes, ranges
  * and [:class:] names; anything else (escapes, [= =], [. .]) is left to
@@ -277,6 +285,13 @@ CompiledRegex *make_regexp(const char *s, size_t len, bool ignorecase, bool dfa,
 	/* the set is worked out on first use, and only for expressions that
 	 * are not recompiled all the time */
 	rp->char_run = dfa ? (int16_t) -char_run_form(buf, rlen) : 0;
+	if (dfa && !ignorecase && rlen > 0 && !rp->has_metachars && std::memchr(buf, '\0', rlen) == nullptr
+	    && (vesk_mb_cur_max == 1 || ascii_plain_bytes(buf, rlen))) {
+		rp->char_run = -3;
+		rp->literal = static_cast<char *>(emalloc(rlen + 1, "make_regexp", "rp->literal"));
+		std::memcpy(rp->literal, buf, rlen);
+		rp->literal_len = rlen;
+	}
 	return rp;
 }
 
@@ -300,6 +315,11 @@ static void find_char_set(CompiledRegex *rp, int form)
 	bool bytes_are_chars = vesk_mb_cur_max == 1 || prog->utf8 || prog->mb_max == 1;
 	if (!bytes_are_chars || rp->pat.re_nsub != 0)
 		return;
+	if (form == 3) {
+		if (matches_whole(rp, rp->literal, rp->literal_len))
+			rp->char_run = 3;
+		return;
+	}
 	int top = vesk_mb_cur_max == 1 ? 256 : 128;
 	int member = -1;
 	for (int b = 0; b < top; b++) {
@@ -322,6 +342,21 @@ static void find_char_set(CompiledRegex *rp, int form)
  * goes to the full matcher (false). */
 static bool char_run_search(CompiledRegex *rp, const char *str, int start, size_t len, long *res)
 {
+	MatchRegisters &regs = rp->registers;
+	if (rp->char_run == 3) {
+		/* an ASCII text in UTF-8 is found only where characters start */
+		const char *m = static_cast<const char *>(memmem(str + start, len, rp->literal, rp->literal_len));
+		if (m == nullptr) {
+			*res = -1;
+			return true;
+		}
+		regs.starts[0] = (regoff_t) (m - str);
+		regs.ends[0] = (regoff_t) (m - str + rp->literal_len);
+		for (uint32_t i = 1; i < regs.count; i++)
+			regs.starts[i] = regs.ends[i] = -1;
+		*res = regs.starts[0];
+		return true;
+	}
 	const unsigned char *p = reinterpret_cast<const unsigned char *>(str) + start;
 	const unsigned char *e = p + len;
 	const uint8_t *set = rp->char_set;
@@ -342,7 +377,6 @@ static bool char_run_search(CompiledRegex *rp, const char *str, int start, size_
 		if (mb && q < e && *q >= 0x80)
 			return false;
 	}
-	MatchRegisters &regs = rp->registers;
 	regs.starts[0] = (regoff_t) (p - reinterpret_cast<const unsigned char *>(str));
 	regs.ends[0] = (regoff_t) (q - reinterpret_cast<const unsigned char *>(str));
 	for (uint32_t i = 1; i < regs.count; i++)
@@ -417,6 +451,7 @@ void refree(CompiledRegex *rp)
 	regfree(&rp->pat);
 	std::free(rp->registers.starts);
 	std::free(rp->registers.ends);
+	std::free(rp->literal);
 	if (rp->use_dfa && rp->dfa_matcher != nullptr) {
 		dfafree(rp->dfa_matcher);
 		std::free(rp->dfa_matcher);

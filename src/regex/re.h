@@ -19,12 +19,16 @@ struct CompiledRegex {
 	int16_t last_match_nonempty;	/* FPAT splitter's memory between calls */
 	int16_t has_metachars;
 	int16_t can_match_long;
-	/* The text is one bracket expression or ordinary character, maybe with
-	 * "+": a match is one byte of char_set, or the longest run of them.
-	 * char_run is 1 or 2 for those, 0 for other texts, -1 before char_set
-	 * is worked out (on the first search that wants positions). */
+	/* Texts searched without the full matcher: one bracket expression or
+	 * ordinary character, maybe with "+" (a match is one byte of char_set,
+	 * or the longest run of them): char_run 1 or 2; a text of ordinary
+	 * bytes, found as it stands: char_run 3, the text in literal. 0 for
+	 * other texts; negative before the first search that wants positions
+	 * has checked the form against the full matcher. */
 	int16_t char_run;
 	uint8_t char_set[256];
+	char *literal;
+	size_t literal_len;
 };
 
 /* research flags */

@@ -202,6 +202,7 @@ BEGIN {
 	t = "xAaBb"; IGNORECASE = 1; print gsub(/[ab]+/, "<&>", t), t; IGNORECASE = 0
 	t = "a\nb"; print gsub(/[^ab]/, "#", t), t
 	t = "+a++"; print gsub(/a+/, "-", t), t, gsub(/[+]/, "P", t), t
+	t = "\303\251 the th\303\251 ab"; print gsub(/th/, "TH", t), t, match(t, /ab/), sub(/Th/, "x", t)
 }
 --- stdout
 3 Ab_c_d e_f
@@ -210,6 +211,7 @@ BEGIN {
 1 x<AaBb>
 1 a#b
 1 +-++ 3 P-PP
+2 é THe THé ab 13 0
 === regex built-ins with one-character patterns, in UTF-8: other characters go to the matcher
 $ vesk -f prog.awk
 --- env LC_ALL=C.UTF-8
@@ -221,6 +223,7 @@ BEGIN {
 	t = "xAaBb"; IGNORECASE = 1; print gsub(/[ab]+/, "<&>", t), t; IGNORECASE = 0
 	t = "a\nb"; print gsub(/[^ab]/, "#", t), t
 	t = "+a++"; print gsub(/a+/, "-", t), t, gsub(/[+]/, "P", t), t
+	t = "\303\251 the th\303\251 ab"; print gsub(/th/, "TH", t), t, match(t, /ab/), sub(/Th/, "x", t)
 }
 --- stdout
 4 Ab_c_d_e_f
@@ -229,6 +232,7 @@ BEGIN {
 1 x<AaBb>
 1 a#b
 1 +-++ 3 P-PP
+2 é THe THé ab 11 0
 === gensub groups, g, G and numbers
 $ vesk 'BEGIN { print gensub(/(a)(b)/, "\\2\\1", "g", "abab"); print gensub(/b/, "x", 2, "abcb"); print gensub(/b/, "x", "G", "abcb"); s = "abc"; print gensub(/z/, "x", "g", s); print gensub(/b/, "[\\0]", "g", "abc"); print gensub(/b/, "\\&|&", 1, "abc"); print gensub(/(b)(x)?/, "[\\2\\9]", "g", "abc") }'
 --- stdout
