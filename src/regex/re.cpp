@@ -94,43 +94,65 @@ static bool ascii_plain_bytes(const char *s, size_t n)
 	return true;
 }
 
-/* 1 when the rewritten text is one bracket expression or one ordinary byte,
- * 2 when "+" follows it, else 0. A bracket may hold ordinary bytes, ranges
- * and [:class:] names; anything else (escapes, [= =], [. .]) is left to
- * the matchers. */
-static int char_run_form(const char *s, size_t n)
+/* The length of the item at s: one ordinary byte, or a bracket expression
+ * of ordinary bytes, ranges and [:class:] names; 0 for anything else
+ * (escapes, [= =], [. .]), which is left to the matchers. */
+static size_t item_length(const char *s, size_t n)
 {
-	int form = 1;
-	if (n > 1 && s[n - 1] == '+') {
-		form = 2;
-		n--;
-	}
-	if (n == 1) {
-		unsigned char c = s[0];
-		return c == '\0' || is_metachar(c) || (vesk_mb_cur_max > 1 && c >= 0x80) ? 0 : form;
-	}
-	if (n < 3 || s[0] != '[' || s[n - 1] != ']')
+	if (n == 0)
 		return 0;
-	size_t i = s[1] == '^' ? 2 : 1;
-	if (i >= n - 1 || s[i] == ']')
+	unsigned char c = s[0];
+	if (c != '[')
+		return c == '\0' || is_metachar(c) || (vesk_mb_cur_max > 1 && c >= 0x80) ? 0 : 1;
+	size_t i = n > 1 && s[1] == '^' ? 2 : 1;
+	if (i >= n || s[i] == ']')
 		return 0;
-	while (i < n - 1) {
-		if (s[i] == '\\' || s[i] == ']')
+	while (i < n && s[i] != ']') {
+		if (s[i] == '\\')
 			return 0;
 		if (s[i] != '[') {
 			i++;
 			continue;
 		}
-		if (s[i + 1] != ':')
+		if (i + 1 >= n || s[i + 1] != ':')
 			return 0;
 		size_t j = i + 2;
-		while (j < n - 1 && isalpha((unsigned char) s[j]))
+		while (j < n && isalpha((unsigned char) s[j]))
 			j++;
-		if (j + 1 >= n - 1 || s[j] != ':' || s[j + 1] != ']')
+		if (j + 1 >= n || s[j] != ':' || s[j + 1] != ']')
 			return 0;
 		i = j + 2;
 	}
-	return form;
+	return i < n ? i + 1 : 0;
+}
+
+constexpr int MAX_SEQUENCE = 32;
+
+/* The items of a text that is only items (with "+" after a single one):
+ * their count, or 0 */
+static int count_items(const char *s, size_t n, bool *plus)
+{
+	*plus = n > 1 && s[n - 1] == '+';
+	size_t len = *plus ? n - 1 : n;
+	int count = 0;
+	for (size_t i = 0; i < len; count++) {
+		size_t l = item_length(s + i, len - i);
+		if (l == 0 || count == MAX_SEQUENCE)
+			return 0;
+		i += l;
+	}
+	return *plus && count != 1 ? 0 : count;
+}
+
+/* char_run's form for a rewritten text: 1 or 2 for one item (with "+"),
+ * 4 for a sequence of items, else 0 */
+static int char_run_form(const char *s, size_t n)
+{
+	bool plus;
+	int count = count_items(s, n, &plus);
+	if (count == 1)
+		return plus ? 2 : 1;
+	return count > 1 ? 4 : 0;
 }
 
 CompiledRegex *make_regexp(const char *s, size_t len, bool ignorecase, bool dfa, bool canfatal)
@@ -286,8 +308,9 @@ CompiledRegex *make_regexp(const char *s, size_t len, bool ignorecase, bool dfa,
 	 * are not recompiled all the time */
 	rp->char_run = dfa ? (int16_t) -char_run_form(buf, rlen) : 0;
 	if (dfa && !ignorecase && rlen > 0 && !rp->has_metachars && std::memchr(buf, '\0', rlen) == nullptr
-	    && (vesk_mb_cur_max == 1 || ascii_plain_bytes(buf, rlen))) {
+	    && (vesk_mb_cur_max == 1 || ascii_plain_bytes(buf, rlen)))
 		rp->char_run = -3;
+	if (rp->char_run == -3 || rp->char_run == -4) {
 		rp->literal = static_cast<char *>(emalloc(rlen + 1, "make_regexp", "rp->literal"));
 		std::memcpy(rp->literal, buf, rlen);
 		rp->literal_len = rlen;
@@ -296,12 +319,65 @@ CompiledRegex *make_regexp(const char *s, size_t len, bool ignorecase, bool dfa,
 }
 
 /* whether the full matcher finds exactly len bytes of t at its start */
-static bool matches_whole(CompiledRegex *rp, const char *t, size_t len)
+static bool pattern_matches_whole(PatternBuffer *pat, MatchRegisters *regs, const char *t, size_t len)
 {
-	regoff_t r = re_search(&rp->pat, t, len, 0, 0, &rp->registers);
+	regoff_t r = re_search(pat, t, len, 0, 0, regs);
 	if (r == -2)
 		fatal(_("regular-expression matching failed: %s"), _("Memory exhausted"));
-	return r == 0 && rp->registers.ends[0] == (regoff_t) len;
+	return r == 0 && regs->ends[0] == (regoff_t) len;
+}
+
+static bool matches_whole(CompiledRegex *rp, const char *t, size_t len)
+{
+	return pattern_matches_whole(&rp->pat, &rp->registers, t, len);
+}
+
+/* the bytes one item matches, compiled alone as the whole text was */
+static bool find_item_set(CompiledRegex *rp, const char *item, size_t len, uint8_t *set, int top)
+{
+	PatternBuffer tmp;
+	std::memset(&tmp, 0, sizeof(tmp));
+	tmp.translate = rp->pat.translate;
+	RegexSyntax saved = re_set_syntax(rp->pat.syntax);
+	bool ok = re_compile_pattern(item, len, &tmp) == nullptr;
+	re_set_syntax(saved);
+	MatchRegisters regs = { 0, nullptr, nullptr };
+	for (int b = 0; ok && b < top; b++) {
+		char t = (char) b;
+		set[b] = pattern_matches_whole(&tmp, &regs, &t, 1);
+	}
+	tmp.translate = nullptr;	/* not ours */
+	regfree(&tmp);
+	std::free(regs.starts);
+	std::free(regs.ends);
+	return ok;
+}
+
+/* a sequence's sets, item by item; checked on one text made of members */
+static void find_sequence_sets(CompiledRegex *rp, int top)
+{
+	bool plus;
+	int count = count_items(rp->literal, rp->literal_len, &plus);
+	rp->seq_sets = static_cast<uint8_t *>(ezalloc((size_t) count * 256, "find_sequence_sets", "rp->seq_sets"));
+	char witness[MAX_SEQUENCE];
+	size_t at = 0;
+	for (int k = 0; k < count; k++) {
+		size_t l = item_length(rp->literal + at, rp->literal_len - at);
+		uint8_t *set = rp->seq_sets + (size_t) k * 256;
+		if (!find_item_set(rp, rp->literal + at, l, set, top))
+			return;
+		int member = 0;
+		while (member < top && !set[member])
+			member++;
+		if (member == top)
+			return;
+		witness[k] = (char) member;
+		at += l;
+	}
+	if (matches_whole(rp, witness, (size_t) count)) {
+		rp->seq_len = (int16_t) count;
+		rp->char_run = 4;
+	}
 }
 
 /* Works out char_set by asking the full matcher about each byte that is a
@@ -321,6 +397,8 @@ static void find_char_set(CompiledRegex *rp, int form)
 		return;
 	}
 	int top = vesk_mb_cur_max == 1 ? 256 : 128;
+	if (form == 4)
+		return find_sequence_sets(rp, top);
 	int member = -1;
 	for (int b = 0; b < top; b++) {
 		char t[2] = { (char) b, (char) b };
@@ -334,6 +412,45 @@ static void find_char_set(CompiledRegex *rp, int form)
 	if (matches_whole(rp, t, 2) != (form == 2))
 		return;
 	rp->char_run = (int16_t) form;
+}
+
+static void set_match(CompiledRegex *rp, long so, long eo)
+{
+	MatchRegisters &regs = rp->registers;
+	regs.starts[0] = (regoff_t) so;
+	regs.ends[0] = (regoff_t) eo;
+	for (uint32_t i = 1; i < regs.count; i++)
+		regs.starts[i] = regs.ends[i] = -1;
+}
+
+/* A sequence of items has one length: the first place where every item
+ * takes its byte. As below, a multibyte locale judges only ASCII bytes. */
+static bool sequence_search(CompiledRegex *rp, const char *str, const unsigned char *p, const unsigned char *e,
+			    long *res)
+{
+	size_t n = (size_t) rp->seq_len;
+	const uint8_t *sets = rp->seq_sets;
+	bool mb = vesk_mb_cur_max > 1;
+	for (; (size_t) (e - p) >= n; p++) {
+		if (!sets[*p]) {
+			if (mb && *p >= 0x80)
+				return false;
+			continue;
+		}
+		size_t k = 1;
+		while (k < n && sets[k * 256 + p[k]])
+			k++;
+		if (k == n) {
+			long so = (long) (p - reinterpret_cast<const unsigned char *>(str));
+			set_match(rp, so, so + (long) n);
+			*res = so;
+			return true;
+		}
+		if (mb && p[k] >= 0x80)
+			return false;
+	}
+	*res = -1;
+	return true;
 }
 
 /* The search for a char_run pattern: the first byte of the set, and with
@@ -361,6 +478,8 @@ static bool char_run_search(CompiledRegex *rp, const char *str, int start, size_
 	const unsigned char *e = p + len;
 	const uint8_t *set = rp->char_set;
 	bool mb = vesk_mb_cur_max > 1;
+	if (rp->char_run == 4)
+		return sequence_search(rp, str, p, e, res);
 	while (p < e && !set[*p]) {
 		if (mb && *p >= 0x80)
 			return false;
@@ -452,6 +571,7 @@ void refree(CompiledRegex *rp)
 	std::free(rp->registers.starts);
 	std::free(rp->registers.ends);
 	std::free(rp->literal);
+	std::free(rp->seq_sets);
 	if (rp->use_dfa && rp->dfa_matcher != nullptr) {
 		dfafree(rp->dfa_matcher);
 		std::free(rp->dfa_matcher);

@@ -203,6 +203,7 @@ BEGIN {
 	t = "a\nb"; print gsub(/[^ab]/, "#", t), t
 	t = "+a++"; print gsub(/a+/, "-", t), t, gsub(/[+]/, "P", t), t
 	t = "\303\251 the th\303\251 ab"; print gsub(/th/, "TH", t), t, match(t, /ab/), sub(/Th/, "x", t)
+	t = "a\303\251b aXb"; print gsub(/a[^ ]b/, "<&>", t), t, split("one two three", w, /e[ rs]/), w[1] "|" w[2]
 }
 --- stdout
 3 Ab_c_d e_f
@@ -212,6 +213,7 @@ BEGIN {
 1 a#b
 1 +-++ 3 P-PP
 2 é THe THé ab 13 0
+1 aéb <aXb> 2 on|two three
 === regex built-ins with one-character patterns, in UTF-8: other characters go to the matcher
 $ vesk -f prog.awk
 --- env LC_ALL=C.UTF-8
@@ -224,6 +226,7 @@ BEGIN {
 	t = "a\nb"; print gsub(/[^ab]/, "#", t), t
 	t = "+a++"; print gsub(/a+/, "-", t), t, gsub(/[+]/, "P", t), t
 	t = "\303\251 the th\303\251 ab"; print gsub(/th/, "TH", t), t, match(t, /ab/), sub(/Th/, "x", t)
+	t = "a\303\251b aXb"; print gsub(/a[^ ]b/, "<&>", t), t, split("one two three", w, /e[ rs]/), w[1] "|" w[2]
 }
 --- stdout
 4 Ab_c_d_e_f
@@ -233,6 +236,7 @@ BEGIN {
 1 a#b
 1 +-++ 3 P-PP
 2 é THe THé ab 11 0
+2 <aéb> <aXb> 2 on|two three
 === gensub groups, g, G and numbers
 $ vesk 'BEGIN { print gensub(/(a)(b)/, "\\2\\1", "g", "abab"); print gensub(/b/, "x", 2, "abcb"); print gensub(/b/, "x", "G", "abcb"); s = "abc"; print gensub(/z/, "x", "g", s); print gensub(/b/, "[\\0]", "g", "abc"); print gensub(/b/, "\\&|&", 1, "abc"); print gensub(/(b)(x)?/, "[\\2\\9]", "g", "abc") }'
 --- stdout
