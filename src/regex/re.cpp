@@ -392,8 +392,18 @@ static void find_char_set(CompiledRegex *rp, int form)
 	if (!bytes_are_chars || rp->pat.re_nsub != 0)
 		return;
 	if (form == 3) {
-		if (matches_whole(rp, rp->literal, rp->literal_len))
-			rp->char_run = 3;
+		if (!matches_whole(rp, rp->literal, rp->literal_len))
+			return;
+		/* Horspool's shifts, in char_set: how far the last byte of a
+		 * window lets the window move */
+		size_t m = rp->literal_len;
+		size_t top_shift = m < 255 ? m : 255;
+		std::memset(rp->char_set, (int) top_shift, sizeof(rp->char_set));
+		for (size_t i = 0; i + 1 < m; i++) {
+			size_t shift = m - 1 - i;
+			rp->char_set[(unsigned char) rp->literal[i]] = (uint8_t) (shift < 255 ? shift : 255);
+		}
+		rp->char_run = 3;
 		return;
 	}
 	int top = vesk_mb_cur_max == 1 ? 256 : 128;
@@ -412,6 +422,27 @@ static void find_char_set(CompiledRegex *rp, int form)
 	if (matches_whole(rp, t, 2) != (form == 2))
 		return;
 	rp->char_run = (int16_t) form;
+}
+
+/* the first place of the literal in s, by Horspool's shifts; -1 for none */
+static long literal_search(const CompiledRegex *rp, const char *s, size_t len)
+{
+	const char *lit = rp->literal;
+	size_t m = rp->literal_len;
+	if (m > len)
+		return -1;
+	if (m == 1) {
+		const char *p = static_cast<const char *>(std::memchr(s, lit[0], len));
+		return p != nullptr ? (long) (p - s) : -1;
+	}
+	const unsigned char last = (unsigned char) lit[m - 1];
+	for (size_t i = 0; i + m <= len;) {
+		unsigned char c = (unsigned char) s[i + m - 1];
+		if (c == last && std::memcmp(s + i, lit, m - 1) == 0)
+			return (long) i;
+		i += rp->char_set[c];
+	}
+	return -1;
 }
 
 static void set_match(CompiledRegex *rp, long so, long eo)
@@ -462,16 +493,14 @@ static bool char_run_search(CompiledRegex *rp, const char *str, int start, size_
 	MatchRegisters &regs = rp->registers;
 	if (rp->char_run == 3) {
 		/* an ASCII text in UTF-8 is found only where characters start */
-		const char *m = static_cast<const char *>(memmem(str + start, len, rp->literal, rp->literal_len));
-		if (m == nullptr) {
-			*res = -1;
-			return true;
+		long m = literal_search(rp, str + start, len);
+		*res = m < 0 ? -1 : m + start;
+		if (m >= 0) {
+			regs.starts[0] = (regoff_t) *res;
+			regs.ends[0] = (regoff_t) (*res + (long) rp->literal_len);
+			for (uint32_t i = 1; i < regs.count; i++)
+				regs.starts[i] = regs.ends[i] = -1;
 		}
-		regs.starts[0] = (regoff_t) (m - str);
-		regs.ends[0] = (regoff_t) (m - str + rp->literal_len);
-		for (uint32_t i = 1; i < regs.count; i++)
-			regs.starts[i] = regs.ends[i] = -1;
-		*res = regs.starts[0];
 		return true;
 	}
 	const unsigned char *p = reinterpret_cast<const unsigned char *>(str) + start;
