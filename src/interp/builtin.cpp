@@ -81,6 +81,7 @@ void wide_tolower(wchar_t *wstr, size_t len) { wide_change_case(wstr, len, is_wu
  * they stay within ASCII (a locale may map 'i' to a wider letter). */
 static struct {
 	bool checked, plain, upper_ok, lower_ok;
+	bool standard;	/* the mappings are A-Z to a-z and back, nothing else */
 	unsigned char upper[128], lower[128], fold[128];
 } ascii;
 
@@ -100,6 +101,31 @@ static void check_ascii()
 		ascii.lower[c] = (unsigned char) l;
 		ascii.fold[c] = (unsigned char) f;
 	}
+	ascii.standard = true;
+	for (int c = 0; c < 128; c++) {
+		bool lower = c >= 'a' && c <= 'z', up = c >= 'A' && c <= 'Z';
+		if (ascii.upper[c] != (lower ? c - 32 : c) || ascii.lower[c] != (up ? c + 32 : c))
+			ascii.standard = false;
+	}
+}
+
+/* The standard ASCII case mapping eight bytes at a time, over whole words
+ * of ASCII text; returns where the bytes left over begin. A byte b is in
+ * the range [lo, hi] when b + (128 - lo) has its top bit and b + (127 - hi)
+ * has not; no sum carries, as every byte is below 128. */
+static unsigned char *ascii_case_words(unsigned char *cp, unsigned char *end, bool upper)
+{
+	const uint64_t ones = UINT64_C(0x0101010101010101);
+	const uint64_t lo = ones * (uint64_t) (128 - (upper ? 'a' : 'A'));
+	const uint64_t hi = ones * (uint64_t) (127 - (upper ? 'z' : 'Z'));
+	for (; end - cp >= 8; cp += 8) {
+		uint64_t w;
+		std::memcpy(&w, cp, 8);
+		uint64_t in_range = (w + lo) & ~(w + hi) & (ones << 7);
+		w ^= in_range >> 2;
+		std::memcpy(cp, &w, 8);
+	}
+	return cp;
 }
 
 bool ascii_plain()
@@ -267,6 +293,19 @@ Node *do_index(int nargs)
 				break;
 			}
 			l1--;
+			p1++;
+		}
+	} else if (vesk_mb_cur_max == 1 || do_single_byte) {
+		/* bytes: from one place of the first byte to the next */
+		const char *end = p1 + l1;
+		while ((size_t) (end - p1) >= l2) {
+			p1 = static_cast<const char *>(std::memchr(p1, *p2, (size_t) (end - p1) - l2 + 1));
+			if (p1 == nullptr)
+				break;
+			if (std::memcmp(p1, p2, l2) == 0) {
+				ret = 1 + (long) (p1 - t1->stptr);
+				break;
+			}
 			p1++;
 		}
 	} else {
@@ -442,6 +481,8 @@ static Node *change_case(bool upper)
 		const unsigned char *map = upper ? ascii.upper : ascii.lower;
 		unsigned char *cp = reinterpret_cast<unsigned char *>(t2->stptr);
 		unsigned char *end = cp + t2->stlength;
+		if (ascii.standard)
+			cp = ascii_case_words(cp, end, upper);
 		for (; cp < end; cp++)
 			*cp = map[*cp];
 		if (t2->stlength > 0)
