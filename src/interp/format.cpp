@@ -199,22 +199,6 @@ uintmax_t double_to_uint(double d)
 
 bool lint_h_done, lint_l_done, lint_L_done;
 
-/* An h, l or L modifier: false when the item has it already (not a
- * format then); fatal under POSIX, linted once a run. */
-bool size_modifier(FmtState &st, bool &seen, bool &linted, const char *posix_text, const char *lint_text)
-{
-	if (seen)
-		return false;
-	if (do_posix())
-		format_fatal(st, posix_text);
-	if (do_lint() && !linted) {
-		linted = true;
-		lintfunc("%s", lint_text);
-	}
-	seen = true;
-	return true;
-}
-
 /* the value whose string form %s is making; a format that asks for the
  * string form of that same value again would recurse without end */
 Node *pending_string;
@@ -246,6 +230,28 @@ struct Formatter {
 };
 
 enum ParseResult { CONV_LETTER, CONV_ABANDON, CONV_END, CONV_TOOFEW };
+
+/* An h, l or L modifier: false when the conversion has it already (not a
+ * conversion then); fatal under POSIX, linted once a run. */
+bool size_modifier(FmtState &st, Conv &c, int ch)
+{
+	bool &seen = ch == 'h' ? c.small_flag : ch == 'l' ? c.big_flag : c.bigbig_flag;
+	bool &linted = ch == 'h' ? lint_h_done : ch == 'l' ? lint_l_done : lint_L_done;
+	if (seen)
+		return false;
+	if (do_posix())
+		format_fatal(st, ch == 'h' ? _("fatal: `h' is not permitted in POSIX awk formats")
+			     : ch == 'l' ? _("fatal: `l' is not permitted in POSIX awk formats")
+					 : _("fatal: `L' is not permitted in POSIX awk formats"));
+	if (do_lint() && !linted) {
+		linted = true;
+		lintfunc("%s", ch == 'h' ? _("`h' is meaningless in awk formats; ignored")
+			       : ch == 'l' ? _("`l' is meaningless in awk formats; ignored")
+					   : _("`L' is meaningless in awk formats; ignored"));
+	}
+	seen = true;
+	return true;
+}
 
 [[noreturn]] void too_large(Formatter &F)
 {
@@ -414,21 +420,9 @@ ParseResult parse_conversion(Formatter &F, Conv &c)
 			c.have_prec = true;
 			break;
 		case 'h':
-			if (!size_modifier(F.st, c.small_flag, lint_h_done,
-					   _("fatal: `h' is not permitted in POSIX awk formats"),
-					   _("`h' is meaningless in awk formats; ignored")))
-				return CONV_ABANDON;
-			break;
 		case 'l':
-			if (!size_modifier(F.st, c.big_flag, lint_l_done,
-					   _("fatal: `l' is not permitted in POSIX awk formats"),
-					   _("`l' is meaningless in awk formats; ignored")))
-				return CONV_ABANDON;
-			break;
 		case 'L':
-			if (!size_modifier(F.st, c.bigbig_flag, lint_L_done,
-					   _("fatal: `L' is not permitted in POSIX awk formats"),
-					   _("`L' is meaningless in awk formats; ignored")))
+			if (!size_modifier(F.st, c, ch))
 				return CONV_ABANDON;
 			break;
 		case '%': case 'c': case 's': case 'd': case 'i':
