@@ -1033,12 +1033,14 @@ void set_FPAT()
 /* ------------------------------------------------------------------ */
 /* split and patsplit                                                  */
 
+/* mesg is translated only when it is needed: a catalog look-up on every
+ * call costs a lock in most locales */
 static Node *pop_array_arg(const char *mesg)
 {
 	Node *t = POP();
 	Node *a = t->type == Node_var_array ? t : force_array(t, false);
 	if (a == nullptr || a->type != Node_var_array)
-		fatal("%s", mesg);
+		fatal("%s", _(mesg));
 	return a;
 }
 
@@ -1063,7 +1065,7 @@ Node *do_split(int nargs)
 	if (nargs == 4) {
 		if (do_traditional() || do_posix())
 			fatal(_("split: fourth argument is a vesk extension"));
-		sep_arr = pop_array_arg(_("split: fourth argument is not an array"));
+		sep_arr = pop_array_arg(N_("split: fourth argument is not an array"));
 		if (do_lint() && !warned_lint) {
 			warned_lint = true;
 			lintwarn(_("split: fourth argument is a vesk extension"));
@@ -1075,7 +1077,7 @@ Node *do_split(int nargs)
 	}
 
 	Node *sep = POP();
-	Node *arr = pop_array_arg(_("split: second argument is not an array"));
+	Node *arr = pop_array_arg(N_("split: second argument is not an array"));
 
 	if (sep_arr != nullptr) {
 		check_array_pair(arr, sep_arr, _("split: cannot use the same array for second and fourth args"),
@@ -1132,9 +1134,9 @@ Node *do_patsplit(int nargs)
 	Node *sep_arr = nullptr;
 
 	if (nargs == 4)
-		sep_arr = pop_array_arg(_("patsplit: fourth argument is not an array"));
+		sep_arr = pop_array_arg(N_("patsplit: fourth argument is not an array"));
 	Node *sep = POP();
-	Node *arr = pop_array_arg(_("patsplit: second argument is not an array"));
+	Node *arr = pop_array_arg(N_("patsplit: second argument is not an array"));
 
 	Node *src = TOP_STRING();
 	Node *fpat = force_string(sep->regex_expr);
