@@ -14,6 +14,13 @@ namespace vesk {
 Redirection *red_head;
 static Redirection *spare_redirection;	/* from an open that returned null; reused */
 
+/* The redirection found last, for a loop that reads or writes one file
+   over and over: its name and kind, checked before the table is walked.
+   Dropped when that redirection leaves the table. */
+static Redirection *last_rp;
+static int last_type;
+static size_t last_len;
+
 /* ------------------------------------------------------------------ */
 /* Default output functions                                            */
 
@@ -99,6 +106,8 @@ int str2mode(const char *mode)
 
 void free_rp(Redirection *rp)
 {
+	if (rp == last_rp)
+		last_rp = nullptr;
 	std::free(rp->target);
 	std::free(rp);
 }
@@ -118,6 +127,8 @@ Redirection *getredirect(const char *str, size_t len)
 
 static void unlink_rp(Redirection *rp)
 {
+	if (rp == last_rp)
+		last_rp = nullptr;
 	if (rp->next != nullptr)
 		rp->next->prev = rp->prev;
 	if (rp->prev != nullptr)
@@ -195,6 +206,12 @@ Redirection *redirect(Node *redir_exp, int redirtype, int *errflg)
 	Node *tmp = force_string(redir_exp);
 	const char *str = tmp->stptr;
 	size_t len = tmp->stlength;
+	/* still open: nothing below would change or open anything.  Input
+	   pipes and co-processes take the walk, which reaps children. */
+	if (last_rp != nullptr && redirtype == last_type && len == last_len && !do_lint() &&
+	    std::memcmp(str, last_rp->target, len) == 0 &&
+	    (redirtype == redirect_input ? last_rp->input != nullptr : last_rp->out.stream != nullptr))
+		return last_rp;
 	if (str == nullptr || len == 0)
 		fatal(_("expression for `%s' redirection has null string value"), direction);
 	if (do_lint() && len == 1 && (str[0] == '0' || str[0] == '1'))
@@ -370,6 +387,11 @@ Redirection *redirect(Node *redir_exp, int redirtype, int *errflg)
 		push_head(rp);
 		if (spare_redirection == rp)
 			spare_redirection = nullptr;
+	}
+	if (redirtype != redirect_pipein && redirtype != redirect_twoway) {
+		last_rp = rp;
+		last_type = redirtype;
+		last_len = len;
 	}
 	return rp;
 }
