@@ -828,7 +828,29 @@ static Node **pop_lhs()
 
 static void store_into(Node **lhs, const char *s, size_t cnt)
 {
-	unref(*lhs);
+	Node *v = *lhs;
+	if (v != nullptr && v->type == Node_val && v->refcount == 1 &&
+	    (v->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR)) {
+		/* a loop reading into one variable: its node is reused, and its
+		   buffer when the text fits in the old one's length */
+		char *buf = v->stptr;
+		if (cnt > v->stlength) {
+			std::free(buf);
+			buf = static_cast<char *>(emalloc(cnt + 2, "store_into", "buf"));
+		}
+		free_wstr(v);
+		std::memset(v, 0, sizeof(Node));
+		v->type = Node_val;
+		v->flags = MALLOC | STRING | STRCUR | MAYBE_NUM;
+		v->refcount = 1;
+		v->stfmt = -1;
+		std::memcpy(buf, s, cnt);
+		buf[cnt] = '\0';
+		v->stptr = buf;
+		v->stlength = cnt;
+		return;
+	}
+	unref(v);
 	*lhs = make_str_node(s, cnt, 0);
 	(*lhs)->flags |= MAYBE_NUM;
 }
@@ -874,7 +896,7 @@ Node *do_getline_redir(int into_variable, int redirtype)
 		set_record(s, (size_t) cnt);
 	else
 		store_into(lhs, s, (size_t) cnt);
-	return make_number(1);
+	return dupnode(node_Boolean[1]);
 }
 
 Node *do_getline(int into_variable, InputBuffer *iop)
@@ -904,7 +926,7 @@ Node *do_getline(int into_variable, InputBuffer *iop)
 		set_record(s, (size_t) cnt);
 	else
 		store_into(pop_lhs(), s, (size_t) cnt);
-	return make_number(1);
+	return dupnode(node_Boolean[1]);
 }
 
 const char *iopflags2str(int flag)

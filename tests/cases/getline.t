@@ -142,3 +142,39 @@ hi
 $ vesk 'BEGIN{print (getline x < "/dev/fd/4294967296")}'
 --- stdout
 -1
+=== getline into a variable: values kept elsewhere keep their text
+$ vesk 'BEGIN{while ((getline line < "f") > 0) { a[++n] = line; prev = keep; keep = line } for (i = 1; i <= n; i++) print i, a[i]; print prev "|" keep "|" line}' && vesk '{getline x; y = x; getline x; print y, x, length(x), x + 1}' f
+--- file f
+a much longer first line
+b
+medium line
+12
+--- stdout
+1 a much longer first line
+2 b
+3 medium line
+4 12
+medium line|12|12
+b medium line 11 1
+medium line medium line 11 1
+=== getline into a variable, then $0 and the variable change apart
+$ vesk 'NR == 1 {getline x; $0 = x; $2 = "Z"; getline x; print; print x; x = x "!"; print x}' f
+--- file f
+p q r
+s t u
+v w
+--- stdout
+s Z u
+v w
+v w!
+=== one file read again and again, closed, written and read back
+$ vesk 'BEGIN{while ((getline l < "f") > 0) n++; close("f"); while ((getline l < "f") > 0) n++; print n > "f"; print n+1 >> "f"; close("f"); print (getline l < "f"), l; close("f"); while ((getline l < "f") > 0) print "got", l; close("f"); printf "x" > "g"; printf "y" > "f"; close("f"); close("g"); getline l < "f"; print l; getline l < "g"; print l}'
+--- file f
+1
+2
+--- stdout
+0 2
+got 4
+got 5
+y
+x
