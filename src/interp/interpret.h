@@ -53,6 +53,18 @@ static inline void put_number(Node *n, double v)
 	n->flags = MALLOC | NUMCUR | NUMBER;
 }
 
+/* x++, ++x, x--, --x as a statement of its own on a variable holding a
+   plain number: done in place, with no cell pushed.  nx follows the push. */
+static inline bool bump_in_place(Node *x, const Instruction *nx)
+{
+	long op = nx->opcode;
+	if ((op != Op_postincrement && op != Op_preincrement && op != Op_postdecrement &&
+	     op != Op_predecrement) || nx->next->opcode != Op_pop || !plain_number(x))
+		return false;
+	put_number(x, x->num + ((op == Op_postincrement || op == Op_preincrement) ? 1.0 : -1.0));
+	return true;
+}
+
 /* make_number without the call through the pointer */
 static inline Node *new_number(double x)
 {
@@ -369,12 +381,20 @@ static int interpret_loop(Instruction *code)
 		case Op_push_lhs: {
 			Node *m = memory(pc);
 			if (m->type == Node_var && m->value != Nnull_string) {
+				if constexpr (!hooked) {
+					if (bump_in_place(m->value, pc->next))
+						JUMP(pc->next->next->next);
+				}
 				PUSH_CELL(&m->value);
 				break;
 			}
 			if (m->type == Node_param_list) {
 				Node *p = frame_ptr->stack[m->param_index];
 				if (p->type == Node_var && p->value != Nnull_string) {
+					if constexpr (!hooked) {
+						if (bump_in_place(p->value, pc->next))
+							JUMP(pc->next->next->next);
+					}
 					PUSH_CELL(&p->value);
 					break;
 				}
