@@ -53,18 +53,6 @@ static inline void put_number(Node *n, double v)
 	n->flags = MALLOC | NUMCUR | NUMBER;
 }
 
-/* x++, ++x, x--, --x as a statement of its own on a variable holding a
-   plain number: done in place, with no cell pushed.  nx follows the push. */
-static inline bool bump_in_place(Node *x, const Instruction *nx)
-{
-	long op = nx->opcode;
-	if ((op != Op_postincrement && op != Op_preincrement && op != Op_postdecrement &&
-	     op != Op_predecrement) || nx->next->opcode != Op_pop || !plain_number(x))
-		return false;
-	put_number(x, x->num + ((op == Op_postincrement || op == Op_preincrement) ? 1.0 : -1.0));
-	return true;
-}
-
 /* make_number without the call through the pointer */
 static inline Node *new_number(double x)
 {
@@ -75,6 +63,28 @@ static inline Node *new_number(double x)
 	r->flags = MALLOC | NUMCUR | NUMBER;
 	r->refcount = 1;
 	return r;
+}
+
+/* x++, ++x, x--, --x as a statement of its own on a variable whose number
+   is known: done with no cell pushed, in place when nobody shares the
+   node.  nx follows the push. */
+static inline bool bump_in_place(Node **cell, const Instruction *nx)
+{
+	long op = nx->opcode;
+	if ((op != Op_postincrement && op != Op_preincrement && op != Op_postdecrement &&
+	     op != Op_predecrement) || nx->next->opcode != Op_pop)
+		return false;
+	Node *x = *cell;
+	double incr = (op == Op_postincrement || op == Op_preincrement) ? 1.0 : -1.0;
+	if (plain_number(x)) {
+		put_number(x, x->num + incr);
+		return true;
+	}
+	if (x->type != Node_val || (x->flags & NUMCUR) == 0)
+		return false;
+	*cell = new_number(x->num + incr);
+	unref(x);
+	return true;
 }
 
 /* Both operands plain numbers: compared as numbers with no conversion. */
@@ -382,7 +392,7 @@ static int interpret_loop(Instruction *code)
 			Node *m = memory(pc);
 			if (m->type == Node_var && m->value != Nnull_string) {
 				if constexpr (!hooked) {
-					if (bump_in_place(m->value, pc->next))
+					if (bump_in_place(&m->value, pc->next))
 						JUMP(pc->next->next->next);
 				}
 				PUSH_CELL(&m->value);
@@ -392,7 +402,7 @@ static int interpret_loop(Instruction *code)
 				Node *p = frame_ptr->stack[m->param_index];
 				if (p->type == Node_var && p->value != Nnull_string) {
 					if constexpr (!hooked) {
-						if (bump_in_place(p->value, pc->next))
+						if (bump_in_place(&p->value, pc->next))
 							JUMP(pc->next->next->next);
 					}
 					PUSH_CELL(&p->value);

@@ -501,7 +501,7 @@ $ vesk 'BEGIN { x = 5; y = x; x++; x += 2; print x, y; a[1] = 1; b = a[1]; a[1]+
 3 3 -3 7.5
 1 0 8
 === increments and decrements as statements of their own
-$ vesk 'function f(n, k) { k = n; n++; ++n; n--; k--; return n " " k } function r(d) { if (d > 0) { d--; return r(d) d } return "" } BEGIN { x = 5; y = x; x++; ++x; print x, y; s = "3x"; s++; print s; t = 2.5; t--; --t; print t; u = 1; u--; print u, (u == 0), length(u); print f(4), r(3); e++; print e; NR++; ++NR; print NR; z = 1e308; z++; print (z == 1e308) }' && echo 'a b c' | vesk '{ NF--; print; NF++; print; print NF }'
+$ vesk 'function f(n, k) { k = n; n++; ++n; n--; k--; return n " " k } function r(d) { if (d > 0) { d--; return r(d) d } return "" } BEGIN { x = 5; y = x; x++; ++x; print x, y; s = "3x"; s++; print s; t = 2.5; t--; --t; print t; u = 1; u--; print u, (u == 0), length(u); print f(4), r(3); e++; print e; NR++; ++NR; print NR; z = 1e308; z++; print (z == 1e308); i = 7; t = "<" i ">"; i++; print i, t; j = i; t = j ""; j--; print i, j, t }' && echo 'a b c' | vesk '{ NF--; print; NF++; print; print NF }'
 --- stdout
 7 5
 4
@@ -511,6 +511,8 @@ $ vesk 'function f(n, k) { k = n; n++; ++n; n--; k--; return n " " k } function 
 1
 2
 1
+8 <7>
+8 7 8
 a b
 a b 
 3
