@@ -172,6 +172,15 @@ Redirection *redirect(Node *redir_exp, int redirtype, int *errflg)
 	if (do_sandbox())
 		fatal(_("redirection not allowed in sandbox mode"));
 
+	/* still open: nothing below would change or open anything.  Input
+	   pipes and co-processes take the walk, which reaps children. */
+	if (last_rp != nullptr && redirtype == last_type && !do_lint()) {
+		Node *t = force_string(redir_exp);
+		if (t->stlength == last_len && std::memcmp(t->stptr, last_rp->target, last_len) == 0 &&
+		    (redirtype == redirect_input ? last_rp->input != nullptr : last_rp->out.stream != nullptr))
+			return last_rp;
+	}
+
 	switch (redirtype) {
 	case redirect_append:
 		tflag = RED_APPEND;
@@ -206,12 +215,6 @@ Redirection *redirect(Node *redir_exp, int redirtype, int *errflg)
 	Node *tmp = force_string(redir_exp);
 	const char *str = tmp->stptr;
 	size_t len = tmp->stlength;
-	/* still open: nothing below would change or open anything.  Input
-	   pipes and co-processes take the walk, which reaps children. */
-	if (last_rp != nullptr && redirtype == last_type && len == last_len && !do_lint() &&
-	    std::memcmp(str, last_rp->target, len) == 0 &&
-	    (redirtype == redirect_input ? last_rp->input != nullptr : last_rp->out.stream != nullptr))
-		return last_rp;
 	if (str == nullptr || len == 0)
 		fatal(_("expression for `%s' redirection has null string value"), direction);
 	if (do_lint() && len == 1 && (str[0] == '0' || str[0] == '1'))
