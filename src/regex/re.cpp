@@ -145,14 +145,18 @@ static int count_items(const char *s, size_t n, bool *plus)
 }
 
 /* char_run's form for a rewritten text: 1 or 2 for one item (with "+"),
- * 4 for a sequence of items, else 0 */
+ * 4 for a sequence of items, 5 for a sequence before a final "$", else 0 */
 static int char_run_form(const char *s, size_t n)
 {
 	bool plus;
 	int count = count_items(s, n, &plus);
 	if (count == 1)
 		return plus ? 2 : 1;
-	return count > 1 ? 4 : 0;
+	if (count > 1)
+		return 4;
+	if (n >= 2 && s[n - 1] == '$' && count_items(s, n - 1, &plus) > 0 && !plus)
+		return 5;
+	return 0;
 }
 
 CompiledRegex *make_regexp(const char *s, size_t len, bool ignorecase, bool dfa, bool canfatal)
@@ -310,10 +314,12 @@ CompiledRegex *make_regexp(const char *s, size_t len, bool ignorecase, bool dfa,
 	if (dfa && !ignorecase && rlen > 0 && !rp->has_metachars && std::memchr(buf, '\0', rlen) == nullptr
 	    && (vesk_mb_cur_max == 1 || ascii_plain_bytes(buf, rlen)))
 		rp->char_run = -3;
-	if (rp->char_run == -3 || rp->char_run == -4) {
-		rp->literal = static_cast<char *>(emalloc(rlen + 1, "make_regexp", "rp->literal"));
-		std::memcpy(rp->literal, buf, rlen);
-		rp->literal_len = rlen;
+	if (rp->char_run <= -3) {
+		/* form 5 keeps the items without the "$" */
+		size_t l = rp->char_run == -5 ? rlen - 1 : rlen;
+		rp->literal = static_cast<char *>(emalloc(l + 1, "make_regexp", "rp->literal"));
+		std::memcpy(rp->literal, buf, l);
+		rp->literal_len = l;
 	}
 	return rp;
 }
@@ -353,8 +359,9 @@ static bool find_item_set(CompiledRegex *rp, const char *item, size_t len, uint8
 	return ok;
 }
 
-/* a sequence's sets, item by item; checked on one text made of members */
-static void find_sequence_sets(CompiledRegex *rp, int top)
+/* a sequence's sets, item by item; checked on one text made of members
+ * (for form 5 that the whole expression ends there) */
+static void find_sequence_sets(CompiledRegex *rp, int top, int form)
 {
 	bool plus;
 	int count = count_items(rp->literal, rp->literal_len, &plus);
@@ -376,7 +383,7 @@ static void find_sequence_sets(CompiledRegex *rp, int top)
 	}
 	if (matches_whole(rp, witness, (size_t) count)) {
 		rp->seq_len = (int16_t) count;
-		rp->char_run = 4;
+		rp->char_run = (int16_t) form;
 	}
 }
 
@@ -407,8 +414,8 @@ static void find_char_set(CompiledRegex *rp, int form)
 		return;
 	}
 	int top = vesk_mb_cur_max == 1 ? 256 : 128;
-	if (form == 4)
-		return find_sequence_sets(rp, top);
+	if (form == 4 || form == 5)
+		return find_sequence_sets(rp, top, form);
 	int member = -1;
 	for (int b = 0; b < top; b++) {
 		char t[2] = { (char) b, (char) b };
@@ -484,6 +491,29 @@ static bool sequence_search(CompiledRegex *rp, const char *str, const unsigned c
 	return true;
 }
 
+/* A sequence anchored at the text's end can match only its last seq_len
+ * bytes; ASCII bytes there are as many characters in UTF-8. */
+static bool end_sequence_search(CompiledRegex *rp, const char *str, int start, size_t len, long *res)
+{
+	size_t n = (size_t) rp->seq_len;
+	*res = -1;
+	if (len < n)
+		return true;
+	const unsigned char *p = reinterpret_cast<const unsigned char *>(str) + start + (len - n);
+	if (vesk_mb_cur_max > 1)
+		for (size_t k = 0; k < n; k++)
+			if (p[k] >= 0x80)
+				return false;
+	const uint8_t *sets = rp->seq_sets;
+	for (size_t k = 0; k < n; k++)
+		if (!sets[k * 256 + p[k]])
+			return true;
+	long so = (long) (p - reinterpret_cast<const unsigned char *>(str));
+	set_match(rp, so, so + (long) n);
+	*res = so;
+	return true;
+}
+
 /* The search for a char_run pattern: the first byte of the set, and with
  * "+" the run that follows. In a multibyte locale only ASCII bytes are
  * judged here; a search that meets another byte before it has its answer
@@ -509,6 +539,8 @@ static bool char_run_search(CompiledRegex *rp, const char *str, int start, size_
 	bool mb = vesk_mb_cur_max > 1;
 	if (rp->char_run == 4)
 		return sequence_search(rp, str, p, e, res);
+	if (rp->char_run == 5)
+		return end_sequence_search(rp, str, start, len, res);
 	while (p < e && !set[*p]) {
 		if (mb && *p >= 0x80)
 			return false;

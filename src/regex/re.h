@@ -23,14 +23,15 @@ struct CompiledRegex {
 	 * ordinary character, maybe with "+" (a match is one byte of char_set,
 	 * or the longest run of them): char_run 1 or 2; a text of ordinary
 	 * bytes, found as it stands: char_run 3, the text in literal; a
-	 * sequence of such items, one byte each: char_run 4. 0 for
+	 * sequence of such items, one byte each: char_run 4; such a sequence
+	 * before a final "$" (only at the text's end): char_run 5. 0 for
 	 * other texts; negative before the first search that wants positions
 	 * has checked the form against the full matcher. */
 	int16_t char_run;
 	uint8_t char_set[256];
-	char *literal;		/* char_run 3, and 4's text */
+	char *literal;		/* char_run 3, and 4's and 5's text */
 	size_t literal_len;
-	uint8_t *seq_sets;	/* char_run 4: 256 entries for each of seq_len items */
+	uint8_t *seq_sets;	/* char_run 4 and 5: 256 entries for each of seq_len items */
 	int16_t seq_len;
 };
 

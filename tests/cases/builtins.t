@@ -204,6 +204,8 @@ BEGIN {
 	t = "+a++"; print gsub(/a+/, "-", t), t, gsub(/[+]/, "P", t), t
 	t = "\303\251 the th\303\251 ab"; print gsub(/th/, "TH", t), t, match(t, /ab/), sub(/Th/, "x", t)
 	t = "a\303\251b aXb"; print gsub(/a[^ ]b/, "<&>", t), t, split("one two three", w, /e[ rs]/), w[1] "|" w[2]
+	t = "cats\nx"; u = "ab cs"; IGNORECASE = 1; print sub(/s$/, "S", t), length(t), gsub(/[a-z]S$/, "<&>", u), u; IGNORECASE = 0
+	v = "foo\303\251"; print gsub(/[[:alpha:]]$/, "#", v), v, match("dogs", /[gs]s$/), RSTART, RLENGTH, split("xs1s", q, /s$/), q[1], gsub(/x*$/, "-", v), v
 }
 --- stdout
 3 Ab_c_d e_f
@@ -214,6 +216,8 @@ BEGIN {
 1 +-++ 3 P-PP
 2 é THe THé ab 13 0
 1 aéb <aXb> 2 on|two three
+0 6 1 ab <cs>
+0 fooé 3 3 2 2 xs1 1 fooé-
 === regex built-ins with one-character patterns, in UTF-8: other characters go to the matcher
 $ vesk -f prog.awk
 --- env LC_ALL=C.UTF-8
@@ -227,6 +231,8 @@ BEGIN {
 	t = "+a++"; print gsub(/a+/, "-", t), t, gsub(/[+]/, "P", t), t
 	t = "\303\251 the th\303\251 ab"; print gsub(/th/, "TH", t), t, match(t, /ab/), sub(/Th/, "x", t)
 	t = "a\303\251b aXb"; print gsub(/a[^ ]b/, "<&>", t), t, split("one two three", w, /e[ rs]/), w[1] "|" w[2]
+	t = "cats\nx"; u = "ab cs"; IGNORECASE = 1; print sub(/s$/, "S", t), length(t), gsub(/[a-z]S$/, "<&>", u), u; IGNORECASE = 0
+	v = "foo\303\251"; print gsub(/[[:alpha:]]$/, "#", v), v, match("dogs", /[gs]s$/), RSTART, RLENGTH, split("xs1s", q, /s$/), q[1], gsub(/x*$/, "-", v), v
 }
 --- stdout
 4 Ab_c_d_e_f
@@ -237,6 +243,8 @@ BEGIN {
 1 +-++ 3 P-PP
 2 é THe THé ab 11 0
 2 <aéb> <aXb> 2 on|two three
+0 6 1 ab <cs>
+1 foo# 3 3 2 2 xs1 1 foo#-
 === gensub groups, g, G and numbers
 $ vesk 'BEGIN { print gensub(/(a)(b)/, "\\2\\1", "g", "abab"); print gensub(/b/, "x", 2, "abcb"); print gensub(/b/, "x", "G", "abcb"); s = "abc"; print gensub(/z/, "x", "g", s); print gensub(/b/, "[\\0]", "g", "abc"); print gensub(/b/, "\\&|&", 1, "abc"); print gensub(/(b)(x)?/, "[\\2\\9]", "g", "abc") }'
 --- stdout
