@@ -200,7 +200,16 @@ inline void *erealloc(void *old, size_t size, const char *func, const char *what
 }
 inline void *ezalloc(size_t size, const char *func, const char *what)
 {
-	void *p = std::calloc(1, size != 0 ? size : 1);
+	/* calloc skips the allocator's per-thread cache: small blocks come
+	 * from malloc and are cleared here; large ones keep calloc's fresh
+	 * zero pages */
+	if (size <= 1024) {
+		void *p = std::malloc(size != 0 ? size : 1);
+		if (p == nullptr)
+			alloc_failed(func, what, size);
+		return std::memset(p, 0, size);
+	}
+	void *p = std::calloc(1, size);
 	if (p == nullptr)
 		alloc_failed(func, what, size);
 	return p;
