@@ -390,17 +390,34 @@ void set_NF()
 /* ------------------------------------------------------------------ */
 /* Field splitters                                                     */
 
+/* The subscript of the last element set, kept for the next one while no
+ * array holds it and it is still a plain number */
+static Node *element_sub;
+
+static Node *element_subscript(long num)
+{
+	Node *sub = element_sub;
+	if (sub != nullptr && make_number == r_make_number && sub->refcount == 1
+	    && (sub->flags & ~NUMINT) == (MALLOC | NUMCUR | NUMBER)) {
+		sub->num = (double) num;
+		sub->flags = MALLOC | NUMCUR | NUMBER;
+		return sub;
+	}
+	if (sub != nullptr)
+		unref(sub);
+	return element_sub = make_number((double) num);
+}
+
 void set_element(long num, char *s, size_t len, Node *n)
 {
 	Node *it = make_string(s, len);
 	it->flags |= MAYBE_NUM;
-	Node *sub = make_number((double) num);
+	Node *sub = element_subscript(num);
 	Node **lhs = assoc_lookup(n, sub);
 	unref(*lhs);
 	*lhs = it;
 	if (n->array_func->op_store != nullptr)
 		(void) n->array_func->op_store(n, sub);
-	unref(sub);
 }
 
 static inline void record_sep(Node *sep_arr, long num, char *s, size_t len)
