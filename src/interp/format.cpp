@@ -40,8 +40,10 @@ size_t mbc_byte_count(const char *ptr, size_t numchars)
 	mbstate_t cur_state;
 	std::memset(&cur_state, 0, sizeof(cur_state));
 	size_t sum = 0;
+	bool utf8 = utf8_locale();
 	while (numchars > 0) {
-		size_t mb_len = mbc_len(ptr, vesk_mb_cur_max, &cur_state);
+		/* an ASCII byte is a character of its own in UTF-8 */
+		size_t mb_len = utf8 && (unsigned char) *ptr < 0x80 ? 1 : mbc_len(ptr, vesk_mb_cur_max, &cur_state);
 		sum += mb_len;
 		ptr += mb_len;
 		numchars--;
@@ -56,8 +58,9 @@ size_t mbc_char_count(const char *ptr, size_t numbytes)
 	mbstate_t cur_state;
 	std::memset(&cur_state, 0, sizeof(cur_state));
 	size_t count = 0;
+	bool utf8 = utf8_locale();
 	while (numbytes > 0) {
-		size_t mb_len = mbc_len(ptr, numbytes, &cur_state);
+		size_t mb_len = utf8 && (unsigned char) *ptr < 0x80 ? 1 : mbc_len(ptr, numbytes, &cur_state);
 		if (mb_len > numbytes)
 			mb_len = numbytes;
 		count++;

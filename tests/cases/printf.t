@@ -56,10 +56,11 @@ $ vesk 'BEGIN { printf "%.2s|%-4s|%4s|%s|%.0s|\n", "abcdef", "ab", "ab", 3.25, "
 --- stdout
 ab|ab  |  ab|3.25||
 === %s counts characters in UTF-8
-$ vesk 'BEGIN { printf "%.1s|%3s|%-3s|\n", "éa", "é", "éb" }'
+$ vesk 'BEGIN { printf "%.1s|%3s|%-3s|\n", "éa", "é", "éb"; printf "%.2s|%-4s|%.3s|%5.2s|\n", "aéb", "abé", "ab\303\251cd", "xyé" }'
 --- env LC_ALL=C.UTF-8
 --- stdout
 é|  é|éb |
+aé|abé |abé|   xy|
 === star widths and precisions
 $ vesk 'BEGIN { printf "%*d|%.*d|%-*d|%*.*f|\n", -5, 7, -1, 7, 3, 1, 6, 2, 3.14159 }'
 --- stdout
