@@ -56,6 +56,12 @@ $ vesk 'BEGIN { print length("é"), length("aéb"), length("\377\376"), length("
 $ vesk 'BEGIN { s = "ABC def"; print tolower(s) "|" toupper("x1y") "|" s }'
 --- stdout
 abc def|X1Y|ABC def
+=== tolower and toupper in C, long texts with other bytes among ASCII
+$ vesk 'BEGIN { s = "abc\351defghijklmnopqrstuvwxyz@[`{~ AZaz"; print toupper(s); print tolower(toupper(s)) }' | vesk '{ gsub(/\351/, "<e9>"); print }'
+--- env LC_ALL=C
+--- stdout
+ABC<e9>DEFGHIJKLMNOPQRSTUVWXYZ@[`{~ AZAZ
+abc<e9>defghijklmnopqrstuvwxyz@[`{~ azaz
 === tolower and toupper in UTF-8
 $ vesk 'BEGIN { print toupper("éa"), tolower("ÀB"), toupper("straße") }'
 --- env LC_ALL=C.UTF-8
