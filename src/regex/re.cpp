@@ -445,7 +445,8 @@ static long literal_search(const CompiledRegex *rp, const char *s, size_t len)
 	const unsigned char last = (unsigned char) lit[m - 1];
 	for (size_t i = 0; i + m <= len;) {
 		unsigned char c = (unsigned char) s[i + m - 1];
-		if (c == last && std::memcmp(s + i, lit, m - 1) == 0)
+		/* the first byte before the call: the last one is often common */
+		if (c == last && s[i] == lit[0] && std::memcmp(s + i + 1, lit + 1, m - 2) == 0)
 			return (long) i;
 		i += rp->char_set[c];
 	}

@@ -155,6 +155,10 @@ $ vesk 'BEGIN { x = "aaa"; n = sub(/a/, "b", x); print n, x; x = "aaa"; n = gsub
 1 baa
 3 bbb
 0 bbb
+=== gsub with texts of ordinary bytes that nearly match
+$ vesk 'BEGIN { t = "aaab aab"; n = gsub(/aab/, "X", t); u = "xyxy yx"; m = gsub(/yx/, "<&>", u); v = "the then"; k = gsub(/the /, "-", v); print n, t, m, u, k, v }'
+--- stdout
+2 aX X 2 x<yx>y <yx> 1 -then
 === gsub with empty matches
 $ vesk 'BEGIN { s = "abc"; gsub(/x*/, "-", s); print s; s = "abc"; gsub(/b*/, "-", s); print s; s = "aaa"; gsub(/^a/, "x", s); print s; s = ""; print gsub(/x*/, "-", s), s }'
 --- stdout
