@@ -322,10 +322,13 @@ static Node **cint_remove(Node *symbol, Node *subs)
 
 static void leaf_clear(Node *array)
 {
-	for (size_t i = 0; i < array->array_size; i++) {
+	/* table_size counts the elements: the walk stops after the last */
+	size_t left = array->table_size;
+	for (size_t i = 0; i < array->array_size && left > 0; i++) {
 		Node *r = array->nodes[i];
 		if (r == nullptr)
 			continue;
+		left--;
 		if (r->type == Node_var_array)
 			free_subarray(r);
 		else
@@ -339,10 +342,12 @@ static void leaf_clear(Node *array)
 static void tree_clear(Node *tree)
 {
 	long entries = tree_entries(tree);
-	for (long j = 0; j < entries && tree->nodes != nullptr; j++) {
+	size_t left = tree->table_size;	/* the elements below this level */
+	for (long j = 0; j < entries && tree->nodes != nullptr && left > 0; j++) {
 		Node *tn = tree->nodes[j];
 		if (tn == nullptr)
 			continue;
+		left -= tn->table_size < left ? tn->table_size : left;
 		if (tn->type == Node_array_tree)
 			tree_clear(tn);
 		else
