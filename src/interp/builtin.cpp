@@ -85,7 +85,7 @@ static struct {
 	unsigned char upper[128], lower[128], fold[128];
 } ascii;
 
-static void check_ascii()
+[[gnu::noinline]] static void check_ascii()
 {
 	ascii.checked = true;
 	ascii.plain = ascii.upper_ok = ascii.lower_ok = true;
@@ -130,7 +130,7 @@ static unsigned char *ascii_case_words(unsigned char *cp, unsigned char *end, bo
 
 bool ascii_plain()
 {
-	if (!ascii.checked)
+	if (__builtin_expect(!ascii.checked, 0))
 		check_ascii();
 	return ascii.plain;
 }
@@ -434,9 +434,11 @@ Node *do_substr(int nargs)
 	}
 
 	Node *r;
-	if (!wide || t1->wstlength == t1->stlength)
+	if (!wide || t1->wstlength == t1->stlength) {
 		r = make_string(t1->stptr + indx, length);
-	else {
+		if ((t1->flags & ASCII_ONLY) != 0 && length > 0)
+			r->flags |= ASCII_ONLY;	/* a piece of ASCII text is ASCII */
+	} else {
 		char *buf = static_cast<char *>(emalloc(length * vesk_mb_cur_max + 2, "do_substr", "substr"));
 		char *cp = buf;
 		mbstate_t mbs;

@@ -78,13 +78,16 @@ $ vesk -f prog.awk input
 	$0 = $0 "€x"; c = length($0) index($0, "x") substr($0, 5) tolower($0)
 	IGNORECASE = 1; e = index("ABC", "b") index(s, "É") index("xÀy", "Y"); IGNORECASE = 0
 	print a "|" b "|" c "|" d "|" e
+	t = substr(tolower("X" a), 2, 3); u = t; sub(/b/, "é", u); print length(t), length(t "é"), index(t "é", "é"), toupper(substr(t, 2)), length(u), substr(u, 2, 1)
 }
 --- file input
 abc
 aBcD
 --- stdout
 3bc3ABC|4é4ABCÉ|55xabc€x|3ü3|243
+3 4 4 BC 3 é
 4Bc3ABCD|5Dé5ABCDÉ|66€xabcd€x|4ü3|253
+3 4 4 BC 3 é
 === tolower in the C locale leaves other bytes alone
 $ vesk 'BEGIN { print tolower("ÀB") }'
 --- stdout
