@@ -381,6 +381,17 @@ static void find_sequence_sets(CompiledRegex *rp, int top, int form)
 		witness[k] = (char) member;
 		at += l;
 	}
+	/* a first item of one byte lets memchr find the candidates; in a
+	 * multibyte locale only an ordinary byte without case folding, which
+	 * no other character can match */
+	rp->seq_first = -1;
+	int members = 0;
+	for (int b = 0; b < top; b++)
+		members += rp->seq_sets[b];
+	if (members == 1
+	    && (vesk_mb_cur_max == 1
+		|| (rp->literal[0] != '[' && (rp->pat.syntax & RE_ICASE) == 0 && rp->pat.translate == nullptr)))
+		rp->seq_first = (int16_t) (unsigned char) witness[0];
 	if (matches_whole(rp, witness, (size_t) count)) {
 		rp->seq_len = (int16_t) count;
 		rp->char_run = (int16_t) form;
@@ -471,6 +482,12 @@ static bool sequence_search(CompiledRegex *rp, const char *str, const unsigned c
 	const uint8_t *sets = rp->seq_sets;
 	bool mb = vesk_mb_cur_max > 1;
 	for (; (size_t) (e - p) >= n; p++) {
+		if (rp->seq_first >= 0 && *p != rp->seq_first) {
+			const void *q = std::memchr(p, rp->seq_first, (size_t) (e - p) - (n - 1));
+			if (q == nullptr)
+				break;
+			p = static_cast<const unsigned char *>(q);
+		}
 		if (!sets[*p]) {
 			if (mb && *p >= 0x80)
 				return false;

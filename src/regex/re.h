@@ -33,6 +33,7 @@ struct CompiledRegex {
 	size_t literal_len;
 	uint8_t *seq_sets;	/* char_run 4 and 5: 256 entries for each of seq_len items */
 	int16_t seq_len;
+	int16_t seq_first;	/* the one byte a sequence can start with, or -1 */
 };
 
 /* research flags */

@@ -219,6 +219,7 @@ BEGIN {
 	t = "a\303\251b aXb"; print gsub(/a[^ ]b/, "<&>", t), t, split("one two three", w, /e[ rs]/), w[1] "|" w[2]
 	t = "cats\nx"; u = "ab cs"; IGNORECASE = 1; print sub(/s$/, "S", t), length(t), gsub(/[a-z]S$/, "<&>", u), u; IGNORECASE = 0
 	v = "foo\303\251"; print gsub(/[[:alpha:]]$/, "#", v), v, match("dogs", /[gs]s$/), RSTART, RLENGTH, split("xs1s", q, /s$/), q[1], gsub(/x*$/, "-", v), v
+	s = "a\303\251b ex \303\251ers, ERx\303\251e"; n = split(s, pw, /e[ rs]/); IGNORECASE = 1; m = split(s, pv, /e[ rs]/); IGNORECASE = 0; print n, pw[1] "|" pw[2], m, pv[1] "|" pv[2] "|" pv[3], split("xe", pu, /e[ rs]/), split("e e", pu, /e[ rs]/)
 }
 --- stdout
 3 Ab_c_d e_f
@@ -231,6 +232,7 @@ BEGIN {
 1 aéb <aXb> 2 on|two three
 0 6 1 ab <cs>
 0 fooé 3 3 2 2 xs1 1 fooé-
+2 aéb ex é|s, ERxée 3 aéb ex é|s, |xée 1 2
 === regex built-ins with one-character patterns, in UTF-8: other characters go to the matcher
 $ vesk -f prog.awk
 --- env LC_ALL=C.UTF-8
@@ -246,6 +248,7 @@ BEGIN {
 	t = "a\303\251b aXb"; print gsub(/a[^ ]b/, "<&>", t), t, split("one two three", w, /e[ rs]/), w[1] "|" w[2]
 	t = "cats\nx"; u = "ab cs"; IGNORECASE = 1; print sub(/s$/, "S", t), length(t), gsub(/[a-z]S$/, "<&>", u), u; IGNORECASE = 0
 	v = "foo\303\251"; print gsub(/[[:alpha:]]$/, "#", v), v, match("dogs", /[gs]s$/), RSTART, RLENGTH, split("xs1s", q, /s$/), q[1], gsub(/x*$/, "-", v), v
+	s = "a\303\251b ex \303\251ers, ERx\303\251e"; n = split(s, pw, /e[ rs]/); IGNORECASE = 1; m = split(s, pv, /e[ rs]/); IGNORECASE = 0; print n, pw[1] "|" pw[2], m, pv[1] "|" pv[2] "|" pv[3], split("xe", pu, /e[ rs]/), split("e e", pu, /e[ rs]/)
 }
 --- stdout
 4 Ab_c_d_e_f
@@ -258,6 +261,7 @@ BEGIN {
 2 <aéb> <aXb> 2 on|two three
 0 6 1 ab <cs>
 1 foo# 3 3 2 2 xs1 1 foo#-
+2 aéb ex é|s, ERxée 3 aéb ex é|s, |xée 1 2
 === gensub groups, g, G and numbers
 $ vesk 'BEGIN { print gensub(/(a)(b)/, "\\2\\1", "g", "abab"); print gensub(/b/, "x", 2, "abcb"); print gensub(/b/, "x", "G", "abcb"); s = "abc"; print gensub(/z/, "x", "g", s); print gensub(/b/, "[\\0]", "g", "abc"); print gensub(/b/, "\\&|&", 1, "abc"); print gensub(/(b)(x)?/, "[\\2\\9]", "g", "abc") }'
 --- stdout
