@@ -457,34 +457,33 @@ Node *do_substr(int nargs)
 }
 
 /* the case mapping of every byte in a single-byte locale, made once;
- * *words tells whether its ASCII part is the standard one */
-static const unsigned char *byte_case_map(bool upper, bool *words)
+ * byte_map_standard tells whether its ASCII part is the standard one */
+static bool byte_map_standard;
+
+static const unsigned char *byte_case_map(bool upper)
 {
-	static bool made, standard;
+	static bool made;
 	static unsigned char upper_map[256], lower_map[256];
 	if (!made) {
-		standard = true;
+		byte_map_standard = true;
 		for (int c = 0; c < 256; c++) {
 			upper_map[c] = (unsigned char) (islower(c) ? toupper(c) : c);
 			lower_map[c] = (unsigned char) (isupper(c) ? tolower(c) : c);
 			bool lower = c >= 'a' && c <= 'z', up = c >= 'A' && c <= 'Z';
 			if (c < 128 && (upper_map[c] != (lower ? c - 32 : c) || lower_map[c] != (up ? c + 32 : c)))
-				standard = false;
+				byte_map_standard = false;
 		}
 		made = true;
 	}
-	*words = standard;
 	return upper ? upper_map : lower_map;
 }
 
-/* A single-byte locale's mapping: words of ASCII bytes eight at a time
- * when the ASCII part is standard, the table for the rest. */
-static void byte_change_case(unsigned char *cp, unsigned char *end, bool upper)
+/* A single-byte locale's mapping of a longer text: words of ASCII bytes
+ * eight at a time when the ASCII part is standard, the table for the rest. */
+static void byte_change_case_long(unsigned char *cp, unsigned char *end, const unsigned char *map, bool upper)
 {
-	bool words;
-	const unsigned char *map = byte_case_map(upper, &words);
 	const uint64_t high = UINT64_C(0x8080808080808080);
-	while (words && end - cp >= 8) {
+	while (byte_map_standard && end - cp >= 8) {
 		uint64_t w;
 		std::memcpy(&w, cp, 8);
 		if ((w & high) == 0) {
@@ -517,8 +516,14 @@ static Node *change_case(bool upper)
 		if (t2->stlength > 0)
 			t2->flags |= ASCII_ONLY;
 	} else if (vesk_mb_cur_max == 1) {
+		const unsigned char *map = byte_case_map(upper);
 		unsigned char *cp = reinterpret_cast<unsigned char *>(t2->stptr);
-		byte_change_case(cp, cp + t2->stlength, upper);
+		unsigned char *end = cp + t2->stlength;
+		if (t2->stlength >= 16)
+			byte_change_case_long(cp, end, map, upper);
+		else
+			for (; cp < end; cp++)
+				*cp = map[*cp];
 	} else {
 		t2 = str2wstr(t2, nullptr);
 		if (upper)
