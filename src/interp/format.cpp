@@ -773,6 +773,37 @@ bool emit_conversion(Formatter &F, const Conv &c)
 	return true;
 }
 
+/* The conversions of the last format that parsed from its text alone
+ * (no "*", "$", "'", h, l or L; every "%" ending in a letter), so a
+ * format used again skips the parse.  The key is a copy of the text. */
+constexpr int CACHE_CONVS = 16;
+struct CachedConv {
+	size_t lit_len;		/* literal bytes before the "%" */
+	size_t end_off;		/* offset just past the letter */
+	Conv c;
+};
+struct FmtCache {
+	char *text;
+	size_t len;
+	int nconv;
+	int nargs;		/* conversions that take an argument */
+	CachedConv conv[CACHE_CONVS];
+};
+/* two, so a format and CONVFMT used in turn do not push each other out */
+FmtCache fmt_cache[2];
+int fmt_cache_victim;		/* the slot the next new format takes */
+
+/* whether the conversion text [p, e) depends only on itself */
+bool plain_conversion(const char *p, const char *e)
+{
+	for (; p < e; p++)
+		switch (*p) {
+		case '*': case '$': case '\'': case 'h': case 'l': case 'L': case '\xff':
+			return false;
+		}
+	return true;
+}
+
 } // namespace
 
 Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_args)
@@ -795,7 +826,36 @@ Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_a
 	F.cur_arg = 1;
 
 	const char *s0 = fmt_string;	/* text not yet copied */
+	const FmtCache *hit = nullptr;
+	if (!do_lint())
+		for (const FmtCache &fc : fmt_cache)
+			if (fc.text != nullptr && n0 == fc.len && fc.nargs < num_args
+			    && memcmp(fmt_string, fc.text, n0) == 0) {
+				hit = &fc;
+				break;
+			}
+	if (hit != nullptr) {
+		/* a copy: a conversion may format a number through CONVFMT,
+		 * which can replace the slot */
+		CachedConv convs[CACHE_CONVS];
+		int nconv = hit->nconv;
+		memcpy(convs, hit->conv, nconv * sizeof convs[0]);
+		fmt_cache_victim = hit == &fmt_cache[0];
+		for (int i = 0; i < nconv; i++) {
+			const CachedConv &cc = convs[i];
+			bchunk(st, s0, cc.lit_len);
+			F.s1 = fmt_string + cc.end_off;
+			(void) emit_conversion(F, cc.c);
+			s0 = F.s1;
+		}
+		F.s1 = F.end;
+		goto done;
+	}
+	{
 	bool need_format = false;	/* a conversion had no letter */
+	bool cacheable = !do_lint();
+	FmtCache fresh;
+	fresh.nconv = fresh.nargs = 0;
 	while (F.s1 < F.end) {
 		if (*F.s1 != '%') {
 			F.s1++;
@@ -809,12 +869,29 @@ Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_a
 		if (r == CONV_END || r == CONV_TOOFEW)
 			break;
 		need_format = false;
-		if (r == CONV_ABANDON)
+		if (r == CONV_ABANDON) {
+			cacheable = false;
 			continue;	/* the conversion's text stays literal */
+		}
+		if (cacheable) {
+			if (fresh.nconv == CACHE_CONVS || !plain_conversion(s0, F.s1))
+				cacheable = false;
+			else {
+				CachedConv &cc = fresh.conv[fresh.nconv++];
+				cc.lit_len = s0 - (fresh.nconv == 1 ? fmt_string
+						   : fmt_string + fresh.conv[fresh.nconv - 2].end_off);
+				cc.end_off = F.s1 - fmt_string;
+				cc.c = c;
+				if (c.letter != '%')
+					fresh.nargs++;
+			}
+		}
 		if (!emit_conversion(F, c))
 			break;
 		s0 = F.s1;
 	}
+	if (need_format)
+		cacheable = false;
 
 	if (F.toofew) {
 		msg("%s\n\t`%s'\n\t%*s%s", _("fatal: not enough arguments to satisfy format string"),
@@ -828,6 +905,20 @@ Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_a
 		if (F.max_used < num_args - 1)
 			lintfunc(_("too many arguments supplied for format string"));
 	}
+	if (cacheable && F.s1 == F.end) {
+		char *text = static_cast<char *>(emalloc(n0 + 1, "format_tree", "fmt_cache"));
+		memcpy(text, fmt_string, n0);
+		FmtCache &slot = fmt_cache[fmt_cache_victim];
+		fmt_cache_victim ^= 1;
+		std::free(slot.text);
+		slot.text = text;
+		slot.len = n0;
+		slot.nconv = fresh.nconv;
+		slot.nargs = fresh.nargs;
+		memcpy(slot.conv, fresh.conv, fresh.nconv * sizeof fresh.conv[0]);
+	}
+	}
+done:
 	bchunk(st, s0, F.s1 - s0);
 	for (CpBuf &c : st.cp)
 		if (c.heap)

@@ -186,3 +186,41 @@ BEGIN {
 0.12|0.38|0.2|0|2|2
 -001.500|-2.2    |+2|3.| 0.2500|-0.00|  2.000|
 922337203685477.5000|1000000000000000.0000|123456.000
+=== a format in a variable that changes between calls
+$ vesk 'BEGIN { f = "%d-%s"; for (i = 1; i <= 2; i++) print sprintf(f, i, "x"); f = "%s-%d"; print sprintf(f, "y", 7); f = "%5d|"; print sprintf(f, 3) sprintf(f, 4); f = "%-4d|"; print sprintf(f, 3) sprintf(f, 4) }'
+--- stdout
+1-x
+2-x
+y-7
+    3|    4|
+3   |4   |
+=== formats built at run time, used in turn
+$ vesk 'BEGIN { for (r = 0; r < 2; r++) for (i = 1; i <= 3; i++) printf("%" i "d|%%|\n", i) }'
+--- stdout
+1|%|
+ 2|%|
+  3|%|
+1|%|
+ 2|%|
+  3|%|
+=== a format whose conversions format numbers through CONVFMT and OFMT
+$ vesk 'BEGIN { CONVFMT = "%.2f"; for (i = 0; i < 3; i++) print sprintf("%s|%d|%s", 3.14159 + i, i, "a" (0.5 + i)), 1 / 3 }'
+--- stdout
+3.14|0|a0.50 0.333333
+4.14|1|a1.50 0.333333
+5.14|2|a2.50 0.333333
+=== a format used before runs out of arguments
+$ vesk 'BEGIN { f = "%d %d"; print sprintf(f, 1, 2); printf f, 1 }'
+--- stdout
+1 2
+--- stderr
+vesk: cmd. line:1: fatal: not enough arguments to satisfy format string
+	`%d %d'
+	    ^ ran out for this one
+--- status 2
+=== lint turned on after a format was used
+$ vesk 'BEGIN { for (i = 0; i < 2; i++) s = sprintf("%s", "a", "b"); LINT = 1; s = sprintf("%s", "a", "b"); print s }'
+--- stdout
+a
+--- stderr
+vesk: cmd. line:1: warning: too many arguments supplied for format string
