@@ -208,6 +208,9 @@ static Node *pop_sub_chain()
 		goto jumped;  \
 	} while (0)
 
+/* the hooked loop dispatches by its switch: its copy of the labels goes unused */
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-label"
 template <bool hooked>
 static int interpret_loop(Instruction *code)
 {
@@ -231,15 +234,31 @@ static int interpret_loop(Instruction *code)
 					break;
 			}
 		} else {
-			if (pc->line > 0)
-				sourceline = pc->line;
+			int line = pc->line;
+			if (line > 0)
+				sourceline = line;
 		}
 
+		if constexpr (!hooked) {
+			/* a table of the cases' addresses: no range check, one jump */
+#define VESK_OPCODE_LABEL(name, text) &&L_Op_##name,
+#define VESK_FOUR_DEFAULTS &&L_default, &&L_default, &&L_default, &&L_default,
+			/* padded to 128 entries, so a mask keeps any opcode in the table */
+			static const void *const dispatch[] = {VESK_OPCODES(VESK_OPCODE_LABEL) VESK_FOUR_DEFAULTS
+								       VESK_FOUR_DEFAULTS VESK_FOUR_DEFAULTS
+									       VESK_FOUR_DEFAULTS};
+#undef VESK_FOUR_DEFAULTS
+#undef VESK_OPCODE_LABEL
+			static_assert(Op_final == 115 && sizeof(dispatch) / sizeof(dispatch[0]) == 131,
+				      "one entry per opcode, then defaults past 127");
+			goto *dispatch[pc->opcode & 127];
+		}
 		switch (pc->opcode) {
 
 		/* ---------------------------------------------------------- */
 		/* pushing values                                             */
 
+		L_Op_push_i:
 		case Op_push_i: {
 			Node *m = memory(pc);
 			if ((m->flags & INTLSTR) != 0 && !do_traditional()) {
@@ -285,7 +304,9 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_push:
 		case Op_push:
+		L_Op_push_arg:
 		case Op_push_arg: {
 			Node *m = memory(pc);
 			Node *var = m;
@@ -378,6 +399,7 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_push_param:
 		case Op_push_param: {
 			Node *m = memory(pc);
 			Node *n = m->type == Node_param_list ? frame_ptr->stack[m->param_index] : m;
@@ -388,6 +410,7 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_push_lhs:
 		case Op_push_lhs: {
 			Node *m = memory(pc);
 			if (m->type == Node_var && m->value != Nnull_string) {
@@ -413,10 +436,12 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_push_array:
 		case Op_push_array:
 			PUSH(memory(pc));
 			break;
 
+		L_Op_push_re:
 		case Op_push_re: {
 			Node *m = memory(pc);
 			if (m->type == Node_dynregex) {
@@ -428,6 +453,7 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_pop:
 		case Op_pop: {
 			Node *x = POP_SCALAR();
 			DEREF(x);
@@ -437,17 +463,29 @@ static int interpret_loop(Instruction *code)
 		/* ---------------------------------------------------------- */
 		/* arithmetic                                                 */
 
+		L_Op_times:
 		case Op_times:
+		L_Op_times_i:
 		case Op_times_i:
+		L_Op_quotient:
 		case Op_quotient:
+		L_Op_quotient_i:
 		case Op_quotient_i:
+		L_Op_mod:
 		case Op_mod:
+		L_Op_mod_i:
 		case Op_mod_i:
+		L_Op_plus:
 		case Op_plus:
+		L_Op_plus_i:
 		case Op_plus_i:
+		L_Op_minus:
 		case Op_minus:
+		L_Op_minus_i:
 		case Op_minus_i:
+		L_Op_exp:
 		case Op_exp:
+		L_Op_exp_i:
 		case Op_exp_i: {
 			int op = pc->opcode;
 			double r;
@@ -505,6 +543,7 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_unary_minus:
 		case Op_unary_minus: {
 			Node *t1 = TOP_NUMBER();
 			if (plain_number(t1)) {
@@ -517,6 +556,7 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_concat:
 		case Op_concat: {
 			Node *r = concat_exp((int) expr_count(pc), (concat_flag(pc) & CSUBSEP) != 0);
 			PUSH(r);
@@ -526,11 +566,17 @@ static int interpret_loop(Instruction *code)
 		/* ---------------------------------------------------------- */
 		/* comparisons and truth                                      */
 
+		L_Op_equal:
 		case Op_equal:
+		L_Op_notequal:
 		case Op_notequal:
+		L_Op_less:
 		case Op_less:
+		L_Op_greater:
 		case Op_greater:
+		L_Op_leq:
 		case Op_leq:
+		L_Op_geq:
 		case Op_geq: {
 			int c;
 			Node *t2 = TOP();
@@ -582,6 +628,7 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_not:
 		case Op_not: {
 			Node *x = TOP_SCALAR();
 			bool d = eval_condition(x);
@@ -590,7 +637,9 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_and:
 		case Op_and:
+		L_Op_or:
 		case Op_or: {
 			Node *x = POP_SCALAR();
 			bool d = eval_condition(x);
@@ -602,7 +651,9 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_and_final:
 		case Op_and_final:
+		L_Op_or_final:
 		case Op_or_final: {
 			Node *x = TOP_SCALAR();
 			bool d = eval_condition(x);
@@ -611,11 +662,13 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_line_range:
 		case Op_line_range:
 			if (triggered(pc) != 0)
 				JUMP(target_jmp(pc));
 			break;
 
+		L_Op_cond_pair:
 		case Op_cond_pair: {
 			Node *x = TOP_SCALAR();
 			long d = eval_condition(x) ? 1 : 0;
@@ -632,15 +685,20 @@ static int interpret_loop(Instruction *code)
 			JUMP(target_jmp(pc));
 		}
 
+		L_Op_cond_exp:
 		case Op_cond_exp:
 			break;
 
 		/* ---------------------------------------------------------- */
 		/* increments and assignments                                 */
 
+		L_Op_preincrement:
 		case Op_preincrement:
+		L_Op_predecrement:
 		case Op_predecrement:
+		L_Op_postincrement:
 		case Op_postincrement:
+		L_Op_postdecrement:
 		case Op_postdecrement: {
 			double incr = (pc->opcode == Op_preincrement || pc->opcode == Op_postincrement) ? 1.0 : -1.0;
 			bool post = pc->opcode == Op_postincrement || pc->opcode == Op_postdecrement;
@@ -675,6 +733,7 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_assign:
 		case Op_assign: {
 			Node **lhs = POP_CELL();
 			Node *x = TOP_SCALAR();
@@ -683,8 +742,11 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_assign_times:
 		case Op_assign_times:
+		L_Op_assign_plus:
 		case Op_assign_plus:
+		L_Op_assign_minus:
 		case Op_assign_minus: {
 			/* a number cell nobody shares changes in place */
 			Node **lhs = reinterpret_cast<Node **>(TOP());
@@ -714,12 +776,16 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_assign_quotient:
 		case Op_assign_quotient:
+		L_Op_assign_mod:
 		case Op_assign_mod:
+		L_Op_assign_exp:
 		case Op_assign_exp:
 			op_assign(pc->opcode);
 			break;
 
+		L_Op_store_var:
 		case Op_store_var: {
 			Node **lhs = store_target(memory(pc));
 			unref(*lhs);
@@ -728,6 +794,7 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_store_sub:
 		case Op_store_sub: {
 			Node *a = force_array(memory(pc), true);
 			Node *s = pop_subscript(store_sub_count(pc));
@@ -758,6 +825,7 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_store_field:
 		case Op_store_field: {
 			Node *t = TOP_SCALAR();
 			HookFn hook;
@@ -771,6 +839,7 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_assign_concat:
 		case Op_assign_concat: {
 			Node **lhs = store_target(memory(pc));
 			Node *t1 = force_string(*lhs);
@@ -810,6 +879,7 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_var_update:
 		case Op_var_update: {
 			HookFn f = update_var(pc);
 			if (f == update_NF) {	/* NF read again in a loop over the fields */
@@ -821,7 +891,9 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_var_assign:
 		case Op_var_assign:
+		L_Op_field_assign:
 		case Op_field_assign: {
 			long ctxt = assign_ctxt(pc);
 			if (ctxt == 0 || !skip_assign_hook(ctxt, TOP())) {
@@ -835,6 +907,7 @@ static int interpret_loop(Instruction *code)
 		/* ---------------------------------------------------------- */
 		/* arrays                                                     */
 
+		L_Op_subscript:
 		case Op_subscript: {
 			Node *s = pop_subscript(sub_count(pc));
 			Node *a = pop_sub_chain();
@@ -871,11 +944,13 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_sub_array:
 		case Op_sub_array:
 			/* only reduced to one value: pop_sub_chain walks the whole chain */
 			PUSH(pop_subscript(sub_count(pc)));
 			break;
 
+		L_Op_subscript_lhs:
 		case Op_subscript_lhs: {
 			pend_hook = nullptr;
 			Node *s = pop_subscript(sub_count(pc));
@@ -913,6 +988,7 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_subscript_assign:
 		case Op_subscript_assign:
 			if (pend_array != nullptr || pend_hook != nullptr) {
 				bool skip = false;
@@ -932,6 +1008,7 @@ static int interpret_loop(Instruction *code)
 			}
 			break;
 
+		L_Op_in_array:
 		case Op_in_array: {
 			Node *a = POP_ARRAY();
 			Node *s = pop_subscript(expr_count(pc));
@@ -941,6 +1018,7 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_arrayfor_init:
 		case Op_arrayfor_init: {
 			static Node *sorted_in = nullptr;
 			Node *a = POP_ARRAY();
@@ -984,6 +1062,7 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_arrayfor_incr:
 		case Op_arrayfor_incr: {
 			Node *it = TOP();
 			if (++it->position == it->subscript_count) {
@@ -1002,11 +1081,13 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_arrayfor_final:
 		case Op_arrayfor_final:
 			free_arrayfor(POP());
 			(void) POP();	/* the array */
 			break;
 
+		L_Op_K_delete:
 		case Op_K_delete: {
 			Node *a = POP_ARRAY();
 			int n = (int) expr_count(pc);
@@ -1015,6 +1096,7 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_K_delete_loop:
 		case Op_K_delete_loop: {
 			Node *a = POP_ARRAY();
 			Node **lhs = POP_CELL();
@@ -1025,6 +1107,7 @@ static int interpret_loop(Instruction *code)
 		/* ---------------------------------------------------------- */
 		/* fields and matching                                        */
 
+		L_Op_field_spec:
 		case Op_field_spec: {
 			Node *t = TOP_SCALAR();
 			Node **lhs = r_get_field(t, nullptr, true);
@@ -1083,6 +1166,7 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_field_spec_lhs:
 		case Op_field_spec_lhs: {
 			Node *t = TOP_SCALAR();
 			Node **lhs = r_get_field(t, &assign_var(target_assign(pc)), do_reference(pc) != 0);
@@ -1091,8 +1175,11 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_match:
 		case Op_match:
+		L_Op_nomatch:
 		case Op_nomatch:
+		L_Op_match_rec:
 		case Op_match_rec: {
 			Node *m = memory(pc);
 			Node *t;
@@ -1122,12 +1209,17 @@ static int interpret_loop(Instruction *code)
 		/* ---------------------------------------------------------- */
 		/* control flow                                               */
 
+		L_Op_jmp:
 		case Op_jmp:
+		L_Op_K_break:
 		case Op_K_break:
+		L_Op_K_continue:
 		case Op_K_continue:
 			JUMP(target_jmp(pc));
 
+		L_Op_jmp_true:
 		case Op_jmp_true:
+		L_Op_jmp_false:
 		case Op_jmp_false: {
 			Node *x = POP_SCALAR();
 			bool d = eval_condition(x);
@@ -1137,6 +1229,7 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_K_case:
 		case Op_K_case: {
 			bool matched;
 			if (match_exp(pc + 1) != 0) {
@@ -1158,31 +1251,44 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_rule:
 		case Op_rule:
 			currule = (int) in_rule(pc);
 			source = source_file(pc);
 			break;
 
+		L_Op_func:
 		case Op_func:
 			source = source_file(pc);
 			break;
 
+		L_Op_no_op:
 		case Op_no_op:
+		L_Op_K_default:
 		case Op_K_default:
+		L_Op_K_do:
 		case Op_K_do:
+		L_Op_K_for:
 		case Op_K_for:
+		L_Op_K_arrayfor:
 		case Op_K_arrayfor:
+		L_Op_K_while:
 		case Op_K_while:
+		L_Op_K_switch:
 		case Op_K_switch:
+		L_Op_K_if:
 		case Op_K_if:
+		L_Op_K_else:
 		case Op_K_else:
 			break;
 
+		L_Op_exec_count:
 		case Op_exec_count:
 			if (do_profile())
 				exec_count(pc)++;
 			break;
 
+		L_Op_lint:
 		case Op_lint:
 			if (do_lint()) {
 				switch (lint_type(pc)) {
@@ -1201,6 +1307,7 @@ static int interpret_loop(Instruction *code)
 		/* ---------------------------------------------------------- */
 		/* the input loop and rule control                            */
 
+		L_Op_newfile:
 		case Op_newfile: {
 			int r = nextfile(&curfile, false);
 			if (r < 0)
@@ -1213,6 +1320,7 @@ static int interpret_loop(Instruction *code)
 			break;	/* into the BEGINFILE part */
 		}
 
+		L_Op_after_beginfile:
 		case Op_after_beginfile: {
 			after_beginfile(&curfile);
 			Instruction *resume = pop_exec_state(&currule, &source, nullptr);
@@ -1223,6 +1331,7 @@ static int interpret_loop(Instruction *code)
 			JUMP(resume);
 		}
 
+		L_Op_get_record:
 		case Op_get_record: {
 			int errcode = 0;
 			if (curfile == nullptr)	/* a plain getline used up the input */
@@ -1234,6 +1343,7 @@ static int interpret_loop(Instruction *code)
 			JUMP(target_newfile(pc));
 		}
 
+		L_Op_after_endfile:
 		case Op_after_endfile: {
 			Instruction *resume = pop_exec_state(&currule, &source, nullptr);
 			if (resume == nullptr)
@@ -1241,6 +1351,7 @@ static int interpret_loop(Instruction *code)
 			JUMP(resume);
 		}
 
+		L_Op_K_getline_redir:
 		case Op_K_getline_redir: {
 			if ((currule == BEGINFILE || currule == ENDFILE) && into_var(pc) == 0 &&
 			    redir_type(pc) == redirect_input)
@@ -1250,6 +1361,7 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_K_getline:
 		case Op_K_getline: {
 			if (currule == Rule_none || currule == BEGINFILE || currule == ENDFILE)
 				fatal(_("non-redirected `getline' invalid inside `%s' rule"), ruletab[currule]);
@@ -1269,12 +1381,14 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_K_next:
 		case Op_K_next:
 			if (currule != Rule)
 				fatal(_("`next' cannot be called from a `%s' rule"), ruletab[currule]);
 			(void) unwind_stack(0);
 			JUMP(target_jmp(pc));
 
+		L_Op_K_nextfile:
 		case Op_K_nextfile: {
 			if (currule != Rule && currule != BEGINFILE)
 				fatal(_("`nextfile' cannot be called from a `%s' rule"), ruletab[currule]);
@@ -1296,6 +1410,7 @@ static int interpret_loop(Instruction *code)
 			JUMP(target_endfile(pc));
 		}
 
+		L_Op_K_exit:
 		case Op_K_exit: {
 			if (currule == Rule_none)
 				fatal(_("`exit' cannot be called in the current context"));
@@ -1315,6 +1430,7 @@ static int interpret_loop(Instruction *code)
 			JUMP(target_end(pc));
 		}
 
+		L_Op_atexit:
 		case Op_atexit: {
 			source = nullptr;
 			sourceline = 0;
@@ -1327,6 +1443,7 @@ static int interpret_loop(Instruction *code)
 			break;
 		}
 
+		L_Op_stop:
 		case Op_stop:
 			if (pend_sub != nullptr)
 				DEREF(pend_sub);
@@ -1335,6 +1452,7 @@ static int interpret_loop(Instruction *code)
 		/* ---------------------------------------------------------- */
 		/* calls                                                      */
 
+		L_Op_func_call:
 		case Op_func_call: {
 			Node *f = func_body(pc);
 			if (f == nullptr) {
@@ -1356,6 +1474,7 @@ static int interpret_loop(Instruction *code)
 			JUMP(setup_frame(pc));
 		}
 
+		L_Op_indirect_func_call:
 		case Op_indirect_func_call: {
 			long argc = arg_count(pc + 1);
 			Node *t = PEEK(argc);
@@ -1379,6 +1498,7 @@ static int interpret_loop(Instruction *code)
 			JUMP(setup_frame(pc));
 		}
 
+		L_Op_K_return:
 		case Op_K_return: {
 			Node *v = POP_SCALAR();
 			long depth = frame_ptr->caller_depth;
@@ -1393,19 +1513,23 @@ static int interpret_loop(Instruction *code)
 			JUMP(resume);
 		}
 
+		L_Op_builtin:
 		case Op_builtin: {
 			Node *r = builtin(pc)((int) arg_count(pc));
 			PUSH(r);
 			break;
 		}
 
+		L_Op_sub_builtin:
 		case Op_sub_builtin: {
 			Node *r = do_sub((int) arg_count(pc), (unsigned int) sub_flags(pc));
 			PUSH(r);
 			break;
 		}
 
+		L_Op_ext_builtin:
 		case Op_ext_builtin:
+		L_Op_old_ext_builtin:
 		case Op_old_ext_builtin: {
 			int n = (int) arg_count(pc);
 			Node *r;
@@ -1437,18 +1561,28 @@ static int interpret_loop(Instruction *code)
 		/* ---------------------------------------------------------- */
 		/* statements done by routines                                */
 
+		L_Op_K_print:
 		case Op_K_print:
 			do_print((int) expr_count(pc), (int) redir_type(pc));
 			break;
 
+		L_Op_K_printf:
 		case Op_K_printf:
 			do_printf((int) expr_count(pc), (int) redir_type(pc));
 			break;
 
+		L_Op_K_print_rec:
 		case Op_K_print_rec:
 			do_print_rec((int) print_rec_count(pc), (int) redir_type(pc));
 			break;
 
+		L_default:
+		L_Op_illegal:
+		L_Op_breakpoint:
+		L_Op_token:
+		L_Op_symbol:
+		L_Op_list:
+		L_Op_K_function:
 		default:
 			fatal(_("Sorry, don't know how to interpret `%s'"), opcode2str(pc->opcode));
 		}
@@ -1462,6 +1596,8 @@ static int interpret_loop(Instruction *code)
 		pc = ni;
 	}
 }
+
+#pragma GCC diagnostic pop
 
 #undef JUMP
 
