@@ -121,9 +121,8 @@ static inline bool compare_truth(int op, int c)
 	}
 }
 
-/* Built-ins that read their string arguments and keep nothing of them. In
-   a multibyte locale they may leave a wide copy on the node, which a field
-   must not carry: there a field is still copied for them. */
+/* Built-ins that read their string arguments and keep nothing of them
+   (a wide copy they leave on a field stays that node's own). */
 static inline bool reads_only(BuiltinFn f)
 {
 	return f == do_length || f == do_tolower || f == do_toupper || f == do_index || f == do_substr;
@@ -1155,7 +1154,7 @@ static int interpret_loop(Instruction *code)
 					q = q->next;	/* NF may split the rest of the record: earlier fields stay */
 				if ((q->opcode == Op_concat && expr_count(q) > 1) || q->opcode == Op_assign_concat ||
 				    (q->opcode == Op_K_print && redir_type(q) == 0) ||
-				    (q->opcode == Op_builtin && vesk_mb_cur_max == 1 && reads_only(builtin(q)))) {
+				    (q->opcode == Op_builtin && reads_only(builtin(q)))) {
 					Node *fs = *lhs;
 					fs->refcount++;
 					REPLACE(fs);

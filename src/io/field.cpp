@@ -272,7 +272,10 @@ void rebuild_record()
 		Node *n = getnode();
 		if ((r->flags & FIELD) != 0) {
 			*n = *r;
-			n->flags &= ~(MALLOC | STRING);
+			/* the wide form stays with r, which a stack may still share */
+			n->flags &= ~(MALLOC | STRING | WSTRCUR);
+			n->wstptr = nullptr;
+			n->wstlength = 0;
 		} else {
 			*n = *Null_field;
 			n->stlength = r->stlength;

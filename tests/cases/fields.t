@@ -213,3 +213,17 @@ $ echo 'aébcd' | vesk 'BEGIN{FS=""} {print NF, $2; FIELDWIDTHS="2 2"; $0 = $0; 
 5 é
 2 aé bc
 3 é
+=== UTF-8: fields read by length, index and substr survive a rebuilt record
+$ vesk '{ a = substr($1, 2); b = length($2) index($2, "r"); $3 = "x"; c = length($0); print a, b, length($1), substr($1, 2, 2), index($2, "r"), substr($2, 2), c; print }' in
+--- file in
+héllo wörld ñu
+αβγ δε ζ
+plain ascii text
+--- env LC_ALL=C.UTF-8
+--- stdout
+éllo 53 5 él 3 örld 13
+héllo wörld x
+βγ 20 3 βγ 0 ε 8
+αβγ δε x
+lain 50 5 la 0 scii 13
+plain ascii x
