@@ -551,6 +551,17 @@ Node *do_close(int nargs)
 	return make_number((double) status);
 }
 
+static void warn_flush_failure(const Redirection *rp, int err)
+{
+	const char *s = std::strerror(err);
+	if ((rp->flags & RED_PIPE) != 0)
+		warning(_("pipe flush of `%s' failed (%s)."), rp->target, s);
+	else if ((rp->flags & RED_TWOWAY) != 0)
+		warning(_("co-process flush of pipe to `%s' failed (%s)."), rp->target, s);
+	else
+		warning(_("file flush of `%s' failed (%s)."), rp->target, s);
+}
+
 int flush_io()
 {
 	int status = 0;
@@ -569,30 +580,11 @@ int flush_io()
 			continue;
 		errno = 0;
 		if ((*rp->out.flush_fn)(rp->out.stream, rp->out.ext_private) != 0) {
-			const char *s = std::strerror(errno);
-			if ((rp->flags & RED_PIPE) != 0)
-				warning(_("pipe flush of `%s' failed (%s)."), rp->target, s);
-			else if ((rp->flags & RED_TWOWAY) != 0)
-				warning(_("co-process flush of pipe to `%s' failed (%s)."), rp->target, s);
-			else
-				warning(_("file flush of `%s' failed (%s)."), rp->target, s);
+			warn_flush_failure(rp, errno);
 			status = -1;
 		}
 	}
 	return status;
-}
-
-/* Output that cannot be written at the end is lost data, reported like a
-   failed flush of standard output. */
-static void warn_lost_output(const Redirection *rp, int err)
-{
-	const char *s = std::strerror(err);
-	if ((rp->flags & RED_TWOWAY) != 0)
-		warning(_("error writing co-process `%s' (%s)"), rp->target, s);
-	else if ((rp->flags & RED_PIPE) != 0)
-		warning(_("error writing pipe `%s' (%s)"), rp->target, s);
-	else
-		warning(_("error writing file `%s' (%s)"), rp->target, s);
 }
 
 int close_io(bool *stdio_problem)
@@ -610,7 +602,8 @@ int close_io(bool *stdio_problem)
 			errno = 0;
 			if ((*rp->out.flush_fn)(fp, rp->out.ext_private) != 0
 			    || (*rp->out.error_fn)(fp, rp->out.ext_private) != 0) {
-				warn_lost_output(rp, errno != 0 ? errno : EIO);
+				/* output lost at the end: counted like a failed flush of standard output */
+				warn_flush_failure(rp, errno != 0 ? errno : EIO);
 				lost = warned = true;
 			}
 		}
@@ -620,7 +613,8 @@ int close_io(bool *stdio_problem)
 		if (close_redir(rp, do_lint(), CLOSE_SIDE_BOTH) != 0) {
 			status++;
 			if (plain_file && !warned) {
-				warn_lost_output(rp, errno != 0 ? errno : EIO);
+				warning(_("close of `%s' failed (%s)."), rp->target,
+					std::strerror(errno != 0 ? errno : EIO));
 				lost = true;
 			}
 		}

@@ -95,16 +95,16 @@ $ vesk 'BEGIN { print "x" > "/dev/full"; print "y" > "ok" }'; echo "status $?"; 
 status 1
 y
 --- stderr
-vesk: warning: error writing file `/dev/full' (No space left on device)
+vesk: warning: file flush of `/dev/full' failed (No space left on device).
 === the lost output of a redirected file after a bare exit
 $ vesk 'BEGIN { printf "x" > "/dev/full"; exit }'
 --- stderr
-vesk: warning: error writing file `/dev/full' (No space left on device)
+vesk: warning: file flush of `/dev/full' failed (No space left on device).
 --- status 1
 === the lost output of a redirected file keeps the status that exit set
 $ vesk 'BEGIN { print "x" >> "/dev/full"; exit 0 } END { exit 5 }'
 --- stderr
-vesk: warning: error writing file `/dev/full' (No space left on device)
+vesk: warning: file flush of `/dev/full' failed (No space left on device).
 --- status 5
 === a write that fails while running is fatal
 $ vesk 'BEGIN{for (i = 0; i < 200000; i++) print "xxxxxxxxxx"}' >/dev/full
