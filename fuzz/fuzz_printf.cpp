@@ -8,6 +8,7 @@
 #include "frontend/frontend.h"
 #include "interp/interp.h"
 #include "values/values.h"
+#include "../tests/unit/test_env.h"
 
 #include <clocale>
 #include <csetjmp>
@@ -46,19 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 	FILE *quiet = std::fopen("/dev/null", "w");
 	if (quiet)
 		stderr = quiet;
-	output_fp = stdout;
-	myname = "vesk";
-	Nnull_string = make_str_node("", 0, 0);
-	Nnull_string->num = 0;
-	Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
-	init_btowc_cache();
-	vesk_mb_cur_max = 1;
-	Node *f = make_string("%.6g", 4);
-	CONVFMTidx = fmt_index(f);
-	unref(f);
-	CONVFMT = fmt_list[CONVFMTidx].text;
-	OFMTidx = CONVFMTidx;
-	OFMT = CONVFMT;
+	test_env::init_values(true);
 	plain_loc = loc;
 	return 0;
 }

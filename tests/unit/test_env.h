@@ -28,7 +28,8 @@ inline void init_values(bool with_ofmt)
 	init_btowc_cache();
 	vesk_mb_cur_max = 1;
 	Node *f = make_string("%.6g", 4);
-	CONVFMTidx = fmt_index(f);
+	CONVFMTidx = fmt_index(f);	/* the list keeps a copy of the text */
+	unref(f);
 	CONVFMT = fmt_list[CONVFMTidx].text;
 	if (with_ofmt) {
 		OFMTidx = CONVFMTidx;
