@@ -205,9 +205,7 @@ $ vesk 'BEGIN { s = "aéaé"; n = gsub(/é/, "<&>", s); print n, s; s = "éé"; 
 --- stdout
 2 a<é>a<é>
 é\é
-=== regex built-ins with one-character patterns, in C
-$ vesk -f prog.awk
---- file prog.awk
+=== @text one-char-patterns
 BEGIN {
 	s = "Ab  c\td\342\200\203e\n\nf"; t = s; print gsub(/[[:space:]]+/, "_", t), t
 	print match("x\342\200\203  y", /[[:space:]]+/), RSTART, RLENGTH, match("a  \342\200\203b", /[[:space:]]+/), RLENGTH
@@ -221,6 +219,11 @@ BEGIN {
 	v = "foo\303\251"; print gsub(/[[:alpha:]]$/, "#", v), v, match("dogs", /[gs]s$/), RSTART, RLENGTH, split("xs1s", q, /s$/), q[1], gsub(/x*$/, "-", v), v
 	s = "a\303\251b ex \303\251ers, ERx\303\251e"; n = split(s, pw, /e[ rs]/); IGNORECASE = 1; m = split(s, pv, /e[ rs]/); IGNORECASE = 0; print n, pw[1] "|" pw[2], m, pv[1] "|" pv[2] "|" pv[3], split("xe", pu, /e[ rs]/), split("e e", pu, /e[ rs]/)
 }
+
+=== regex built-ins with one-character patterns, in C
+$ vesk -f prog.awk
+--- file prog.awk
+@@ one-char-patterns
 --- stdout
 3 Ab_c_d e_f
 5 5 2 2 2
@@ -237,19 +240,7 @@ BEGIN {
 $ vesk -f prog.awk
 --- env LC_ALL=C.UTF-8
 --- file prog.awk
-BEGIN {
-	s = "Ab  c\td\342\200\203e\n\nf"; t = s; print gsub(/[[:space:]]+/, "_", t), t
-	print match("x\342\200\203  y", /[[:space:]]+/), RSTART, RLENGTH, match("a  \342\200\203b", /[[:space:]]+/), RLENGTH
-	print split("a1b\303\2512c", p, /[^[:alpha:]]+/), p[1] "|" p[2] "|" p[3]
-	t = "xAaBb"; IGNORECASE = 1; print gsub(/[ab]+/, "<&>", t), t; IGNORECASE = 0
-	t = "a\nb"; print gsub(/[^ab]/, "#", t), t
-	t = "+a++"; print gsub(/a+/, "-", t), t, gsub(/[+]/, "P", t), t
-	t = "\303\251 the th\303\251 ab"; print gsub(/th/, "TH", t), t, match(t, /ab/), sub(/Th/, "x", t)
-	t = "a\303\251b aXb"; print gsub(/a[^ ]b/, "<&>", t), t, split("one two three", w, /e[ rs]/), w[1] "|" w[2]
-	t = "cats\nx"; u = "ab cs"; IGNORECASE = 1; print sub(/s$/, "S", t), length(t), gsub(/[a-z]S$/, "<&>", u), u; IGNORECASE = 0
-	v = "foo\303\251"; print gsub(/[[:alpha:]]$/, "#", v), v, match("dogs", /[gs]s$/), RSTART, RLENGTH, split("xs1s", q, /s$/), q[1], gsub(/x*$/, "-", v), v
-	s = "a\303\251b ex \303\251ers, ERx\303\251e"; n = split(s, pw, /e[ rs]/); IGNORECASE = 1; m = split(s, pv, /e[ rs]/); IGNORECASE = 0; print n, pw[1] "|" pw[2], m, pv[1] "|" pv[2] "|" pv[3], split("xe", pu, /e[ rs]/), split("e e", pu, /e[ rs]/)
-}
+@@ one-char-patterns
 --- stdout
 4 Ab_c_d_e_f
 2 2 3 2 3
