@@ -1454,6 +1454,44 @@ static int interpret_loop(Instruction *code)
 		L_Op_func_call:
 		case Op_func_call: {
 			Node *f = func_body(pc);
+			if constexpr (!hooked) {
+				/* the usual call: values for some or all of the parameters, and a
+				   kept frame to bind them in */
+				long pcount, argc;
+				Node *fr;
+				if (f != nullptr && f->type == Node_func && (pcount = f->param_cnt) < FRAME_POOLS &&
+				    (fr = frame_pool[pcount]) != nullptr && (argc = arg_count(pc + 1)) <= pcount &&
+				    !do_profile() && !do_debug()) {
+					Node **args = stack_ptr - argc + 1;
+					long j = 0;
+					while (j < argc && args[j]->type == Node_val)
+						j++;
+					if (j == argc) {
+						frame_pool[pcount] = fr->next_frame;
+						Node **sp = fr->stack;
+						for (j = 0; j < pcount; j++) {
+							Node *r = sp[j];
+							std::memset(r, 0, sizeof(Node));
+							if (j < argc) {
+								r->type = Node_var;
+								r->value = args[j];	/* the stack's reference moves here */
+							} else {
+								r->type = Node_var_new;
+							}
+							r->vname = f->params[j].vname;
+						}
+						stack_ptr -= argc;
+						frame_ptr->saved_source = source;
+						PUSH(frame_ptr);
+						fr->caller_depth = stack_ptr - stack_bottom;
+						fr->callee = f;
+						fr->saved_source = nullptr;
+						fr->call_instr = pc;
+						frame_ptr = fr;
+						JUMP(f->code);
+					}
+				}
+			}
 			if (f == nullptr) {
 				f = lookup(func_name(pc));
 				if (f == nullptr || (f->type != Node_func && f->type != Node_ext_func &&
