@@ -121,6 +121,42 @@ static inline bool compare_truth(int op, int c)
 	}
 }
 
+/* force_string, kept inline in the loop */
+[[gnu::always_inline]] static inline Node *text_of(Node *n)
+{
+	if ((n->flags & STRCUR) != 0 && (n->stfmt == -1 || n->stfmt == CONVFMTidx))
+		return n;
+	return format_val(CONVFMT, CONVFMTidx, n);
+}
+
+/* The same bytes: one-character strings are told apart without a call. */
+[[gnu::always_inline]] static inline bool same_text(const Node *a, const Node *b)
+{
+	size_t n = a->stlength;
+	if (n != b->stlength)
+		return false;
+	if (n == 0)
+		return true;
+	if (a->stptr[0] != b->stptr[0])
+		return false;
+	return n == 1 || std::memcmp(a->stptr + 1, b->stptr + 1, n - 1) == 0;
+}
+
+/* A value compared by op with the constant m. */
+[[gnu::always_inline]] static inline int cmp_with_constant(Node *t1, Node *m, int op)
+{
+	if ((m->flags & (NUMBER | STRCUR)) == STRCUR) {
+		/* equal or not to a string constant: the bytes decide */
+		if (op <= Op_notequal && !IGNORECASE && !do_posix())
+			return same_text(text_of(t1), text_of(m)) ? 0 : 1;
+	} else if (t1 == m) {
+		return 0;
+	} else if (both_numbers(t1, m)) {
+		return cmp_doubles(t1->num, m->num);
+	}
+	return cmp_nodes(t1, m);
+}
+
 /* Built-ins that read their string arguments and keep nothing of them
    (a wide copy they leave on a field stays that node's own). */
 static inline bool reads_only(BuiltinFn f)
@@ -274,22 +310,7 @@ static int interpret_loop(Instruction *code)
 					Instruction *nx = pc->next;
 					if (nx->opcode >= Op_equal && nx->opcode <= Op_geq && (m->flags & MALLOC) != 0) {
 						Node *t1 = TOP_SCALAR();
-						int c;
-						if (t1 == m)
-							c = 0;
-						else if (both_numbers(t1, m))
-							c = cmp_doubles(t1->num, m->num);
-						else if ((m->flags & (NUMBER | STRCUR)) == STRCUR && nx->opcode <= Op_notequal &&
-							 !IGNORECASE && !do_posix()) {
-							/* equal or not to a string constant: the bytes decide */
-							Node *a = force_string(t1);
-							Node *b = force_string(m);
-							c = a->stlength == b->stlength &&
-									    std::memcmp(a->stptr, b->stptr, a->stlength) == 0
-								    ? 0
-								    : 1;
-						} else
-							c = cmp_nodes(t1, m);
+						int c = cmp_with_constant(t1, m, nx->opcode);
 						DEREF(t1);
 						cmp_truth = compare_truth(nx->opcode, c);
 						pc = nx;
@@ -323,6 +344,16 @@ static int interpret_loop(Instruction *code)
 					Instruction *nx = pc->next;
 					Node *v = m->value;
 					int op = nx->opcode;
+					if (op == Op_push_i && (memory(nx)->flags & (MALLOC | INTLSTR)) == MALLOC &&
+					    nx->next->opcode >= Op_equal && nx->next->opcode <= Op_geq) {
+						/* compared with a constant: read where it is, no push */
+						pc = nx->next;
+						if (pc->line > 0)
+							sourceline = pc->line;
+						cmp_truth = compare_truth(pc->opcode, cmp_with_constant(v, memory(nx), pc->opcode));
+						PUSH(v);	/* the slot the comparison leaves; it holds no reference */
+						goto compared;
+					}
 					constexpr uint32_t arith = (1u << Op_plus) | (1u << Op_minus) | (1u << Op_times) |
 								   (1u << Op_quotient);
 					if ((uint32_t) op < 32 && ((1u << op) & arith) != 0 && (v->flags & NUMCUR) != 0 &&
