@@ -165,9 +165,15 @@ inline Instruction *restore_frame(Node *caller)
 	Node **sp = fr->stack;
 	for (long j = 0; j < n; j++) {
 		Node *r = sp[j];
-		if (r->type == Node_var)
-			unref(r->value);
-		else if (r->type == Node_var_array)
+		if (r->type == Node_var) {
+			Node *v = r->value;
+			if (v == nullptr || --v->refcount > 0)
+				continue;
+			if ((v->flags & ~(NUMINT | NUMBER)) == (MALLOC | NUMCUR))
+				freenode(v);	/* a number: nothing else to let go */
+			else
+				r_unref(v);
+		} else if (r->type == Node_var_array)
 			assoc_clear(r);
 	}
 	Instruction *ri = fr->call_instr->next;

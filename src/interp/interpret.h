@@ -354,6 +354,18 @@ static int interpret_loop(Instruction *code)
 						PUSH(v);	/* the slot the comparison leaves; it holds no reference */
 						goto compared;
 					}
+					constexpr uint32_t arith_i = (1u << Op_plus_i) | (1u << Op_minus_i) | (1u << Op_times_i);
+					if ((uint32_t) op < 32 && ((1u << op) & arith_i) != 0 && (v->flags & NUMCUR) != 0 &&
+					    (memory(nx)->flags & NUMCUR) != 0) {
+						/* the left operand of + - * with a constant, as in f(n - 1):
+						   only the result is pushed */
+						if (nx->line > 0)
+							sourceline = nx->line;
+						pc = nx;
+						double l = v->num, r = memory(nx)->num;
+						PUSH(new_number(op == Op_plus_i ? l + r : op == Op_minus_i ? l - r : l * r));
+						JUMP(nx->next);
+					}
 					constexpr uint32_t arith = (1u << Op_plus) | (1u << Op_minus) | (1u << Op_times) |
 								   (1u << Op_quotient);
 					if ((uint32_t) op < 32 && ((1u << op) & arith) != 0 && (v->flags & NUMCUR) != 0 &&
@@ -1245,6 +1257,12 @@ static int interpret_loop(Instruction *code)
 		case Op_K_break:
 		L_Op_K_continue:
 		case Op_K_continue:
+			if constexpr (!hooked) {
+				/* the end of a branch of ?: or if: the join point does nothing */
+				Instruction *t = target_jmp(pc);
+				if (t->opcode == Op_no_op && t->line == 0)
+					JUMP(t->next);
+			}
 			JUMP(target_jmp(pc));
 
 		L_Op_jmp_true:
@@ -1519,7 +1537,12 @@ static int interpret_loop(Instruction *code)
 						fr->saved_source = nullptr;
 						fr->call_instr = pc;
 						frame_ptr = fr;
-						JUMP(f->code);
+						/* what Op_func would do, done here */
+						Instruction *fc = f->code;
+						source = source_file(fc);
+						if (fc->line > 0)
+							sourceline = fc->line;
+						JUMP(fc->next);
 					}
 				}
 			}
