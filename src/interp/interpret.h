@@ -192,6 +192,20 @@ static inline Node **store_target(Node *m)
 	return r_get_lhs(m, false);
 }
 
+/* The value an Op_push of a scalar variable or an Op_push_i would leave,
+   when nothing but reading it is needed; else nullptr. */
+static inline Node *simple_operand(Instruction *q)
+{
+	if (q->opcode == Op_push_i)
+		return (memory(q)->flags & INTLSTR) == 0 ? memory(q) : nullptr;
+	if (q->opcode != Op_push)
+		return nullptr;
+	Node *m = memory(q);
+	if (m->type == Node_param_list)
+		m = frame_ptr->stack[m->param_index];
+	return m->type == Node_var ? m->value : nullptr;
+}
+
 /* The subarray a[s], made when it does not exist yet. */
 static Node *walk_subarray(Node *a, Node *s)
 {
@@ -479,9 +493,51 @@ static int interpret_loop(Instruction *code)
 		}
 
 		L_Op_push_array:
-		case Op_push_array:
-			PUSH(memory(pc));
+		case Op_push_array: {
+			Node *a = memory(pc);
+			if constexpr (!hooked) {
+				/* a[x] of a plain array, x a variable or a constant: looked up
+				   with x where it is */
+				Instruction *q = pc->next;
+				Node *s;
+				if (a->type == Node_var_array && (s = simple_operand(q)) != nullptr &&
+				    a != symbol_table && a != func_table && !do_lint()) {
+					Instruction *op = q->next;
+					if (op->opcode == Op_subscript && sub_count(op) == 1) {
+						if (op->line > 0)
+							sourceline = op->line;
+						Node *v = *assoc_lookup(a, s);
+						PUSH(v->type == Node_val ? dupnode(v) : v);
+						pc = op;
+						JUMP(op->next);
+					}
+					Instruction *as = op->next;
+					if (op->opcode == Op_subscript_lhs && sub_count(op) == 1 && as->opcode == Op_assign &&
+					    as->next->opcode == Op_subscript_assign && as->next->next->opcode == Op_pop &&
+					    a->array_func->op_store == nullptr) {
+						/* a[x] = value as a statement: the value moves into the element */
+						if (op->line > 0)
+							sourceline = op->line;
+						pend_hook = nullptr;
+						if (pend_sub != nullptr) {	/* a store that never completed */
+							DEREF(pend_sub);
+							pend_sub = nullptr;
+							pend_array = nullptr;
+						}
+						Node **lhs = assoc_lookup(a, s);
+						if ((*lhs)->type == Node_var_array)
+							fatal_array_elem_scalar(a, s);
+						Node *x = POP_SCALAR();
+						unref(*lhs);
+						*lhs = x;
+						pc = as->next->next;
+						JUMP(pc->next);
+					}
+				}
+			}
+			PUSH(a);
 			break;
+		}
 
 		L_Op_push_re:
 		case Op_push_re: {
