@@ -368,17 +368,17 @@ static int interpret_loop(Instruction *code)
 						PUSH(v);	/* the slot the comparison leaves; it holds no reference */
 						goto compared;
 					}
-					constexpr uint32_t arith_i = (1u << Op_plus_i) | (1u << Op_minus_i) | (1u << Op_times_i);
-					if ((uint32_t) op < 32 && ((1u << op) & arith_i) != 0 && (v->flags & NUMCUR) != 0 &&
-					    (memory(nx)->flags & NUMCUR) != 0) {
-						/* the left operand of + - * with a constant, as in f(n - 1):
-						   only the result is pushed */
-						if (nx->line > 0)
-							sourceline = nx->line;
-						pc = nx;
-						double l = v->num, r = memory(nx)->num;
-						PUSH(new_number(op == Op_plus_i ? l + r : op == Op_minus_i ? l - r : l * r));
-						JUMP(nx->next);
+					Node *w;
+					if (op == Op_push && nx->next->opcode >= Op_equal && nx->next->opcode <= Op_geq &&
+					    !do_lint() && (w = simple_operand(nx)) != nullptr) {
+						/* two variables compared, as in i <= n: neither is pushed */
+						pc = nx->next;
+						if (pc->line > 0)
+							sourceline = pc->line;
+						int c = both_numbers(v, w) ? (v == w ? 0 : cmp_doubles(v->num, w->num)) : cmp_nodes(v, w);
+						cmp_truth = compare_truth(pc->opcode, c);
+						PUSH(v);	/* the slot the comparison leaves; it holds no reference */
+						goto compared;
 					}
 					constexpr uint32_t arith = (1u << Op_plus) | (1u << Op_minus) | (1u << Op_times) |
 								   (1u << Op_quotient);
@@ -1008,7 +1008,7 @@ static int interpret_loop(Instruction *code)
 		L_Op_subscript:
 		case Op_subscript: {
 			Node *s = pop_subscript(sub_count(pc));
-			Node *a = pop_sub_chain();
+			Node *a = TOP()->type == Node_var_array ? POP() : pop_sub_chain();
 			if (do_lint() && in_array(a, s) == nullptr)
 				lint_missing_element(a, s, true);
 			Node *v;
@@ -1052,7 +1052,7 @@ static int interpret_loop(Instruction *code)
 		case Op_subscript_lhs: {
 			pend_hook = nullptr;
 			Node *s = pop_subscript(sub_count(pc));
-			Node *a = pop_sub_chain();
+			Node *a = TOP()->type == Node_var_array ? POP() : pop_sub_chain();
 			if (do_lint() && in_array(a, s) == nullptr)
 				lint_missing_element(a, s, do_reference(pc) != 0);
 			Node **lhs = assoc_lookup(a, s);
