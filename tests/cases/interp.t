@@ -579,6 +579,15 @@ s 2
 --- stderr
 vesk: cmd. line:1: fatal: attempt to use array `e["1"]' in a scalar context
 --- status 2
+=== integer elements found again after deletes, clears and local arrays
+$ vesk 'function f(n,  loc) { loc[n] = n; return loc[n] + length(loc) } BEGIN { a[1] = 1; a[2] = 2; x = a[1]; delete a[1]; print (1 in a), length(a), a[2]; y = a[2]; delete a; print length(a), a[2] == "", length(a); c[3] = 3; z = c[3]; delete c[3]; c[4] = 4; print c[4], c[3] == "", length(c); for (i = 0; i < 40; i++) { p[i] = i; q[i] = -i } for (i = 0; i < 40; i++) s += p[i] * q[39 - i] + q[i]; print s; print f(1), f(1), f(2); for (i = 0; i < 3000; i += 7) r[i] = i; for (i = 2999; i >= 0; i--) if (i in r) t += r[i]; print t, length(r) }'
+--- stdout
+0 1 2
+0 1 1
+4 1 2
+-10660
+2 2 3
+642642 429
 === a function's errors name its own file and line
 $ vesk -f a.awk -f b.awk
 --- file a.awk
