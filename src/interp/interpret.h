@@ -129,6 +129,18 @@ static inline bool compare_truth(int op, int c)
 	return format_val(CONVFMT, CONVFMTidx, n);
 }
 
+/* Where a comparison's truth sends the run when a conditional jump takes
+   it at once; nullptr when the truth is a value. */
+static inline Instruction *decided_jump(Instruction *cmp, bool truth)
+{
+	Instruction *j = cmp->next;
+	if ((uint32_t) (j->opcode - Op_jmp_true) > 1)
+		return nullptr;
+	if (j->line > 0)
+		sourceline = j->line;
+	return truth == (j->opcode == Op_jmp_true) ? target_jmp(j) : j->next;
+}
+
 /* The same bytes: one-character strings are told apart without a call. */
 [[gnu::always_inline]] static inline bool same_text(const Node *a, const Node *b)
 {
@@ -365,6 +377,10 @@ static int interpret_loop(Instruction *code)
 						if (pc->line > 0)
 							sourceline = pc->line;
 						cmp_truth = compare_truth(pc->opcode, cmp_with_constant(v, memory(nx), pc->opcode));
+						if (Instruction *t = decided_jump(pc, cmp_truth)) {
+							pc = pc->next;
+							JUMP(t);
+						}
 						PUSH(v);	/* the slot the comparison leaves; it holds no reference */
 						goto compared;
 					}
@@ -377,6 +393,10 @@ static int interpret_loop(Instruction *code)
 							sourceline = pc->line;
 						int c = both_numbers(v, w) ? (v == w ? 0 : cmp_doubles(v->num, w->num)) : cmp_nodes(v, w);
 						cmp_truth = compare_truth(pc->opcode, c);
+						if (Instruction *t = decided_jump(pc, cmp_truth)) {
+							pc = pc->next;
+							JUMP(t);
+						}
 						PUSH(v);	/* the slot the comparison leaves; it holds no reference */
 						goto compared;
 					}
