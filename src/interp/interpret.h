@@ -1676,6 +1676,15 @@ static int interpret_loop(Instruction *code)
 				resume = unwind_stack(depth);
 			if (resume == nullptr)
 				cant_happen();
+			if constexpr (!hooked) {
+				if (resume->opcode == Op_pop) {	/* a call made as a statement: its value goes unused */
+					if (resume->line > 0)
+						sourceline = resume->line;
+					DEREF(v);
+					pc = resume;
+					JUMP(resume->next);
+				}
+			}
 			PUSH(v);
 			JUMP(resume);
 		}
