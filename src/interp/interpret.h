@@ -1593,6 +1593,7 @@ static int interpret_loop(Instruction *code)
 						j++;
 					if (j == argc) {
 						frame_pool[pcount] = fr->next_frame;
+						frames_kept[pcount]--;
 						Node **sp = fr->stack;
 						for (j = 0; j < pcount; j++) {
 							Node *r = sp[j];

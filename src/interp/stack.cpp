@@ -128,12 +128,14 @@ Instruction *unwind_stack(long n)
    parameters, with its parameter records: a call allocates nothing. A kept
    frame's stack has at least that many slots. */
 Node *frame_pool[FRAME_POOLS];
+long frames_kept[FRAME_POOLS];
 
 static Node *new_frame(long pcount)
 {
 	if (pcount < FRAME_POOLS && frame_pool[pcount] != nullptr) {
 		Node *fr = frame_pool[pcount];
 		frame_pool[pcount] = fr->next_frame;
+		frames_kept[pcount]--;
 		return fr;
 	}
 	Node *fr = getnode();
