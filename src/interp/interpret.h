@@ -204,20 +204,6 @@ static inline Node **store_target(Node *m)
 	return r_get_lhs(m, false);
 }
 
-/* The value an Op_push of a scalar variable or an Op_push_i would leave,
-   when nothing but reading it is needed; else nullptr. */
-static inline Node *simple_operand(Instruction *q)
-{
-	if (q->opcode == Op_push_i)
-		return (memory(q)->flags & INTLSTR) == 0 ? memory(q) : nullptr;
-	if (q->opcode != Op_push)
-		return nullptr;
-	Node *m = memory(q);
-	if (m->type == Node_param_list)
-		m = frame_ptr->stack[m->param_index];
-	return m->type == Node_var ? m->value : nullptr;
-}
-
 /* The subarray a[s], made when it does not exist yet. */
 static Node *walk_subarray(Node *a, Node *s)
 {
@@ -238,6 +224,20 @@ static Node *walk_subarray(Node *a, Node *s)
 		      (int) s->stlength, s->stptr);
 	}
 	return b;
+}
+
+/* The value an Op_push of a scalar variable or an Op_push_i would leave,
+   when nothing but reading it is needed; else nullptr. */
+static inline Node *simple_operand(Instruction *q)
+{
+	if (q->opcode == Op_push_i)
+		return (memory(q)->flags & INTLSTR) == 0 ? memory(q) : nullptr;
+	if (q->opcode != Op_push)
+		return nullptr;
+	Node *m = memory(q);
+	if (m->type == Node_param_list)
+		m = frame_ptr->stack[m->param_index];
+	return m->type == Node_var ? m->value : nullptr;
 }
 
 /*
