@@ -1685,6 +1685,16 @@ static int interpret_loop(Instruction *code)
 					pc = resume;
 					JUMP(resume->next);
 				}
+				if (resume->opcode == Op_store_var && initval(resume) == nullptr) {
+					/* x = f(): the value goes straight to x */
+					if (resume->line > 0)
+						sourceline = resume->line;
+					Node **lhs = store_target(memory(resume));
+					unref(*lhs);
+					*lhs = v;
+					pc = resume;
+					JUMP(resume->next);
+				}
 			}
 			PUSH(v);
 			JUMP(resume);

@@ -588,6 +588,18 @@ $ vesk 'function f(n,  loc) { loc[n] = n; return loc[n] + length(loc) } BEGIN { 
 -10660
 2 2 3
 642642 429
+=== a call's value stored, dropped or given on
+$ vesk 'function f(n) { return n * 2 } function g(p,  l) { l = f(p); p = f(l); f(p); return p l } BEGIN { y = f(3); z = g(y); print y, z; NF = f(1); print NF; $0 = "a b c"; $2 = f(5); print; SYMTAB["w"] = f(4); print w; f(1) }'
+--- stdout
+6 2412
+2
+a 10 c
+8
+=== a call's value stored into an array parameter
+$ vesk 'function f() { return 1 } function g(arr) { arr = f() } BEGIN { x[1]; g(x) }'
+--- stderr
+vesk: cmd. line:1: fatal: attempt to use array `x' in a scalar context
+--- status 2
 === a function's errors name its own file and line
 $ vesk -f a.awk -f b.awk
 --- file a.awk
