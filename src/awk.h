@@ -160,6 +160,7 @@ struct Node {
 		Node *overflow;		/* Node_var_array */
 		Node *params;		/* Node_func */
 		Node *target_array;	/* Node_arrayfor */
+		Node *next_frame;	/* a Node_frame kept for reuse */
 		void *word6;
 	};
 	union {			/* word 7 */

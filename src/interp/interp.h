@@ -32,7 +32,6 @@ constexpr int MAX_NESTED_RUNS = 1000;
 extern int nested_runs;
 
 Instruction *setup_frame(Instruction *pc);
-Instruction *restore_frame(Node *caller);
 void free_arrayfor(Node *iter);
 void push_frame(Node *f);
 double calc_exp_posint(double x, long n);
@@ -151,6 +150,50 @@ void PUSH_CODE(Instruction *code);
 Instruction *POP_CODE();
 Instruction *unwind_stack(long n);
 void pop_frame();
+
+/* Frames of returned calls, kept by parameter count (linked by next_frame),
+   as many on each list as a deep recursion is likely to want again */
+constexpr long FRAME_POOLS = 16;
+constexpr long FRAME_KEEP = 1000;
+extern Node *frame_pool[FRAME_POOLS];
+extern long frames_kept[FRAME_POOLS];
+void free_frame(Node *fr, long pcount);
+
+/* Back to the caller's frame when a call ends: the parameters let go of
+   their values and the callee's frame is kept for the next call. */
+inline Instruction *restore_frame(Node *caller)
+{
+	Node *fr = frame_ptr;
+	long n = fr->callee->param_cnt;
+	Node **sp = fr->stack;
+	for (long j = 0; j < n; j++) {
+		Node *r = sp[j];
+		if (r->type == Node_var) {
+			Node *v = r->value;
+			if (v == nullptr || --v->refcount > 0)
+				continue;
+			if ((v->flags & ~(NUMINT | NUMBER)) == (MALLOC | NUMCUR))
+				freenode(v);	/* a number: nothing else to let go */
+			else
+				r_unref(v);
+		} else if (r->type == Node_var_array)
+			assoc_clear(r);
+	}
+	Instruction *ri = fr->call_instr->next;
+	if (n < FRAME_POOLS && frames_kept[n] < FRAME_KEEP) {
+		fr->next_frame = frame_pool[n];
+		frame_pool[n] = fr;
+		frames_kept[n]++;
+	} else {
+		free_frame(fr, n);
+	}
+	if (do_profile() || do_debug())
+		pop_frame();
+	frame_ptr = caller;
+	source = caller->saved_source;
+	caller->saved_source = nullptr;
+	return ri;
+}
 void dump_fcall_stack(FILE *fp);
 int register_exec_hook(int (*preh)(Instruction **), void (*posth)(Instruction *));
 Node **r_get_lhs(Node *n, bool reference);

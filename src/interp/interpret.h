@@ -121,6 +121,54 @@ static inline bool compare_truth(int op, int c)
 	}
 }
 
+/* force_string, kept inline in the loop */
+[[gnu::always_inline]] static inline Node *text_of(Node *n)
+{
+	if ((n->flags & STRCUR) != 0 && (n->stfmt == -1 || n->stfmt == CONVFMTidx))
+		return n;
+	return format_val(CONVFMT, CONVFMTidx, n);
+}
+
+/* Where a comparison's truth sends the run when a conditional jump takes
+   it at once; nullptr when the truth is a value. */
+static inline Instruction *decided_jump(Instruction *cmp, bool truth)
+{
+	Instruction *j = cmp->next;
+	if ((uint32_t) (j->opcode - Op_jmp_true) > 1)
+		return nullptr;
+	if (j->line > 0)
+		sourceline = j->line;
+	return truth == (j->opcode == Op_jmp_true) ? target_jmp(j) : j->next;
+}
+
+/* The same bytes: one-character strings are told apart without a call. */
+[[gnu::always_inline]] static inline bool same_text(const Node *a, const Node *b)
+{
+	size_t n = a->stlength;
+	if (n != b->stlength)
+		return false;
+	if (n == 0)
+		return true;
+	if (a->stptr[0] != b->stptr[0])
+		return false;
+	return n == 1 || std::memcmp(a->stptr + 1, b->stptr + 1, n - 1) == 0;
+}
+
+/* A value compared by op with the constant m. */
+[[gnu::always_inline]] static inline int cmp_with_constant(Node *t1, Node *m, int op)
+{
+	if ((m->flags & (NUMBER | STRCUR)) == STRCUR) {
+		/* equal or not to a string constant: the bytes decide */
+		if (op <= Op_notequal && !IGNORECASE && !do_posix())
+			return same_text(text_of(t1), text_of(m)) ? 0 : 1;
+	} else if (t1 == m) {
+		return 0;
+	} else if (both_numbers(t1, m)) {
+		return cmp_doubles(t1->num, m->num);
+	}
+	return cmp_nodes(t1, m);
+}
+
 /* Built-ins that read their string arguments and keep nothing of them
    (a wide copy they leave on a field stays that node's own). */
 static inline bool reads_only(BuiltinFn f)
@@ -176,6 +224,20 @@ static Node *walk_subarray(Node *a, Node *s)
 		      (int) s->stlength, s->stptr);
 	}
 	return b;
+}
+
+/* The value an Op_push of a scalar variable or an Op_push_i would leave,
+   when nothing but reading it is needed; else nullptr. */
+static inline Node *simple_operand(Instruction *q)
+{
+	if (q->opcode == Op_push_i)
+		return (memory(q)->flags & INTLSTR) == 0 ? memory(q) : nullptr;
+	if (q->opcode != Op_push)
+		return nullptr;
+	Node *m = memory(q);
+	if (m->type == Node_param_list)
+		m = frame_ptr->stack[m->param_index];
+	return m->type == Node_var ? m->value : nullptr;
 }
 
 /*
@@ -274,22 +336,7 @@ static int interpret_loop(Instruction *code)
 					Instruction *nx = pc->next;
 					if (nx->opcode >= Op_equal && nx->opcode <= Op_geq && (m->flags & MALLOC) != 0) {
 						Node *t1 = TOP_SCALAR();
-						int c;
-						if (t1 == m)
-							c = 0;
-						else if (both_numbers(t1, m))
-							c = cmp_doubles(t1->num, m->num);
-						else if ((m->flags & (NUMBER | STRCUR)) == STRCUR && nx->opcode <= Op_notequal &&
-							 !IGNORECASE && !do_posix()) {
-							/* equal or not to a string constant: the bytes decide */
-							Node *a = force_string(t1);
-							Node *b = force_string(m);
-							c = a->stlength == b->stlength &&
-									    std::memcmp(a->stptr, b->stptr, a->stlength) == 0
-								    ? 0
-								    : 1;
-						} else
-							c = cmp_nodes(t1, m);
+						int c = cmp_with_constant(t1, m, nx->opcode);
 						DEREF(t1);
 						cmp_truth = compare_truth(nx->opcode, c);
 						pc = nx;
@@ -323,6 +370,36 @@ static int interpret_loop(Instruction *code)
 					Instruction *nx = pc->next;
 					Node *v = m->value;
 					int op = nx->opcode;
+					if (op == Op_push_i && (memory(nx)->flags & (MALLOC | INTLSTR)) == MALLOC &&
+					    nx->next->opcode >= Op_equal && nx->next->opcode <= Op_geq) {
+						/* compared with a constant: read where it is, no push */
+						pc = nx->next;
+						if (pc->line > 0)
+							sourceline = pc->line;
+						cmp_truth = compare_truth(pc->opcode, cmp_with_constant(v, memory(nx), pc->opcode));
+						if (Instruction *t = decided_jump(pc, cmp_truth)) {
+							pc = pc->next;
+							JUMP(t);
+						}
+						PUSH(v);	/* the slot the comparison leaves; it holds no reference */
+						goto compared;
+					}
+					Node *w;
+					if (op == Op_push && nx->next->opcode >= Op_equal && nx->next->opcode <= Op_geq &&
+					    !do_lint() && (w = simple_operand(nx)) != nullptr) {
+						/* two variables compared, as in i <= n: neither is pushed */
+						pc = nx->next;
+						if (pc->line > 0)
+							sourceline = pc->line;
+						int c = both_numbers(v, w) ? (v == w ? 0 : cmp_doubles(v->num, w->num)) : cmp_nodes(v, w);
+						cmp_truth = compare_truth(pc->opcode, c);
+						if (Instruction *t = decided_jump(pc, cmp_truth)) {
+							pc = pc->next;
+							JUMP(t);
+						}
+						PUSH(v);	/* the slot the comparison leaves; it holds no reference */
+						goto compared;
+					}
 					constexpr uint32_t arith = (1u << Op_plus) | (1u << Op_minus) | (1u << Op_times) |
 								   (1u << Op_quotient);
 					if ((uint32_t) op < 32 && ((1u << op) & arith) != 0 && (v->flags & NUMCUR) != 0 &&
@@ -436,9 +513,51 @@ static int interpret_loop(Instruction *code)
 		}
 
 		L_Op_push_array:
-		case Op_push_array:
-			PUSH(memory(pc));
+		case Op_push_array: {
+			Node *a = memory(pc);
+			if constexpr (!hooked) {
+				/* a[x] of a plain array, x a variable or a constant: looked up
+				   with x where it is */
+				Instruction *q = pc->next;
+				Node *s;
+				if (a->type == Node_var_array && (s = simple_operand(q)) != nullptr &&
+				    a != symbol_table && a != func_table && !do_lint()) {
+					Instruction *op = q->next;
+					if (op->opcode == Op_subscript && sub_count(op) == 1) {
+						if (op->line > 0)
+							sourceline = op->line;
+						Node *v = *assoc_lookup(a, s);
+						PUSH(v->type == Node_val ? dupnode(v) : v);
+						pc = op;
+						JUMP(op->next);
+					}
+					Instruction *as = op->next;
+					if (op->opcode == Op_subscript_lhs && sub_count(op) == 1 && as->opcode == Op_assign &&
+					    as->next->opcode == Op_subscript_assign && as->next->next->opcode == Op_pop &&
+					    a->array_func->op_store == nullptr) {
+						/* a[x] = value as a statement: the value moves into the element */
+						if (op->line > 0)
+							sourceline = op->line;
+						pend_hook = nullptr;
+						if (pend_sub != nullptr) {	/* a store that never completed */
+							DEREF(pend_sub);
+							pend_sub = nullptr;
+							pend_array = nullptr;
+						}
+						Node **lhs = assoc_lookup(a, s);
+						if ((*lhs)->type == Node_var_array)
+							fatal_array_elem_scalar(a, s);
+						Node *x = POP_SCALAR();
+						unref(*lhs);
+						*lhs = x;
+						pc = as->next->next;
+						JUMP(pc->next);
+					}
+				}
+			}
+			PUSH(a);
 			break;
+		}
 
 		L_Op_push_re:
 		case Op_push_re: {
@@ -909,7 +1028,7 @@ static int interpret_loop(Instruction *code)
 		L_Op_subscript:
 		case Op_subscript: {
 			Node *s = pop_subscript(sub_count(pc));
-			Node *a = pop_sub_chain();
+			Node *a = TOP()->type == Node_var_array ? POP() : pop_sub_chain();
 			if (do_lint() && in_array(a, s) == nullptr)
 				lint_missing_element(a, s, true);
 			Node *v;
@@ -953,7 +1072,7 @@ static int interpret_loop(Instruction *code)
 		case Op_subscript_lhs: {
 			pend_hook = nullptr;
 			Node *s = pop_subscript(sub_count(pc));
-			Node *a = pop_sub_chain();
+			Node *a = TOP()->type == Node_var_array ? POP() : pop_sub_chain();
 			if (do_lint() && in_array(a, s) == nullptr)
 				lint_missing_element(a, s, do_reference(pc) != 0);
 			Node **lhs = assoc_lookup(a, s);
@@ -1214,6 +1333,12 @@ static int interpret_loop(Instruction *code)
 		case Op_K_break:
 		L_Op_K_continue:
 		case Op_K_continue:
+			if constexpr (!hooked) {
+				/* the end of a branch of ?: or if: the join point does nothing */
+				Instruction *t = target_jmp(pc);
+				if (t->opcode == Op_no_op && t->line == 0)
+					JUMP(t->next);
+			}
 			JUMP(target_jmp(pc));
 
 		L_Op_jmp_true:
@@ -1454,6 +1579,50 @@ static int interpret_loop(Instruction *code)
 		L_Op_func_call:
 		case Op_func_call: {
 			Node *f = func_body(pc);
+			if constexpr (!hooked) {
+				/* the usual call: values for some or all of the parameters, and a
+				   kept frame to bind them in */
+				long pcount, argc;
+				Node *fr;
+				if (f != nullptr && f->type == Node_func && (pcount = f->param_cnt) < FRAME_POOLS &&
+				    (fr = frame_pool[pcount]) != nullptr && (argc = arg_count(pc + 1)) <= pcount &&
+				    !do_profile() && !do_debug()) {
+					Node **args = stack_ptr - argc + 1;
+					long j = 0;
+					while (j < argc && args[j]->type == Node_val)
+						j++;
+					if (j == argc) {
+						frame_pool[pcount] = fr->next_frame;
+						frames_kept[pcount]--;
+						Node **sp = fr->stack;
+						for (j = 0; j < pcount; j++) {
+							Node *r = sp[j];
+							std::memset(r, 0, sizeof(Node));
+							if (j < argc) {
+								r->type = Node_var;
+								r->value = args[j];	/* the stack's reference moves here */
+							} else {
+								r->type = Node_var_new;
+							}
+							r->vname = f->params[j].vname;
+						}
+						stack_ptr -= argc;
+						frame_ptr->saved_source = source;
+						PUSH(frame_ptr);
+						fr->caller_depth = stack_ptr - stack_bottom;
+						fr->callee = f;
+						fr->saved_source = nullptr;
+						fr->call_instr = pc;
+						frame_ptr = fr;
+						/* what Op_func would do, done here */
+						Instruction *fc = f->code;
+						source = source_file(fc);
+						if (fc->line > 0)
+							sourceline = fc->line;
+						JUMP(fc->next);
+					}
+				}
+			}
 			if (f == nullptr) {
 				f = lookup(func_name(pc));
 				if (f == nullptr || (f->type != Node_func && f->type != Node_ext_func &&
@@ -1508,6 +1677,25 @@ static int interpret_loop(Instruction *code)
 				resume = unwind_stack(depth);
 			if (resume == nullptr)
 				cant_happen();
+			if constexpr (!hooked) {
+				if (resume->opcode == Op_pop) {	/* a call made as a statement: its value goes unused */
+					if (resume->line > 0)
+						sourceline = resume->line;
+					DEREF(v);
+					pc = resume;
+					JUMP(resume->next);
+				}
+				if (resume->opcode == Op_store_var && initval(resume) == nullptr) {
+					/* x = f(): the value goes straight to x */
+					if (resume->line > 0)
+						sourceline = resume->line;
+					Node **lhs = store_target(memory(resume));
+					unref(*lhs);
+					*lhs = v;
+					pc = resume;
+					JUMP(resume->next);
+				}
+			}
 			PUSH(v);
 			JUMP(resume);
 		}

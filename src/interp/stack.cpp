@@ -124,30 +124,37 @@ Instruction *unwind_stack(long n)
 /* ------------------------------------------------------------------ */
 /* Frames                                                              */
 
-/* Parameter arrays are kept for reuse, one list per parameter count: a
-   call costs no malloc/free. An array on list n has at least n slots; the
-   first slot links the list. */
-constexpr long PARAM_POOLS = 16;
-static Node **param_pool[PARAM_POOLS];
+/* A returned call's frame is kept for the next call with as many
+   parameters, with its parameter records: a call allocates nothing. A kept
+   frame's stack has at least that many slots. */
+Node *frame_pool[FRAME_POOLS];
+long frames_kept[FRAME_POOLS];
 
-static Node **get_param_slots(long n)
+static Node *new_frame(long pcount)
 {
-	if (n < PARAM_POOLS && param_pool[n] != nullptr) {
-		Node **sp = param_pool[n];
-		param_pool[n] = reinterpret_cast<Node **>(sp[0]);
-		return sp;
+	if (pcount < FRAME_POOLS && frame_pool[pcount] != nullptr) {
+		Node *fr = frame_pool[pcount];
+		frame_pool[pcount] = fr->next_frame;
+		frames_kept[pcount]--;
+		return fr;
 	}
-	return static_cast<Node **>(emalloc((size_t) n * sizeof(Node *), "setup_frame", "sp"));
+	Node *fr = getnode();
+	std::memset(fr, 0, sizeof(Node));
+	fr->type = Node_frame;
+	if (pcount > 0) {
+		fr->stack = static_cast<Node **>(emalloc((size_t) pcount * sizeof(Node *), "setup_frame", "sp"));
+		for (long j = 0; j < pcount; j++)
+			fr->stack[j] = getnode();
+	}
+	return fr;
 }
 
-static void put_param_slots(Node **sp, long n)
+void free_frame(Node *fr, long pcount)
 {
-	if (n > 0 && n < PARAM_POOLS) {
-		sp[0] = reinterpret_cast<Node *>(param_pool[n]);
-		param_pool[n] = sp;
-	} else {
-		std::free(sp);
-	}
+	for (long j = 0; j < pcount; j++)
+		freenode(fr->stack[j]);
+	std::free(fr->stack);
+	freenode(fr);
 }
 
 Instruction *setup_frame(Instruction *pc)
@@ -155,10 +162,6 @@ Instruction *setup_frame(Instruction *pc)
 	Node *f = func_body(pc);
 	long pcount = f->param_cnt;
 	long argc = arg_count(pc + 1);
-	Node **sp = nullptr;
-
-	if (pcount > 0)
-		sp = get_param_slots(pcount);
 
 	if (argc > pcount) {
 		warning(_("function `%s' called with more arguments than declared"), f->vname);
@@ -169,10 +172,11 @@ Instruction *setup_frame(Instruction *pc)
 		} while (--argc > pcount);
 	}
 
+	Node *fr = new_frame(pcount);
+	Node **sp = fr->stack;
 	for (long j = 0; j < pcount; j++) {
-		Node *r = getnode();
+		Node *r = sp[j];
 		std::memset(r, 0, sizeof(Node));
-		sp[j] = r;
 		if (j < argc) {
 			Node *m = PEEK(argc - 1 - j);
 			if (m->type == Node_param_list)
@@ -217,10 +221,6 @@ Instruction *setup_frame(Instruction *pc)
 		push_frame(frame_ptr);
 	PUSH(frame_ptr);
 
-	Node *fr = getnode();
-	std::memset(fr, 0, sizeof(Node));
-	fr->type = Node_frame;
-	fr->stack = sp;
 	fr->caller_depth = stack_ptr - stack_bottom;
 	fr->callee = f;
 	fr->saved_source = nullptr;
@@ -228,40 +228,6 @@ Instruction *setup_frame(Instruction *pc)
 	frame_ptr = fr;
 
 	return f->code;
-}
-
-Instruction *restore_frame(Node *caller)
-{
-	Node *fr = frame_ptr;
-	Node *f = fr->callee;
-	long n = f->param_cnt;
-
-	for (long j = 0; j < n; j++) {
-		Node *r = fr->stack[j];
-		switch (r->type) {
-		case Node_var:
-			unref(r->value);
-			break;
-		case Node_var_array:
-			assoc_clear(r);
-			break;
-		default:
-			break;
-		}
-		freenode(r);
-	}
-	if (fr->stack != nullptr)
-		put_param_slots(fr->stack, n);
-	Instruction *ri = fr->call_instr->next;
-	freenode(fr);
-
-	if (do_profile() || do_debug())
-		pop_frame();
-
-	frame_ptr = caller;
-	source = caller->saved_source;
-	caller->saved_source = nullptr;
-	return ri;
 }
 
 void push_frame(Node *f)

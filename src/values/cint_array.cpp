@@ -51,8 +51,18 @@ static Node **cint_array_init(Node *symbol, Node *)
 	return &success_node;
 }
 
+static long text_key(Node *symbol, Node *subs)
+{
+	if (is_integer(symbol, subs)) {
+		double d = std::trunc(subs->num);
+		if (d >= 0)
+			return static_cast<long>(d);
+	}
+	return -1;
+}
+
 /* the tree key of a subscript, or -1 when it is none */
-static long tree_key(Node *symbol, Node *subs)
+[[gnu::always_inline]] static inline long tree_key(Node *symbol, Node *subs)
 {
 	if ((subs->flags & NUMINT) != 0) {
 		long v = static_cast<long>(subs->num);	/* a whole number in int range */
@@ -68,12 +78,7 @@ static long tree_key(Node *symbol, Node *subs)
 		if (!(d >= INT32_MIN && d <= INT32_MAX))
 			return -1;
 	}
-	if (is_integer(symbol, subs)) {
-		double d = std::trunc(subs->num);
-		if (d >= 0)
-			return static_cast<long>(d);
-	}
-	return -1;
+	return text_key(symbol, subs);
 }
 
 static Node **is_uinteger(Node *symbol, Node *subs)
@@ -126,6 +131,58 @@ static Node **tree_find(Node *tree, long k, unsigned long i)
 	if (tn == nullptr)
 		return nullptr;
 	return tn->type == Node_array_tree ? tree_exists(tn, k) : leaf_exists(tn, k);
+}
+
+/* The leaf that held the last key found in a few arrays: a key in the
+   same leaf is reached with no walk down the tree. Removals and clears
+   free leaves: they make every hint stale. */
+struct LeafHint {
+	const Node *symbol;
+	Node *leaf;
+	unsigned long epoch;
+};
+constexpr int HINTS = 8;
+static LeafHint leaf_hints[HINTS];
+static unsigned long hint_epoch = 1;
+
+static inline LeafHint &hint_of(const Node *symbol)
+{
+	return leaf_hints[(reinterpret_cast<uintptr_t>(symbol) / sizeof(Node)) % HINTS];
+}
+
+/* the element k of an existing leaf, by the hint of symbol */
+static inline Node **hinted(const Node *symbol, long k)
+{
+	const LeafHint &h = hint_of(symbol);
+	if (h.symbol != symbol || h.epoch != hint_epoch)
+		return nullptr;
+	unsigned long i = static_cast<unsigned long>(k - h.leaf->base);
+	if (i >= h.leaf->array_size || h.leaf->nodes[i] == nullptr)
+		return nullptr;
+	return h.leaf->nodes + i;
+}
+
+/* the element k below a root, remembered by its leaf */
+static Node **find_hinted(Node *symbol, long k, int h1)
+{
+	if (symbol->nodes == nullptr)
+		return nullptr;
+	Node *tn = symbol->nodes[h1];
+	while (tn != nullptr && tn->type == Node_array_tree) {
+		if (tn->nodes == nullptr || tn->array_size == 0)
+			return nullptr;
+		tn = tn->nodes[tree_slot(tn, k)];
+	}
+	if (tn == nullptr)
+		return nullptr;
+	Node **lhs = leaf_exists(tn, k);
+	if (lhs != nullptr) {
+		LeafHint &h = hint_of(symbol);
+		h.symbol = symbol;
+		h.leaf = tn;
+		h.epoch = hint_epoch;
+	}
+	return lhs;
 }
 
 static Node **cint_find(Node *symbol, long k, int h1)
@@ -188,13 +245,26 @@ static Node **tree_lookup(Node *symbol, Node *tree, long k, int m, long base)
 	return leaf_lookup(symbol, tn, k, size, base);
 }
 
+static Node **cint_walk(Node *symbol, Node *subs, long k);
+
 static Node **cint_lookup(Node *symbol, Node *subs)
 {
 	long k = tree_key(symbol, subs);
+	if (k >= 0) {
+		Node **lhs = hinted(symbol, k);
+		if (lhs != nullptr)
+			return lhs;
+	}
+	return cint_walk(symbol, subs, k);
+}
+
+/* a lookup the hint did not answer: down the tree, else the overflow, else a new element */
+[[gnu::noinline]] static Node **cint_walk(Node *symbol, Node *subs, long k)
+{
 	int h1 = -1;
 	if (k >= 0) {
 		h1 = cint_hash(k);
-		Node **lhs = cint_find(symbol, k, h1);
+		Node **lhs = find_hinted(symbol, k, h1);
 		if (lhs != nullptr)
 			return lhs;
 	}
@@ -292,6 +362,7 @@ static bool tree_remove(Node *symbol, Node *tree, long k)
 
 static Node **cint_remove(Node *symbol, Node *subs)
 {
+	hint_epoch++;
 	if (symbol->table_size == 0)
 		return nullptr;
 	Node *xn = symbol->overflow;
@@ -361,6 +432,7 @@ static void tree_clear(Node *tree)
 
 static Node **cint_clear(Node *symbol, Node *)
 {
+	hint_epoch++;
 	clear_overflow(symbol);
 	if (symbol->nodes != nullptr) {
 		for (int i = NHAT; i < NUM_ROOTS; i++) {

@@ -536,6 +536,87 @@ a 1 c
 $ vesk 'function f(a, b, c) { c = a; c += b; a = a "x"; return c a } function g(n, arr) { arr[1] = n; return length(arr) } function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2) } BEGIN { print f(1, 2), f("p", 3), g(5), fib(15) }'
 --- stdout
 31x 3px 1 610
+=== a call's parameters start afresh, whatever the last call left in them
+$ vesk 'function f(x,  arr, n, k) { arr[x]; for (k in arr) n++; return n } function g(a, b,  r) { r = (b == "") (b == 0) length(b); b = a; return r } function h(p, loc) { if (p) { loc[1] = 1; return length(loc) } loc = "s"; return loc } function big(a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q) { return a + q } function fill(arr, k) { arr[k] = k } BEGIN { print f(1), f(2), f(3); print g(1), g(2); print h(1), h(0), h(1), h(0); print big(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17), big(2), big(3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,4); fill(A, 1); fill(A, 2); print length(A), fill(y, 3), y[3] }'
+--- stdout
+1 1 1
+110 110
+1 s 1 s
+18 2 7
+2  3
+=== variables and parameters compared with constants
+$ vesk -v s=10.0 'function eq(p) { return (p == "+") (p == "ab") (p == "") (p == 10) (p < "b") } { x = $1; y = $2; z = $3; print (x == "10") (x == "10.0") (x == 10.0) (y == "+") (y == "-") (z == "ab") (z == "ac") (z < "b") (u == "") (u == 0) (s == "10") (s == "10.0") (s == 10) } END { n = 10; m = 0.1 + 0.2; print (n == "10") (m == "0.3") (m != "0.3"); CONVFMT = "%.2f"; pi = 3.14159; print (pi == "3.14") (pi == 3.14159); print eq("+") eq("ab") eq("") eq(10) eq("10"); IGNORECASE = 1; w = "ABC"; print (w == "abc") (w != "abc"); IGNORECASE = 0; print (w == "abc") }'
+--- stdin
+10 +  ab
+--- stdout
+1011010111011
+110
+11
+1000101001001010001100011
+10
+0
+=== a variable with a constant added, subtracted or multiplied
+$ vesk 'function f(n) { return n - 1 } { v = $1; print f(v), v - 1, v * 2, v + 0.5; $1 = "7"; print f($1), f($0); x = "3x"; print x + 1, x - 1, x * 2; y = 2; z = y * 3; w = y + 0; y++; print z, w, y; print u - 1, u + 1, u * 5 }'
+--- stdin
+ 5 
+--- stdout
+4 4 10 5.5
+6 6
+4 2 6
+6 2 3
+-1 1 0
+=== elements read and assigned with a variable or constant subscript
+$ vesk -v k=01 'BEGIN { v = a[q]; print length(a), (q in a), ("" in a); v = 5; a[1] = v; v++; print a[1], v; b[k]; for (i in b) print i; x = 0.1; CONVFMT = "%.2g"; c[x] = 1; for (i in c) print i; d[1] = 1; i = 1; d[i] = d[i] + 1; d[2] = d[i]; d[i] = "s"; print d[1], d[2]; SYMTAB["zz"] = 4; print zz; n = 1; t[n] = 1; t[2] = 2; PROCINFO["sorted_in"] = "@ind_num_desc"; for (i in t) print i; e[1][2] = 3; e[1] = 4 }'
+--- stdout
+1 1 1
+5 6
+01
+0.1
+s 2
+4
+2
+1
+--- stderr
+vesk: cmd. line:1: fatal: attempt to use array `e["1"]' in a scalar context
+--- status 2
+=== integer elements found again after deletes, clears and local arrays
+$ vesk 'function f(n,  loc) { loc[n] = n; return loc[n] + length(loc) } BEGIN { a[1] = 1; a[2] = 2; x = a[1]; delete a[1]; print (1 in a), length(a), a[2]; y = a[2]; delete a; print length(a), a[2] == "", length(a); c[3] = 3; z = c[3]; delete c[3]; c[4] = 4; print c[4], c[3] == "", length(c); for (i = 0; i < 40; i++) { p[i] = i; q[i] = -i } for (i = 0; i < 40; i++) s += p[i] * q[39 - i] + q[i]; print s; print f(1), f(1), f(2); for (i = 0; i < 3000; i += 7) r[i] = i; for (i = 2999; i >= 0; i--) if (i in r) t += r[i]; print t, length(r) }'
+--- stdout
+0 1 2
+0 1 1
+4 1 2
+-10660
+2 2 3
+642642 429
+=== a call's value stored, dropped or given on
+$ vesk 'function f(n) { return n * 2 } function g(p,  l) { l = f(p); p = f(l); f(p); return p l } BEGIN { y = f(3); z = g(y); print y, z; NF = f(1); print NF; $0 = "a b c"; $2 = f(5); print; SYMTAB["w"] = f(4); print w; f(1) }'
+--- stdout
+6 2412
+2
+a 10 c
+8
+=== a call's value stored into an array parameter
+$ vesk 'function f() { return 1 } function g(arr) { arr = f() } BEGIN { x[1]; g(x) }'
+--- stderr
+vesk: cmd. line:1: fatal: attempt to use array `x' in a scalar context
+--- status 2
+=== a function's errors name its own file and line
+$ vesk -f a.awk -f b.awk
+--- file a.awk
+BEGIN { x = 1
+  y = x ? 2 : 3
+  print y
+  print g(0) }
+--- file b.awk
+
+
+function g(d) {
+  return 1 / d }
+--- stdout
+2
+--- stderr
+vesk: b.awk:4: fatal: division by zero attempted
+--- status 2
 === NF read in a loop that changes it
 $ vesk '{ for (i = 1; i <= NF; i++) if (i == 2) NF = 2; print i, $0 }'
 --- stdin
