@@ -423,6 +423,34 @@ void set_element(long num, char *s, size_t len, Node *n)
 		(void) n->array_func->op_store(n, sub);
 }
 
+/* split's setter for an array that already holds keys 1..reused_count
+ * and nothing else: those slots get the new pieces in place */
+static long reused_count;
+
+static void set_reused_element(long num, char *s, size_t len, Node *n)
+{
+	if (num > reused_count) {
+		Node *it = make_string(s, len);
+		it->flags |= MAYBE_NUM;
+		if (!cint_dense_append(n, num, it)) {
+			unref(it);
+			set_element(num, s, len, n);
+		}
+		return;
+	}
+	Node **lhs = cint_dense_slot(n, num);
+	Node *v = *lhs;
+	if (v->refcount == 1 && (v->flags & MALLOC) != 0) {
+		refill_str_node(v, s, len);
+		v->flags |= MAYBE_NUM;
+		return;
+	}
+	Node *it = make_string(s, len);
+	it->flags |= MAYBE_NUM;
+	unref(v);
+	*lhs = it;
+}
+
 static inline void record_sep(Node *sep_arr, long num, char *s, size_t len)
 {
 	if (sep_arr != nullptr)
@@ -1105,10 +1133,15 @@ Node *do_split(int nargs)
 				 _("split: cannot use a subarray of fourth arg for second arg"));
 		assoc_clear(sep_arr);
 	}
-	assoc_clear(arr);
+	/* what an earlier split left is refilled in place rather than cleared */
+	long reuse = sep_arr == nullptr ? cint_dense_length(arr) : 0;
+	if (reuse == 0)
+		assoc_clear(arr);
 
 	Node *src = TOP_STRING();
 	if (src->stlength == 0) {
+		if (reuse != 0)
+			assoc_clear(arr);
 		(void) POP();
 		DEREF(src);
 		return make_number(0);
@@ -1142,7 +1175,16 @@ Node *do_split(int nargs)
 	}
 
 	char *s = src->stptr;
-	long n = (*parseit)(LONG_MAX, &s, src->stlength, fs, rp, set_element, arr, sep_arr, false);
+	long n;
+	if (reuse != 0) {
+		reused_count = reuse;
+		n = (*parseit)(LONG_MAX, &s, src->stlength, fs, rp, set_reused_element, arr, nullptr, false);
+		if (n == 0)
+			assoc_clear(arr);
+		else if (n < reuse)
+			cint_dense_truncate(arr, n);
+	} else
+		n = (*parseit)(LONG_MAX, &s, src->stlength, fs, rp, set_element, arr, sep_arr, false);
 
 	(void) POP();
 	DEREF(src);
