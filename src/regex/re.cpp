@@ -7,6 +7,10 @@
 #include "frontend/frontend.h"
 #include "regex/regex_internal.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace vesk {
 
 static RegexSyntax syn;
@@ -442,7 +446,9 @@ static void find_char_set(CompiledRegex *rp, int form)
 	rp->char_run = (int16_t) form;
 }
 
-/* the first place of the literal in s, by Horspool's shifts; -1 for none */
+/* the first place of the literal in s, -1 for none: sixteen windows at a
+ * time (those whose first and last bytes fit are checked in order), the
+ * rest by Horspool's shifts */
 static long literal_search(const CompiledRegex *rp, const char *s, size_t len)
 {
 	const char *lit = rp->literal;
@@ -454,7 +460,23 @@ static long literal_search(const CompiledRegex *rp, const char *s, size_t len)
 		return p != nullptr ? (long) (p - s) : -1;
 	}
 	const unsigned char last = (unsigned char) lit[m - 1];
-	for (size_t i = 0; i + m <= len;) {
+	size_t i = 0;
+#ifdef __SSE2__
+	const __m128i first_b = _mm_set1_epi8(lit[0]), last_b = _mm_set1_epi8((char) last);
+	for (; i + m - 1 + 16 <= len; i += 16) {
+		__m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+		__m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + m - 1));
+		unsigned mask = (unsigned) _mm_movemask_epi8(
+			_mm_and_si128(_mm_cmpeq_epi8(a, first_b), _mm_cmpeq_epi8(b, last_b)));
+		while (mask != 0) {
+			size_t at = i + (size_t) __builtin_ctz(mask);
+			if (std::memcmp(s + at + 1, lit + 1, m - 2) == 0)
+				return (long) at;
+			mask &= mask - 1;
+		}
+	}
+#endif
+	while (i + m <= len) {
 		unsigned char c = (unsigned char) s[i + m - 1];
 		/* the first byte before the call: the last one is often common */
 		if (c == last && s[i] == lit[0] && std::memcmp(s + i + 1, lit + 1, m - 2) == 0)
