@@ -19,7 +19,11 @@ void efwrite(const void *ptr, size_t size, size_t count, FILE *fp, const char *f
 			goto wrerror;
 	} else {
 #ifdef __GLIBC__
-		if (fwrite_unlocked(ptr, size, count, fp) != count)
+		/* one byte (ORS, OFS) is cheaper put than written */
+		if (size * count == 1) {
+			if (putc_unlocked(*static_cast<const unsigned char *>(ptr), fp) == EOF)
+				goto wrerror;
+		} else if (fwrite_unlocked(ptr, size, count, fp) != count)
 			goto wrerror;
 #else
 		if (std::fwrite(ptr, size, count, fp) != count)
