@@ -424,13 +424,30 @@ void set_element(long num, char *s, size_t len, Node *n)
 }
 
 /* split's setter for an array that already holds keys 1..reused_count
- * and nothing else: those slots get the new pieces in place */
+ * and nothing else: those slots get the new pieces in place, and keys
+ * beyond them values that an earlier split dropped, while there are any */
 static long reused_count;
+constexpr int MAX_SPARES = 16;
+static Node *spare_values[MAX_SPARES];
+static int spare_count;
+
+static void keep_spare(Node *v)
+{
+	if (spare_count < MAX_SPARES && v->refcount == 1 && (v->flags & MALLOC) != 0 && v->stlength <= 256)
+		spare_values[spare_count++] = v;
+	else
+		unref(v);
+}
 
 static void set_reused_element(long num, char *s, size_t len, Node *n)
 {
 	if (num > reused_count) {
-		Node *it = make_string(s, len);
+		Node *it;
+		if (spare_count > 0) {
+			it = spare_values[--spare_count];
+			refill_str_node(it, s, len);
+		} else
+			it = make_string(s, len);
 		it->flags |= MAYBE_NUM;
 		if (!cint_dense_append(n, num, it)) {
 			unref(it);
@@ -1181,8 +1198,9 @@ Node *do_split(int nargs)
 		n = (*parseit)(LONG_MAX, &s, src->stlength, fs, rp, set_reused_element, arr, nullptr, false);
 		if (n == 0)
 			assoc_clear(arr);
-		else if (n < reuse)
-			cint_dense_truncate(arr, n);
+		else
+			while ((long) arr->table_size > n)
+				keep_spare(cint_dense_pop(arr));
 	} else
 		n = (*parseit)(LONG_MAX, &s, src->stlength, fs, rp, set_element, arr, sep_arr, false);
 

@@ -449,24 +449,24 @@ bool cint_dense_append(Node *symbol, long k, Node *v)
 	return true;
 }
 
-void cint_dense_truncate(Node *symbol, long n)
+Node *cint_dense_pop(Node *symbol)
 {
 	Node *tree = symbol->nodes[NHAT];
-	for (long k = static_cast<long>(symbol->table_size); k > n; k--) {
-		unsigned long i = tree_slot(tree, k);
-		Node *leaf = tree->nodes[i];
-		Node **lhs = leaf->nodes + (k - leaf->base);
-		unref(*lhs);
-		*lhs = nullptr;
-		if (--leaf->table_size == 0) {
-			std::free(leaf->nodes);
-			symbol->array_capacity -= static_cast<long>(leaf->array_size);
-			freenode(leaf);
-			tree->nodes[i] = nullptr;
-		}
-		tree->table_size--;
-		symbol->table_size--;
+	long k = static_cast<long>(symbol->table_size);
+	unsigned long i = tree_slot(tree, k);
+	Node *leaf = tree->nodes[i];
+	Node **lhs = leaf->nodes + (k - leaf->base);
+	Node *v = *lhs;
+	*lhs = nullptr;
+	if (--leaf->table_size == 0) {
+		std::free(leaf->nodes);
+		symbol->array_capacity -= static_cast<long>(leaf->array_size);
+		freenode(leaf);
+		tree->nodes[i] = nullptr;
 	}
+	tree->table_size--;
+	symbol->table_size--;
+	return v;
 }
 
 static void leaf_copy(Node *newsymb, Node *array, Node *newarray)

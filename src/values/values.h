@@ -73,11 +73,11 @@ extern const ArrayOps cint_array_func;
 extern const ArrayOps *array_types[];
 /* Arrays holding just the scalars of keys 1..n, as split leaves them:
  * n (0 for any other array), the slot of key k, a value for key n + 1
- * (below 2^NHAT), dropping keys above n (n below 2^NHAT). */
+ * (below 2^NHAT), taking out key n and its value while a key stays. */
 long cint_dense_length(Node *symbol);
 Node **cint_dense_slot(Node *symbol, long k);
 bool cint_dense_append(Node *symbol, long k, Node *v);
-void cint_dense_truncate(Node *symbol, long n);
+Node *cint_dense_pop(Node *symbol);
 extern int num_array_types;
 extern char *SUBSEP;
 extern size_t SUBSEPlen;
