@@ -503,6 +503,31 @@ static bool sequence_search(CompiledRegex *rp, const char *str, const unsigned c
 	size_t n = (size_t) rp->seq_len;
 	const uint8_t *sets = rp->seq_sets;
 	bool mb = vesk_mb_cur_max > 1;
+#ifdef __SSE2__
+	/* sixteen places at a time: those holding the first byte are tried in order */
+	if (rp->seq_first >= 0 && (size_t) (e - p) >= n) {
+		const unsigned char *lim = e - (n - 1);	/* the last place a match can start, plus one */
+		const __m128i first_b = _mm_set1_epi8((char) rp->seq_first);
+		for (; lim - p >= 16; p += 16) {
+			unsigned mask = (unsigned) _mm_movemask_epi8(
+				_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), first_b));
+			for (; mask != 0; mask &= mask - 1) {
+				const unsigned char *q = p + __builtin_ctz(mask);
+				size_t k = 1;
+				while (k < n && sets[k * 256 + q[k]])
+					k++;
+				if (k == n) {
+					long so = (long) (q - reinterpret_cast<const unsigned char *>(str));
+					set_match(rp, so, so + (long) n);
+					*res = so;
+					return true;
+				}
+				if (mb && q[k] >= 0x80)
+					return false;
+			}
+		}
+	}
+#endif
 	for (; (size_t) (e - p) >= n; p++) {
 		if (rp->seq_first >= 0 && *p != rp->seq_first) {
 			const void *q = std::memchr(p, rp->seq_first, (size_t) (e - p) - (n - 1));
