@@ -128,9 +128,12 @@ void refill_str_node(Node *r, const char *s, size_t len)
 	char *p;
 	if ((r->flags & STRCUR) != 0 && r->stptr != nullptr) {
 		p = r->stptr;
-		size_t room = malloc_usable_size(p);
-		if (len + 2 > room || room - (len + 2) > 64)
-			p = static_cast<char *>(erealloc(p, len + 2, "refill_str_node", "r->stptr"));
+		/* the buffer holds at least the old text and two bytes */
+		if (len > r->stlength || r->stlength - len > 64) {
+			size_t room = malloc_usable_size(p);
+			if (len + 2 > room || room - (len + 2) > 64)
+				p = static_cast<char *>(erealloc(p, len + 2, "refill_str_node", "r->stptr"));
+		}
 	} else
 		p = static_cast<char *>(emalloc(len + 2, "refill_str_node", "r->stptr"));
 	free_wstr(r);
