@@ -504,15 +504,19 @@ static bool sequence_search(CompiledRegex *rp, const char *str, const unsigned c
 	const uint8_t *sets = rp->seq_sets;
 	bool mb = vesk_mb_cur_max > 1;
 #ifdef __SSE2__
-	/* sixteen places at a time: those holding the first byte are tried in order */
-	if (rp->seq_first >= 0 && (size_t) (e - p) >= n) {
-		const unsigned char *lim = e - (n - 1);	/* the last place a match can start, plus one */
+	/* sixteen places at a time: those holding the first byte are tried in
+	 * order; the last block may overlap the one before, the places seen
+	 * masked off */
+	if (rp->seq_first >= 0 && (size_t) (e - p) >= n + 15) {
+		const unsigned char *last_block = e - (n - 1) - 16;
 		const __m128i first_b = _mm_set1_epi8((char) rp->seq_first);
-		for (; lim - p >= 16; p += 16) {
+		for (;;) {
+			const unsigned char *b = p < last_block ? p : last_block;
 			unsigned mask = (unsigned) _mm_movemask_epi8(
-				_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)), first_b));
+				_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b)), first_b));
+			mask &= ~0U << (p - b);
 			for (; mask != 0; mask &= mask - 1) {
-				const unsigned char *q = p + __builtin_ctz(mask);
+				const unsigned char *q = b + __builtin_ctz(mask);
 				size_t k = 1;
 				while (k < n && sets[k * 256 + q[k]])
 					k++;
@@ -525,15 +529,29 @@ static bool sequence_search(CompiledRegex *rp, const char *str, const unsigned c
 				if (mb && q[k] >= 0x80)
 					return false;
 			}
+			if (b == last_block)
+				break;
+			p += 16;
 		}
+		*res = -1;
+		return true;
 	}
 #endif
 	for (; (size_t) (e - p) >= n; p++) {
 		if (rp->seq_first >= 0 && *p != rp->seq_first) {
+#ifdef __SSE2__
+			/* fewer than sixteen places are left: a call costs more */
+			const unsigned char *lim = e - (n - 1);
+			while (p < lim && *p != rp->seq_first)
+				p++;
+			if (p == lim)
+				break;
+#else
 			const void *q = std::memchr(p, rp->seq_first, (size_t) (e - p) - (n - 1));
 			if (q == nullptr)
 				break;
 			p = static_cast<const unsigned char *>(q);
+#endif
 		}
 		if (!sets[*p]) {
 			if (mb && *p >= 0x80)
