@@ -396,6 +396,18 @@ static void find_sequence_sets(CompiledRegex *rp, int top, int form)
 	    && (vesk_mb_cur_max == 1
 		|| (rp->literal[0] != '[' && (rp->pat.syntax & RE_ICASE) == 0 && rp->pat.translate == nullptr)))
 		rp->seq_first = (int16_t) (unsigned char) witness[0];
+	rp->seq_second_count = 0;
+	if (count >= 2) {
+		int k = 0;
+		for (int b = 0; b < top && k <= 4; b++)
+			if (rp->seq_sets[256 + b] && k++ < 4)
+				rp->seq_second[k - 1] = (uint8_t) b;
+		if (k <= 4) {
+			for (int i = k; i < 4; i++)
+				rp->seq_second[i] = rp->seq_second[0];
+			rp->seq_second_count = (int16_t) k;
+		}
+	}
 	if (matches_whole(rp, witness, (size_t) count)) {
 		rp->seq_len = (int16_t) count;
 		rp->char_run = (int16_t) form;
@@ -510,11 +522,25 @@ static bool sequence_search(CompiledRegex *rp, const char *str, const unsigned c
 	if (rp->seq_first >= 0 && (size_t) (e - p) >= n + 15) {
 		const unsigned char *last_block = e - (n - 1) - 16;
 		const __m128i first_b = _mm_set1_epi8((char) rp->seq_first);
+		/* a second item of a few bytes is tested here too; a byte that
+		 * is no ASCII stays a candidate, for the test below */
+		bool second = rp->seq_second_count > 0;
+		const __m128i s0 = _mm_set1_epi8((char) rp->seq_second[0]), s1 = _mm_set1_epi8((char) rp->seq_second[1]),
+			      s2 = _mm_set1_epi8((char) rp->seq_second[2]), s3 = _mm_set1_epi8((char) rp->seq_second[3]);
 		for (;;) {
 			const unsigned char *b = p < last_block ? p : last_block;
 			unsigned mask = (unsigned) _mm_movemask_epi8(
 				_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b)), first_b));
 			mask &= ~0U << (p - b);
+			if (mask != 0 && second) {
+				__m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + 1));
+				__m128i in = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, s0), _mm_cmpeq_epi8(c, s1)),
+							  _mm_or_si128(_mm_cmpeq_epi8(c, s2), _mm_cmpeq_epi8(c, s3)));
+				unsigned keep = (unsigned) _mm_movemask_epi8(in);
+				if (mb)
+					keep |= (unsigned) _mm_movemask_epi8(c);
+				mask &= keep;
+			}
 			for (; mask != 0; mask &= mask - 1) {
 				const unsigned char *q = b + __builtin_ctz(mask);
 				size_t k = 1;
