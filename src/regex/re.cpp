@@ -339,6 +339,7 @@ static bool pattern_matches_whole(PatternBuffer *pat, MatchRegisters *regs, cons
 
 static bool matches_whole(CompiledRegex *rp, const char *t, size_t len)
 {
+	rp->groups_clear = 0;
 	return pattern_matches_whole(&rp->pat, &rp->registers, t, len);
 }
 
@@ -498,13 +499,24 @@ static long literal_search(const CompiledRegex *rp, const char *s, size_t len)
 	return -1;
 }
 
+/* A locator's match has no groups: their registers are cleared once, and
+ * again only after the full matcher has filled them. */
+static inline void clear_groups(CompiledRegex *rp)
+{
+	if (rp->groups_clear)
+		return;
+	MatchRegisters &regs = rp->registers;
+	for (uint32_t i = 1; i < regs.count; i++)
+		regs.starts[i] = regs.ends[i] = -1;
+	rp->groups_clear = 1;
+}
+
 static void set_match(CompiledRegex *rp, long so, long eo)
 {
 	MatchRegisters &regs = rp->registers;
 	regs.starts[0] = (regoff_t) so;
 	regs.ends[0] = (regoff_t) eo;
-	for (uint32_t i = 1; i < regs.count; i++)
-		regs.starts[i] = regs.ends[i] = -1;
+	clear_groups(rp);
 }
 
 /* A sequence of items has one length: the first place where every item
@@ -637,8 +649,7 @@ static bool char_run_search(CompiledRegex *rp, const char *str, int start, size_
 		if (m >= 0) {
 			regs.starts[0] = (regoff_t) *res;
 			regs.ends[0] = (regoff_t) (*res + (long) rp->literal_len);
-			for (uint32_t i = 1; i < regs.count; i++)
-				regs.starts[i] = regs.ends[i] = -1;
+			clear_groups(rp);
 		}
 		return true;
 	}
@@ -668,8 +679,7 @@ static bool char_run_search(CompiledRegex *rp, const char *str, int start, size_
 	}
 	regs.starts[0] = (regoff_t) (p - reinterpret_cast<const unsigned char *>(str));
 	regs.ends[0] = (regoff_t) (q - reinterpret_cast<const unsigned char *>(str));
-	for (uint32_t i = 1; i < regs.count; i++)
-		regs.starts[i] = regs.ends[i] = -1;
+	clear_groups(rp);
 	*res = regs.starts[0];
 	return true;
 }
@@ -720,6 +730,7 @@ long research(CompiledRegex *rp, const char *str, int start, size_t len, int fla
 		}
 	}
 	if (try_full) {
+		rp->groups_clear = 0;
 		res = re_search(&rp->pat, str, start + len, start, (regoff_t) len,
 				need_start ? &rp->registers : nullptr);
 	}
