@@ -393,6 +393,13 @@ Node *do_sub(int nargs, unsigned int flags)
 		unref(*lhs);
 		*lhs = make_str_node(buf, outlen, ADOPT_BUFFER);
 	}
+	if (matches == 0) {
+		/* most calls replace nothing: one counted 0 serves them all */
+		static Node *no_match;
+		if (no_match == nullptr)
+			no_match = make_number(0.0);
+		return dupnode(no_match);
+	}
 	return make_number((double) matches);
 }
 
