@@ -133,7 +133,7 @@ static inline bool reads_only(BuiltinFn f)
 static inline bool skip_assign_hook(long ctxt, Node *x)
 {
 	if (ctxt == Op_sub_builtin)
-		return double_to_int(force_number(x)->num) == 0;
+		return force_number(x)->num == 0;	/* a count: a whole number */
 	if (ctxt == Op_K_getline || ctxt == Op_K_getline_redir)
 		return double_to_int(force_number(x)->num) <= 0;
 	return false;
