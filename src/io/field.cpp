@@ -427,6 +427,7 @@ void set_element(long num, char *s, size_t len, Node *n)
  * and nothing else: those slots get the new pieces in place, and keys
  * beyond them values that an earlier split dropped, while there are any */
 static long reused_count;
+static Node ***reused_slots;
 constexpr int MAX_SPARES = 16;
 static Node *spare_values[MAX_SPARES];
 static int spare_count;
@@ -455,7 +456,7 @@ static void set_reused_element(long num, char *s, size_t len, Node *n)
 		}
 		return;
 	}
-	Node **lhs = cint_dense_slot(n, num);
+	Node **lhs = reused_slots[num - 1];
 	Node *v = *lhs;
 	if (v->refcount == 1 && (v->flags & MALLOC) != 0) {
 		refill_str_node(v, s, len);
@@ -1151,7 +1152,7 @@ Node *do_split(int nargs)
 		assoc_clear(sep_arr);
 	}
 	/* what an earlier split left is refilled in place rather than cleared */
-	long reuse = sep_arr == nullptr ? cint_dense_length(arr) : 0;
+	long reuse = sep_arr == nullptr ? cint_dense_slots(arr, &reused_slots) : 0;
 	if (reuse == 0)
 		assoc_clear(arr);
 

@@ -385,7 +385,11 @@ static Node **cint_clear(Node *symbol, Node *)
  * in place, and the keys beyond a new count dropped, with the same result
  * as a clear followed by the inserts.
  */
-long cint_dense_length(Node *symbol)
+/* the slots that cint_dense_slots lists, kept from call to call */
+static Node ***dense_slots;
+static long dense_room;
+
+long cint_dense_slots(Node *symbol, Node ****slots)
 {
 	if (symbol->array_func != &cint_array_func || symbol->overflow != nullptr || symbol->nodes == nullptr)
 		return 0;
@@ -395,6 +399,11 @@ long cint_dense_length(Node *symbol)
 	Node *tree = symbol->nodes[NHAT];
 	if (tree == nullptr || static_cast<long>(tree->table_size) != n)
 		return 0;
+	if (n > dense_room) {
+		long room = n < 64 ? 64 : n;
+		dense_slots = static_cast<Node ***>(erealloc(dense_slots, room * sizeof(Node **), "cint_dense_slots", "slots"));
+		dense_room = room;
+	}
 	/* the first tree's children are leaves of array_size keys each; every
 	 * leaf that may hold 1..n holds those keys and no other */
 	long size = static_cast<long>(tree->array_size);
@@ -411,16 +420,11 @@ long cint_dense_length(Node *symbol)
 			Node *v = leaf->nodes[j];
 			if (v == nullptr || v->type != Node_val)
 				return 0;
+			dense_slots[i * size + j - 1] = &leaf->nodes[j];
 		}
 	}
+	*slots = dense_slots;
 	return n;
-}
-
-Node **cint_dense_slot(Node *symbol, long k)
-{
-	Node *tree = symbol->nodes[NHAT];
-	Node *leaf = tree->nodes[k >> __builtin_ctzl(tree->array_size)];
-	return leaf->nodes + (k - leaf->base);
 }
 
 /* Key k = n + 1 of such an array gets the value v, as cint_lookup would place

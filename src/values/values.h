@@ -72,10 +72,10 @@ extern const ArrayOps int_array_func;
 extern const ArrayOps cint_array_func;
 extern const ArrayOps *array_types[];
 /* Arrays holding just the scalars of keys 1..n, as split leaves them:
- * n (0 for any other array), the slot of key k, a value for key n + 1
- * (below 2^NHAT), taking out key n and its value while a key stays. */
-long cint_dense_length(Node *symbol);
-Node **cint_dense_slot(Node *symbol, long k);
+ * n (0 for any other array) and the slots of keys 1..n (good until the
+ * next call or change of the array), a value for key n + 1 (below 2^NHAT),
+ * taking out key n and its value while a key stays. */
+long cint_dense_slots(Node *symbol, Node ****slots);
 bool cint_dense_append(Node *symbol, long k, Node *v);
 Node *cint_dense_pop(Node *symbol);
 extern int num_array_types;
