@@ -213,19 +213,28 @@ static void free_replacement(Replacement *r)
 	std::free(r->pieces);
 }
 
+/* n bytes at bp: the few between and in matches are cheaper copied here
+ * than by a call */
+static inline char *put_bytes(char *bp, const char *s, size_t n)
+{
+	if (n > 16) {
+		std::memcpy(bp, s, n);
+		return bp + n;
+	}
+	for (size_t i = 0; i < n; i++)
+		bp[i] = s[i];
+	return bp + n;
+}
+
 /* Writes the replacement of the current match at bp; room is checked */
 static char *put_replacement(char *bp, const Replacement *r, const char *text, const MatchRegisters &regs)
 {
 	for (size_t i = 0; i < r->count; i++) {
 		const ReplPiece &pc = r->pieces[i];
-		if (pc.group < 0) {
-			std::memcpy(bp, r->lit + pc.off, pc.len);
-			bp += pc.len;
-		} else if ((uint32_t) pc.group < regs.count && regs.starts[pc.group] != -1) {
-			size_t glen = regs.ends[pc.group] - regs.starts[pc.group];
-			std::memcpy(bp, text + regs.starts[pc.group], glen);
-			bp += glen;
-		}
+		if (pc.group < 0)
+			bp = put_bytes(bp, r->lit + pc.off, pc.len);
+		else if ((uint32_t) pc.group < regs.count && regs.starts[pc.group] != -1)
+			bp = put_bytes(bp, text + regs.starts[pc.group], regs.ends[pc.group] - regs.starts[pc.group]);
 	}
 	return bp;
 }
@@ -281,8 +290,7 @@ static char *substitute(CompiledRegex *rp, Node *target, const Replacement *repl
 			buf = static_cast<char *>(erealloc(buf, buflen + 2, "do_sub", "buf"));
 			bp = buf + sofar;
 		}
-		std::memcpy(bp, textpos, matchstart - textpos);
-		bp += matchstart - textpos;
+		bp = put_bytes(bp, textpos, matchstart - textpos);
 
 		if (!global && current != how_many) {
 			std::memcpy(bp, matchstart, mlen);
@@ -384,6 +392,13 @@ Node *do_sub(int nargs, unsigned int flags)
 	else if (matches > 0) {
 		unref(*lhs);
 		*lhs = make_str_node(buf, outlen, ADOPT_BUFFER);
+	}
+	if (matches == 0) {
+		/* most calls replace nothing: one counted 0 serves them all */
+		static Node *no_match;
+		if (no_match == nullptr)
+			no_match = make_number(0.0);
+		return dupnode(no_match);
 	}
 	return make_number((double) matches);
 }

@@ -173,14 +173,15 @@ static inline Instruction *decided_jump(Instruction *cmp, bool truth)
    (a wide copy they leave on a field stays that node's own). */
 static inline bool reads_only(BuiltinFn f)
 {
-	return f == do_length || f == do_tolower || f == do_toupper || f == do_index || f == do_substr;
+	return f == do_length || f == do_tolower || f == do_toupper || f == do_index || f == do_substr
+	       || f == do_split;
 }
 
 /* Skip a hook after sub() that replaced nothing or a getline that read nothing. */
 static inline bool skip_assign_hook(long ctxt, Node *x)
 {
 	if (ctxt == Op_sub_builtin)
-		return double_to_int(force_number(x)->num) == 0;
+		return force_number(x)->num == 0;	/* a count: a whole number */
 	if (ctxt == Op_K_getline || ctxt == Op_K_getline_redir)
 		return double_to_int(force_number(x)->num) <= 0;
 	return false;
@@ -1268,7 +1269,7 @@ static int interpret_loop(Instruction *code)
 				Instruction *q = nx;
 				while ((q->opcode == Op_push_i && (memory(q)->flags & INTLSTR) == 0) ||
 				       (q->opcode == Op_push && memory(q)->type == Node_var) || q->opcode == Op_field_spec ||
-				       q->opcode == Op_no_op ||
+				       q->opcode == Op_no_op || q->opcode == Op_push_array || q->opcode == Op_push_re ||
 				       (q->opcode == Op_var_update && update_var(q) == update_NF))
 					q = q->next;	/* NF may split the rest of the record: earlier fields stay */
 				if ((q->opcode == Op_concat && expr_count(q) > 1) || q->opcode == Op_assign_concat ||

@@ -423,6 +423,52 @@ void set_element(long num, char *s, size_t len, Node *n)
 		(void) n->array_func->op_store(n, sub);
 }
 
+/* split's setter for an array that already holds keys 1..reused_count
+ * and nothing else: those slots get the new pieces in place, and keys
+ * beyond them values that an earlier split dropped, while there are any */
+static long reused_count;
+static Node ***reused_slots;
+constexpr int MAX_SPARES = 16;
+static Node *spare_values[MAX_SPARES];
+static int spare_count;
+
+static void keep_spare(Node *v)
+{
+	if (spare_count < MAX_SPARES && v->refcount == 1 && (v->flags & MALLOC) != 0 && v->stlength <= 256)
+		spare_values[spare_count++] = v;
+	else
+		unref(v);
+}
+
+static void set_reused_element(long num, char *s, size_t len, Node *n)
+{
+	if (num > reused_count) {
+		Node *it;
+		if (spare_count > 0) {
+			it = spare_values[--spare_count];
+			refill_str_node(it, s, len);
+		} else
+			it = make_string(s, len);
+		it->flags |= MAYBE_NUM;
+		if (!cint_dense_append(n, num, it)) {
+			unref(it);
+			set_element(num, s, len, n);
+		}
+		return;
+	}
+	Node **lhs = reused_slots[num - 1];
+	Node *v = *lhs;
+	if (v->refcount == 1 && (v->flags & MALLOC) != 0) {
+		refill_str_node(v, s, len);
+		v->flags |= MAYBE_NUM;
+		return;
+	}
+	Node *it = make_string(s, len);
+	it->flags |= MAYBE_NUM;
+	unref(v);
+	*lhs = it;
+}
+
 static inline void record_sep(Node *sep_arr, long num, char *s, size_t len)
 {
 	if (sep_arr != nullptr)
@@ -1105,10 +1151,15 @@ Node *do_split(int nargs)
 				 _("split: cannot use a subarray of fourth arg for second arg"));
 		assoc_clear(sep_arr);
 	}
-	assoc_clear(arr);
+	/* what an earlier split left is refilled in place rather than cleared */
+	long reuse = sep_arr == nullptr ? cint_dense_slots(arr, &reused_slots) : 0;
+	if (reuse == 0)
+		assoc_clear(arr);
 
 	Node *src = TOP_STRING();
 	if (src->stlength == 0) {
+		if (reuse != 0)
+			assoc_clear(arr);
 		(void) POP();
 		DEREF(src);
 		return make_number(0);
@@ -1142,7 +1193,17 @@ Node *do_split(int nargs)
 	}
 
 	char *s = src->stptr;
-	long n = (*parseit)(LONG_MAX, &s, src->stlength, fs, rp, set_element, arr, sep_arr, false);
+	long n;
+	if (reuse != 0) {
+		reused_count = reuse;
+		n = (*parseit)(LONG_MAX, &s, src->stlength, fs, rp, set_reused_element, arr, nullptr, false);
+		if (n == 0)
+			assoc_clear(arr);
+		else
+			while ((long) arr->table_size > n)
+				keep_spare(cint_dense_pop(arr));
+	} else
+		n = (*parseit)(LONG_MAX, &s, src->stlength, fs, rp, set_element, arr, sep_arr, false);
 
 	(void) POP();
 	DEREF(src);

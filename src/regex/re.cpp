@@ -7,6 +7,10 @@
 #include "frontend/frontend.h"
 #include "regex/regex_internal.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace vesk {
 
 static RegexSyntax syn;
@@ -335,6 +339,7 @@ static bool pattern_matches_whole(PatternBuffer *pat, MatchRegisters *regs, cons
 
 static bool matches_whole(CompiledRegex *rp, const char *t, size_t len)
 {
+	rp->groups_clear = 0;
 	return pattern_matches_whole(&rp->pat, &rp->registers, t, len);
 }
 
@@ -392,6 +397,18 @@ static void find_sequence_sets(CompiledRegex *rp, int top, int form)
 	    && (vesk_mb_cur_max == 1
 		|| (rp->literal[0] != '[' && (rp->pat.syntax & RE_ICASE) == 0 && rp->pat.translate == nullptr)))
 		rp->seq_first = (int16_t) (unsigned char) witness[0];
+	rp->seq_second_count = 0;
+	if (count >= 2) {
+		int k = 0;
+		for (int b = 0; b < top && k <= 4; b++)
+			if (rp->seq_sets[256 + b] && k++ < 4)
+				rp->seq_second[k - 1] = (uint8_t) b;
+		if (k <= 4) {
+			for (int i = k; i < 4; i++)
+				rp->seq_second[i] = rp->seq_second[0];
+			rp->seq_second_count = (int16_t) k;
+		}
+	}
 	if (matches_whole(rp, witness, (size_t) count)) {
 		rp->seq_len = (int16_t) count;
 		rp->char_run = (int16_t) form;
@@ -442,7 +459,9 @@ static void find_char_set(CompiledRegex *rp, int form)
 	rp->char_run = (int16_t) form;
 }
 
-/* the first place of the literal in s, by Horspool's shifts; -1 for none */
+/* the first place of the literal in s, -1 for none: sixteen windows at a
+ * time (those whose first and last bytes fit are checked in order), the
+ * rest by Horspool's shifts */
 static long literal_search(const CompiledRegex *rp, const char *s, size_t len)
 {
 	const char *lit = rp->literal;
@@ -454,7 +473,23 @@ static long literal_search(const CompiledRegex *rp, const char *s, size_t len)
 		return p != nullptr ? (long) (p - s) : -1;
 	}
 	const unsigned char last = (unsigned char) lit[m - 1];
-	for (size_t i = 0; i + m <= len;) {
+	size_t i = 0;
+#ifdef __SSE2__
+	const __m128i first_b = _mm_set1_epi8(lit[0]), last_b = _mm_set1_epi8((char) last);
+	for (; i + m - 1 + 16 <= len; i += 16) {
+		__m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+		__m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + m - 1));
+		unsigned mask = (unsigned) _mm_movemask_epi8(
+			_mm_and_si128(_mm_cmpeq_epi8(a, first_b), _mm_cmpeq_epi8(b, last_b)));
+		while (mask != 0) {
+			size_t at = i + (size_t) __builtin_ctz(mask);
+			if (std::memcmp(s + at + 1, lit + 1, m - 2) == 0)
+				return (long) at;
+			mask &= mask - 1;
+		}
+	}
+#endif
+	while (i + m <= len) {
 		unsigned char c = (unsigned char) s[i + m - 1];
 		/* the first byte before the call: the last one is often common */
 		if (c == last && s[i] == lit[0] && std::memcmp(s + i + 1, lit + 1, m - 2) == 0)
@@ -464,13 +499,24 @@ static long literal_search(const CompiledRegex *rp, const char *s, size_t len)
 	return -1;
 }
 
+/* A locator's match has no groups: their registers are cleared once, and
+ * again only after the full matcher has filled them. */
+static inline void clear_groups(CompiledRegex *rp)
+{
+	if (rp->groups_clear)
+		return;
+	MatchRegisters &regs = rp->registers;
+	for (uint32_t i = 1; i < regs.count; i++)
+		regs.starts[i] = regs.ends[i] = -1;
+	rp->groups_clear = 1;
+}
+
 static void set_match(CompiledRegex *rp, long so, long eo)
 {
 	MatchRegisters &regs = rp->registers;
 	regs.starts[0] = (regoff_t) so;
 	regs.ends[0] = (regoff_t) eo;
-	for (uint32_t i = 1; i < regs.count; i++)
-		regs.starts[i] = regs.ends[i] = -1;
+	clear_groups(rp);
 }
 
 /* A sequence of items has one length: the first place where every item
@@ -481,12 +527,69 @@ static bool sequence_search(CompiledRegex *rp, const char *str, const unsigned c
 	size_t n = (size_t) rp->seq_len;
 	const uint8_t *sets = rp->seq_sets;
 	bool mb = vesk_mb_cur_max > 1;
+#ifdef __SSE2__
+	/* sixteen places at a time: those holding the first byte are tried in
+	 * order; the last block may overlap the one before, the places seen
+	 * masked off */
+	if (rp->seq_first >= 0 && (size_t) (e - p) >= n + 15) {
+		const unsigned char *last_block = e - (n - 1) - 16;
+		const __m128i first_b = _mm_set1_epi8((char) rp->seq_first);
+		/* a second item of a few bytes is tested here too; a byte that
+		 * is no ASCII stays a candidate, for the test below */
+		bool second = rp->seq_second_count > 0;
+		const __m128i s0 = _mm_set1_epi8((char) rp->seq_second[0]), s1 = _mm_set1_epi8((char) rp->seq_second[1]),
+			      s2 = _mm_set1_epi8((char) rp->seq_second[2]), s3 = _mm_set1_epi8((char) rp->seq_second[3]);
+		for (;;) {
+			const unsigned char *b = p < last_block ? p : last_block;
+			unsigned mask = (unsigned) _mm_movemask_epi8(
+				_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b)), first_b));
+			mask &= ~0U << (p - b);
+			if (mask != 0 && second) {
+				__m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + 1));
+				__m128i in = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, s0), _mm_cmpeq_epi8(c, s1)),
+							  _mm_or_si128(_mm_cmpeq_epi8(c, s2), _mm_cmpeq_epi8(c, s3)));
+				unsigned keep = (unsigned) _mm_movemask_epi8(in);
+				if (mb)
+					keep |= (unsigned) _mm_movemask_epi8(c);
+				mask &= keep;
+			}
+			for (; mask != 0; mask &= mask - 1) {
+				const unsigned char *q = b + __builtin_ctz(mask);
+				size_t k = 1;
+				while (k < n && sets[k * 256 + q[k]])
+					k++;
+				if (k == n) {
+					long so = (long) (q - reinterpret_cast<const unsigned char *>(str));
+					set_match(rp, so, so + (long) n);
+					*res = so;
+					return true;
+				}
+				if (mb && q[k] >= 0x80)
+					return false;
+			}
+			if (b == last_block)
+				break;
+			p += 16;
+		}
+		*res = -1;
+		return true;
+	}
+#endif
 	for (; (size_t) (e - p) >= n; p++) {
 		if (rp->seq_first >= 0 && *p != rp->seq_first) {
+#ifdef __SSE2__
+			/* fewer than sixteen places are left: a call costs more */
+			const unsigned char *lim = e - (n - 1);
+			while (p < lim && *p != rp->seq_first)
+				p++;
+			if (p == lim)
+				break;
+#else
 			const void *q = std::memchr(p, rp->seq_first, (size_t) (e - p) - (n - 1));
 			if (q == nullptr)
 				break;
 			p = static_cast<const unsigned char *>(q);
+#endif
 		}
 		if (!sets[*p]) {
 			if (mb && *p >= 0x80)
@@ -546,8 +649,7 @@ static bool char_run_search(CompiledRegex *rp, const char *str, int start, size_
 		if (m >= 0) {
 			regs.starts[0] = (regoff_t) *res;
 			regs.ends[0] = (regoff_t) (*res + (long) rp->literal_len);
-			for (uint32_t i = 1; i < regs.count; i++)
-				regs.starts[i] = regs.ends[i] = -1;
+			clear_groups(rp);
 		}
 		return true;
 	}
@@ -577,8 +679,7 @@ static bool char_run_search(CompiledRegex *rp, const char *str, int start, size_
 	}
 	regs.starts[0] = (regoff_t) (p - reinterpret_cast<const unsigned char *>(str));
 	regs.ends[0] = (regoff_t) (q - reinterpret_cast<const unsigned char *>(str));
-	for (uint32_t i = 1; i < regs.count; i++)
-		regs.starts[i] = regs.ends[i] = -1;
+	clear_groups(rp);
 	*res = regs.starts[0];
 	return true;
 }
@@ -629,6 +730,7 @@ long research(CompiledRegex *rp, const char *str, int start, size_t len, int fla
 		}
 	}
 	if (try_full) {
+		rp->groups_clear = 0;
 		res = re_search(&rp->pat, str, start + len, start, (regoff_t) len,
 				need_start ? &rp->registers : nullptr);
 	}

@@ -34,6 +34,9 @@ struct CompiledRegex {
 	uint8_t *seq_sets;	/* char_run 4 and 5: 256 entries for each of seq_len items */
 	int16_t seq_len;
 	int16_t seq_first;	/* the one byte a sequence can start with, or -1 */
+	int16_t groups_clear;	/* registers 1.. hold -1, as a locator left them */
+	int16_t seq_second_count;	/* the bytes of its second item, when 1 to 4 (else 0) */
+	uint8_t seq_second[4];
 };
 
 /* research flags */

@@ -449,6 +449,102 @@ static Node **cint_clear(Node *symbol, Node *)
 	return nullptr;
 }
 
+/*
+ * split fills an array with the keys 1..n again and again. When those keys
+ * are all an array holds, they lie in the first tree (keys below 2^NHAT
+ * never go to the overflow, whatever came before), and its layout is the
+ * one any way of reaching that key set gives: their values can be replaced
+ * in place, and the keys beyond a new count dropped, with the same result
+ * as a clear followed by the inserts.
+ */
+/* the slots that cint_dense_slots lists, kept from call to call */
+static Node ***dense_slots;
+static long dense_room;
+
+long cint_dense_slots(Node *symbol, Node ****slots)
+{
+	if (symbol->array_func != &cint_array_func || symbol->overflow != nullptr || symbol->nodes == nullptr)
+		return 0;
+	long n = static_cast<long>(symbol->table_size);
+	if (n <= 0 || n >= (1L << NHAT))
+		return 0;
+	Node *tree = symbol->nodes[NHAT];
+	if (tree == nullptr || static_cast<long>(tree->table_size) != n)
+		return 0;
+	if (n > dense_room) {
+		long room = n < 64 ? 64 : n;
+		dense_slots = static_cast<Node ***>(erealloc(dense_slots, room * sizeof(Node **), "cint_dense_slots", "slots"));
+		dense_room = room;
+	}
+	/* the first tree's children are leaves of array_size keys each; every
+	 * leaf that may hold 1..n holds those keys and no other */
+	long size = static_cast<long>(tree->array_size);
+	int shift = __builtin_ctzl(tree->array_size);
+	for (long i = 0; i <= (n >> shift); i++) {
+		Node *leaf = tree->nodes[i];
+		if (leaf == nullptr || leaf->type != Node_array_leaf || leaf->nodes == nullptr)
+			return 0;
+		long lo = i == 0 ? 1 : 0;
+		long hi = n - i * size < size - 1 ? n - i * size : size - 1;
+		if (static_cast<long>(leaf->table_size) != hi - lo + 1)
+			return 0;
+		for (long j = lo; j <= hi; j++) {
+			Node *v = leaf->nodes[j];
+			if (v == nullptr || v->type != Node_val)
+				return 0;
+			dense_slots[i * size + j - 1] = &leaf->nodes[j];
+		}
+	}
+	*slots = dense_slots;
+	return n;
+}
+
+/* Key k = n + 1 of such an array gets the value v, as cint_lookup would place
+ * it (keys below 2^NHAT always pass its capacity test); false, and nothing
+ * done, for a key beyond the first tree. */
+bool cint_dense_append(Node *symbol, long k, Node *v)
+{
+	if (k >= (1L << NHAT) || k != static_cast<long>(symbol->table_size) + 1)
+		return false;
+	Node *tree = symbol->nodes[NHAT];
+	long size = static_cast<long>(tree->array_size);
+	unsigned long i = tree_slot(tree, k);
+	Node *leaf = tree->nodes[i];
+	if (leaf == nullptr) {
+		Node **nodes = static_cast<Node **>(ezalloc(size * sizeof(Node *), "leaf_lookup", "array->nodes"));
+		leaf = tree->nodes[i] = make_node(Node_array_leaf);
+		leaf->array_size = static_cast<size_t>(size);
+		leaf->base = tree->base + size * static_cast<long>(i);
+		leaf->nodes = nodes;
+		symbol->array_capacity += size;
+	}
+	leaf->nodes[k - leaf->base] = v;
+	leaf->table_size++;
+	tree->table_size++;
+	symbol->table_size++;
+	return true;
+}
+
+Node *cint_dense_pop(Node *symbol)
+{
+	Node *tree = symbol->nodes[NHAT];
+	long k = static_cast<long>(symbol->table_size);
+	unsigned long i = tree_slot(tree, k);
+	Node *leaf = tree->nodes[i];
+	Node **lhs = leaf->nodes + (k - leaf->base);
+	Node *v = *lhs;
+	*lhs = nullptr;
+	if (--leaf->table_size == 0) {
+		std::free(leaf->nodes);
+		symbol->array_capacity -= static_cast<long>(leaf->array_size);
+		freenode(leaf);
+		tree->nodes[i] = nullptr;
+	}
+	tree->table_size--;
+	symbol->table_size--;
+	return v;
+}
+
 static void leaf_copy(Node *newsymb, Node *array, Node *newarray)
 {
 	size_t size = array->array_size;

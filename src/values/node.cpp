@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <cwctype>
+#include <malloc.h>
 #include <limits>
 
 namespace vesk {
@@ -117,6 +118,36 @@ Node *make_str_node(const char *s, size_t len, int options)
 	}
 	r->stlength = len;
 	return r;
+}
+
+/* r gets the text s as make_string would have made it. r is a counted
+ * value nobody else holds; its own text buffer is kept when the new text
+ * fits it and leaves little of it unused. */
+void refill_str_node(Node *r, const char *s, size_t len)
+{
+	char *p;
+	if ((r->flags & STRCUR) != 0 && r->stptr != nullptr) {
+		p = r->stptr;
+		/* the buffer holds at least the old text and two bytes */
+		if (len > r->stlength || r->stlength - len > 64) {
+			size_t room = malloc_usable_size(p);
+			if (len + 2 > room || room - (len + 2) > 64)
+				p = static_cast<char *>(erealloc(p, len + 2, "refill_str_node", "r->stptr"));
+		}
+	} else
+		p = static_cast<char *>(emalloc(len + 2, "refill_str_node", "r->stptr"));
+	free_wstr(r);
+	if (len > 0)
+		std::memcpy(p, s, len);
+	p[len] = '\0';
+	r->num = 0;
+	r->stptr = p;
+	r->stlength = len;
+	r->stfmt = -1;
+	r->wstptr = nullptr;
+	r->wstlength = 0;
+	r->word8 = nullptr;
+	r->flags = MALLOC | STRING | STRCUR;
 }
 
 Node *r_make_number(double x)

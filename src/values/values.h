@@ -71,6 +71,13 @@ extern const ArrayOps str_array_func;
 extern const ArrayOps int_array_func;
 extern const ArrayOps cint_array_func;
 extern const ArrayOps *array_types[];
+/* Arrays holding just the scalars of keys 1..n, as split leaves them:
+ * n (0 for any other array) and the slots of keys 1..n (good until the
+ * next call or change of the array), a value for key n + 1 (below 2^NHAT),
+ * taking out key n and its value while a key stays. */
+long cint_dense_slots(Node *symbol, Node ****slots);
+bool cint_dense_append(Node *symbol, long k, Node *v);
+Node *cint_dense_pop(Node *symbol);
 extern int num_array_types;
 extern char *SUBSEP;
 extern size_t SUBSEPlen;
@@ -122,6 +129,8 @@ int get_numbase(const char *s, bool use_locale);	/* 8, 10 or 16 */
 int parse_escape(const char **string_ptr);
 Node *str2wstr(Node *n, size_t **ptr);
 Node *wstr2str(Node *n);
+/* a lone counted value takes a new text, as make_string makes it */
+void refill_str_node(Node *r, const char *s, size_t len);
 void r_free_wstr(Node *n);
 inline void free_wstr(Node *n) { if ((n->flags & (WSTRCUR | ASCII_ONLY)) != 0) r_free_wstr(n); }
 const wchar_t *wstrstr(const wchar_t *haystack, size_t hs_len, const wchar_t *needle, size_t needle_len);

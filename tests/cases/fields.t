@@ -227,3 +227,38 @@ héllo wörld x
 αβγ δε x
 lain 50 5 la 0 scii 13
 plain ascii x
+=== split into an array an earlier split filled: new values, keys, count and order
+$ vesk -f prog
+--- file prog
+BEGIN {
+	n = split("a b c d e", a); x = a[2]; a[3] = a[3] + 0; a[4] = 7
+	m = split("p q", a); print n, m, length(a), x, (3 in a), a[1] a[2]
+	m = split("1 2 3 4 5 6", a); s = ""; for (k = 1; k <= m; k++) s = s a[k] "+"; print m, length(a), s, a[6] + 1
+	delete a[2]; a[2][1] = "deep"; print split("u v w", a), length(a), a[1] a[2] a[3]
+	split("a b", a); print split("", a), length(a); split("a b", a); print split("   ", a), length(a)
+	split("x y z", a); a[1] = split("k l m n", a); print a[1], a[4], length(a)
+	for (i = 1; i <= 1100; i++) big = big i " "
+	split(big, b); split("q r s", b); delete c; split("q r s", c); print split(big, b), length(b), b[1100]
+	split("q r s", b); sb = sc = ""; for (k in b) sb = sb k b[k]; for (k in c) sc = sc k c[k]; print (sb == sc), sb
+}
+--- each-env - NHAT=2
+--- stdout
+5 2 2 b 0 pq
+6 6 1+2+3+4+5+6+ 7
+3 3 uvw
+0 0
+0 0
+4 n 4
+1100 1100 1100
+1 1q2r3s
+=== split of a field keeps its pieces when the record changes
+$ printf 'one two three\nfour five\na-b-c -\n' | vesk '{ n = split($0, w); $0 = "zz"; print n, w[1], w[n], length(w), $0 }'
+--- stdout
+3 one three 3 zz
+2 four five 2 zz
+2 a-b-c - 2 zz
+=== split of a field by a separator taken from another field
+$ printf 'a-b-c -\nx.y .\n' | vesk '{ print split($1, p, $2), p[3], p[1] }'
+--- stdout
+3 c a
+2  x
