@@ -125,7 +125,8 @@ static inline bool compare_truth(int op, int c)
    (a wide copy they leave on a field stays that node's own). */
 static inline bool reads_only(BuiltinFn f)
 {
-	return f == do_length || f == do_tolower || f == do_toupper || f == do_index || f == do_substr;
+	return f == do_length || f == do_tolower || f == do_toupper || f == do_index || f == do_substr ||
+	       f == do_sprintf;
 }
 
 /* Skip a hook after sub() that replaced nothing or a getline that read nothing. */
@@ -1153,7 +1154,7 @@ static int interpret_loop(Instruction *code)
 				       (q->opcode == Op_var_update && update_var(q) == update_NF))
 					q = q->next;	/* NF may split the rest of the record: earlier fields stay */
 				if ((q->opcode == Op_concat && expr_count(q) > 1) || q->opcode == Op_assign_concat ||
-				    (q->opcode == Op_K_print && redir_type(q) == 0) ||
+				    ((q->opcode == Op_K_print || q->opcode == Op_K_printf) && redir_type(q) == 0) ||
 				    (q->opcode == Op_builtin && reads_only(builtin(q)))) {
 					Node *fs = *lhs;
 					fs->refcount++;

@@ -226,6 +226,45 @@ double get_ieee_magic_val(const char *val)
 	return std::copysign(v, val[0] == '-' ? -1.0 : 1.0);
 }
 
+/* [sign] digits [. digits] whose digits make an integer of at most 2^53
+ * and that has at most 22 digits after the point: both that integer and the
+ * power of ten are exact doubles, and one division, rounded correctly, gives
+ * what the C library's correctly rounded conversion gives. False for any
+ * other text, and for a point the current numeric locale does not take. */
+static bool exact_decimal(const char *p, const char *end, double *result)
+{
+	static const double pow10[] = {
+		1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+		1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
+	};
+	bool negative = *p == '-';
+	if (*p == '+' || *p == '-')
+		p++;
+	uint64_t m = 0;
+	int ndigits = 0, frac = -1;
+	for (; p < end; p++) {
+		unsigned d = (unsigned char) *p - '0';
+		if (d > 9) {
+			if (*p != '.' || use_lc_numeric || frac >= 0)
+				return false;
+			frac = 0;
+			continue;
+		}
+		if (++ndigits > 19)
+			return false;
+		m = m * 10 + d;
+		if (frac >= 0)
+			frac++;
+	}
+	if (m > (UINT64_C(1) << 53) || frac > 22)
+		return false;
+	double v = (double) m;
+	if (frac > 0)
+		v /= pow10[frac];
+	*result = negative ? -v : v;
+	return true;
+}
+
 double vesk_strtod(const char *s, char **endptr)
 {
 	/* Accept [sign] digits [point digits] [e [sign] digits] and nothing
@@ -237,6 +276,7 @@ double vesk_strtod(const char *s, char **endptr)
 	char point = (loc.decimal_point != nullptr && loc.decimal_point[0] != '\0') ? loc.decimal_point[0] : '.';
 	while (std::isspace(static_cast<unsigned char>(*p)))
 		p++;
+	const char *mant_start = p;
 	if (*p == '+' || *p == '-')
 		p++;
 	bool digits = false;
@@ -251,6 +291,7 @@ double vesk_strtod(const char *s, char **endptr)
 			digits = true;
 		}
 	}
+	const char *mant_end = p;
 	if (!digits) {
 		if (endptr != nullptr)
 			*endptr = const_cast<char *>(s);
@@ -264,6 +305,14 @@ double vesk_strtod(const char *s, char **endptr)
 			while (std::isdigit(static_cast<unsigned char>(*q)))
 				q++;
 			p = q;
+		}
+	}
+	if (p == mant_end) {	/* no exponent */
+		double d;
+		if (exact_decimal(mant_start, mant_end, &d)) {
+			if (endptr != nullptr)
+				*endptr = const_cast<char *>(p);
+			return d;
 		}
 	}
 	size_t len = p - s;
