@@ -1150,9 +1150,10 @@ static int interpret_loop(Instruction *code)
 				Instruction *q = nx;
 				while ((q->opcode == Op_push_i && (memory(q)->flags & INTLSTR) == 0) ||
 				       (q->opcode == Op_push && memory(q)->type == Node_var) || q->opcode == Op_field_spec ||
-				       q->opcode == Op_no_op ||
+				       q->opcode == Op_no_op || (q->opcode >= Op_times && q->opcode <= Op_exp_i) ||
 				       (q->opcode == Op_var_update && update_var(q) == update_NF))
-					q = q->next;	/* NF may split the rest of the record: earlier fields stay */
+					q = q->next;	/* NF may split the rest of the record: earlier fields stay;
+							   arithmetic keeps none of its operands */
 				if ((q->opcode == Op_concat && expr_count(q) > 1) || q->opcode == Op_assign_concat ||
 				    ((q->opcode == Op_K_print || q->opcode == Op_K_printf) && redir_type(q) == 0) ||
 				    (q->opcode == Op_builtin && reads_only(builtin(q)))) {
