@@ -587,7 +587,7 @@ static Node *change_case(bool upper)
 	const unsigned char *src = reinterpret_cast<const unsigned char *>(t1->stptr);
 	Node *t2;
 	if (vesk_mb_cur_max == 1) {
-		char *buf = static_cast<char *>(emalloc(len + 2, "change_case", "buf"));
+		char *buf = text_block(len + 2);
 		byte_case_copy(reinterpret_cast<unsigned char *>(buf), src, len, upper);
 		t2 = make_str_node(buf, len, ADOPT_BUFFER);
 		DEREF(t1);
@@ -595,7 +595,7 @@ static Node *change_case(bool upper)
 	}
 	if (ascii_plain() && (upper ? ascii.upper_ok : ascii.lower_ok)
 	    && ((t1->flags & (ASCII_ONLY | WSTRCUR)) != WSTRCUR)) {
-		char *buf = static_cast<char *>(emalloc(len + 2, "change_case", "buf"));
+		char *buf = text_block(len + 2);
 		if (ascii_case_copy(reinterpret_cast<unsigned char *>(buf), src, len, upper)) {
 			t2 = make_str_node(buf, len, ADOPT_BUFFER);
 			if (len > 0) {	/* empty strings stay unmarked */

@@ -12,6 +12,9 @@
 #include <cmath>
 #include <cwctype>
 #include <limits>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace vesk {
 
@@ -59,6 +62,55 @@ void *more_blocks(FreeListKind kind)
 }
 
 /* ------------------------------------------------------------------ */
+/* Small texts                                                         */
+
+/* Texts of a few bytes come and go with every field, key and piece of
+ * text; the blocks of those that go are kept on a short list for the next
+ * ones, which skips the allocator's checks on every free. A block is kept
+ * only when the allocator says it holds SMALL_TEXT bytes, whoever made it. */
+#if defined(__GLIBC__) && !defined(VESK_NO_FREELIST)
+constexpr size_t SMALL_TEXT = 24;
+constexpr int SMALL_TEXT_KEEP = 128;
+static void *small_texts;
+static int small_text_count;
+
+char *text_block(size_t size)
+{
+	if (size <= SMALL_TEXT) {
+		if (small_texts != nullptr) {
+			char *p = static_cast<char *>(small_texts);
+			std::memcpy(&small_texts, p, sizeof(void *));
+			small_text_count--;
+			return p;
+		}
+		size = SMALL_TEXT;
+	}
+	return static_cast<char *>(emalloc(size, "make_str_node", "r->stptr"));
+}
+
+static inline void free_text(char *p)
+{
+	if (small_text_count < SMALL_TEXT_KEEP) {
+		size_t usable = malloc_usable_size(p);
+		if (usable >= SMALL_TEXT && usable <= 2 * SMALL_TEXT) {
+			std::memcpy(p, &small_texts, sizeof(void *));
+			small_texts = p;
+			small_text_count++;
+			return;
+		}
+	}
+	std::free(p);
+}
+#else
+char *text_block(size_t size)
+{
+	return static_cast<char *>(emalloc(size, "make_str_node", "r->stptr"));
+}
+
+static inline void free_text(char *p) { std::free(p); }
+#endif
+
+/* ------------------------------------------------------------------ */
 /* Constructors and reference counting                                 */
 
 Node *make_str_node(const char *s, size_t len, int options)
@@ -76,7 +128,7 @@ Node *make_str_node(const char *s, size_t len, int options)
 	if ((options & ADOPT_BUFFER) != 0)
 		r->stptr = const_cast<char *>(s);
 	else {
-		r->stptr = static_cast<char *>(emalloc(len + 2, "make_str_node", "r->stptr"));
+		r->stptr = text_block(len + 2);
 		if (len > 0)
 			std::memcpy(r->stptr, s, len);
 	}
@@ -144,7 +196,7 @@ Node *r_dupnode(Node *n)
 	r->wstptr = nullptr;
 	r->wstlength = 0;
 	if ((n->flags & STRCUR) != 0) {
-		r->stptr = static_cast<char *>(emalloc(n->stlength + 2, "r_dupnode", "r->stptr"));
+		r->stptr = text_block(n->stlength + 2);
 		std::memcpy(r->stptr, n->stptr, n->stlength);
 		r->stptr[n->stlength] = '\0';
 		if ((n->flags & WSTRCUR) != 0) {
@@ -163,7 +215,7 @@ Node *r_dupnode(Node *n)
 void r_unref(Node *n)
 {
 	if ((n->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR))
-		std::free(n->stptr);
+		free_text(n->stptr);
 	free_wstr(n);
 	freenode(n);
 }
