@@ -14,6 +14,9 @@
 #include <cwctype>
 #include <strings.h>
 #include <sys/wait.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vesk {
 
@@ -175,26 +178,64 @@ static long ascii_case_index(const char *s, size_t slen, const char *t, size_t t
 	return 0;
 }
 
-/* index() by bytes: from one place of the first byte to the next, the
- * second and last bytes tried before the rest */
+/* whether the n bytes at a and b are the same; few, so no call */
+static inline bool same_bytes(const char *a, const char *b, size_t n)
+{
+	if (n > 8)
+		return std::memcmp(a, b, n) == 0;
+	for (size_t i = 0; i < n; i++)
+		if (a[i] != b[i])
+			return false;
+	return true;
+}
+
+/* index() by bytes. Places where both the first and the last byte of t
+ * match are found sixteen at a time where the machine compares that many
+ * at once, else from one place of the first byte to the next; the bytes
+ * between are compared at those places only. */
 static long byte_index(const char *s, size_t slen, const char *t, size_t tlen)
 {
 	if (tlen > slen)
 		return 0;
-	const char *p = s;
-	const char *end = s + (slen - tlen) + 1;	/* past the last place a match may begin */
+	const size_t last = slen - tlen;	/* the last place a match may begin */
 	if (tlen == 1) {
-		p = static_cast<const char *>(std::memchr(p, t[0], (size_t) (end - p)));
+		const char *p = static_cast<const char *>(std::memchr(s, t[0], last + 1));
 		return p != nullptr ? (long) (p - s) + 1 : 0;
 	}
-	const char first = t[0], second = t[1], last = t[tlen - 1];
-	while (p < end) {
-		p = static_cast<const char *>(std::memchr(p, first, (size_t) (end - p)));
+	const char first = t[0], final = t[tlen - 1];
+	size_t i = 0;
+#if defined(__SSE2__)
+	if (last >= 15) {
+		const __m128i vfirst = _mm_set1_epi8(first), vfinal = _mm_set1_epi8(final);
+		/* a block of 16 places from j; the last one may overlap the one
+		   before it, the places already tried masked off */
+		for (;;) {
+			size_t j = i + 15 <= last ? i : last - 15;
+			__m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + j));
+			__m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + j + tlen - 1));
+			unsigned mask = (unsigned) _mm_movemask_epi8(
+				_mm_and_si128(_mm_cmpeq_epi8(a, vfirst), _mm_cmpeq_epi8(b, vfinal)));
+			mask &= 0xFFFFu << (i - j);
+			while (mask != 0) {
+				size_t at = j + (size_t) __builtin_ctz(mask);
+				if (same_bytes(s + at + 1, t + 1, tlen - 2))
+					return (long) at + 1;
+				mask &= mask - 1;
+			}
+			i = j + 16;
+			if (i > last)
+				return 0;
+		}
+	}
+#endif
+	while (i <= last) {
+		const char *p = static_cast<const char *>(std::memchr(s + i, first, last + 1 - i));
 		if (p == nullptr)
 			return 0;
-		if (p[1] == second && p[tlen - 1] == last && (tlen <= 3 || std::memcmp(p + 2, t + 2, tlen - 3) == 0))
-			return (long) (p - s) + 1;
-		p++;
+		i = (size_t) (p - s);
+		if (p[tlen - 1] == final && same_bytes(p + 1, t + 1, tlen - 2))
+			return (long) i + 1;
+		i++;
 	}
 	return 0;
 }

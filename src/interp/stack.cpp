@@ -355,6 +355,9 @@ Node **r_get_lhs(Node *n, bool reference)
 
 Node **r_get_field(Node *n, HookFn *assign, bool reference)
 {
+	/* $0 read as it is, the commonest field of all */
+	if (assign == nullptr && (n->flags & NUMCUR) != 0 && n->num == 0 && field0_valid && !do_lint())
+		return &fields_arr[0];
 	if (assign != nullptr)
 		*assign = nullptr;
 
