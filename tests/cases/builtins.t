@@ -101,6 +101,7 @@ BEGIN {
 		print toupper(t "é") "," tolower(toupper(t) "À") "," toupper("é" t) "," length(toupper(t) "é")
 	}
 	print index("thx the", "the"), index("abab", "ab"), index("aab", "ab"), index("xyz", "xyzw"), index("hello", "o"), index("tthe", "the"), index("the thing", "thing"), index("thinthing", "thing"), index("ba", "ab"), index("aXb aYb", "aYb"), index("é the", "the")
+	print index("abcdefghijklmnopqrstuvwxyz", "xyz"), index("aaaaaaaaaaaaaaaaaaaaaaab", "ab"), index("the quick brown fox jumps", "fox j"), index("abcdefghijklmnopqrstuvwxyz0123456789", "pqrstuvwxyz0123456"), index("xxxxxxxxxxxxxxxxxxxx", "xy"), index("ab_________________ab", "b_"), index("_________________ab", "ab"), index("________________a_b", "a_b"), index("_______________a_c_a_b", "a_b")
 }
 --- stdout
 bcd|bcdé|déf|éf|5|6
@@ -114,6 +115,7 @@ ABCDEFGHIJKLMNOÉ,abcdefghijklmnoà,ÉABCDEFGHIJKLMNO,16
 ABCDEFGHIJKLMNOPÉ,abcdefghijklmnopà,ÉABCDEFGHIJKLMNOP,17
 ABCDEFGHIJKLMNOPQÉ,abcdefghijklmnopqà,ÉABCDEFGHIJKLMNOPQ,18
 5 1 2 0 5 2 5 5 0 5 3
+24 23 17 16 0 2 18 17 20
 === tolower in the C locale leaves other bytes alone
 $ vesk 'BEGIN { print tolower("ÀB") }'
 --- stdout
