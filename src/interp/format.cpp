@@ -493,9 +493,14 @@ bool emit_fixed(FmtState &st, const Conv &c, double val, long prec)
 	static const long double scale[] = { 1.0L, 10.0L, 100.0L, 1000.0L, 10000.0L };
 	if (prec > 4 || c.quote_flag || !std::isfinite(val))
 		return false;
-	long double scaled = std::nearbyint(std::fabs((long double) val) * scale[prec]);
-	if (!(scaled < 9223372036854775808.0L))
+	constexpr long double two63 = 9223372036854775808.0L;
+	long double scaled = std::fabs((long double) val) * scale[prec];
+	if (!(scaled < two63))
 		return false;
+	/* rounded to a whole number in the current rounding mode, as nearbyint
+	   does but without its saving of the floating-point environment: at
+	   2^63 and above the unit in the last place is 1 */
+	scaled = (scaled + two63) - two63;
 	char digits[UINT_DIGITS + 4];
 	char *end = digits + sizeof(digits);
 	char *p = uint_digits(end, (uintmax_t) scaled, 10, "0123456789");
