@@ -124,6 +124,32 @@ static inline uint64_t ascii_case_word(uint64_t w, bool upper)
 	return w ^ (in_range >> 2);
 }
 
+/* the same for a word of four ASCII bytes */
+static inline uint32_t ascii_case_word4(uint32_t w, bool upper)
+{
+	const uint32_t ones = 0x01010101u;
+	const uint32_t lo = ones * (uint32_t) (128 - (upper ? 'a' : 'A'));
+	const uint32_t hi = ones * (uint32_t) (127 - (upper ? 'z' : 'Z'));
+	uint32_t in_range = (w + lo) & ~(w + hi) & (ones << 7);
+	return w ^ (in_range >> 2);
+}
+
+/* Texts of four to seven bytes as two words of four that overlap, mapped
+ * from src: false when a byte is not ASCII (dst is then not written). */
+static inline bool ascii_case_short(unsigned char *dst, const unsigned char *src, size_t len, bool upper)
+{
+	uint32_t a, b;
+	std::memcpy(&a, src, 4);
+	std::memcpy(&b, src + len - 4, 4);
+	if (((a | b) & 0x80808080u) != 0)
+		return false;
+	a = ascii_case_word4(a, upper);
+	b = ascii_case_word4(b, upper);
+	std::memcpy(dst + len - 4, &b, 4);
+	std::memcpy(dst, &a, 4);
+	return true;
+}
+
 bool ascii_plain()
 {
 	if (__builtin_expect(!ascii.checked, 0))
@@ -557,6 +583,8 @@ static void byte_case_copy(unsigned char *dst, const unsigned char *src, size_t 
 {
 	const unsigned char *map = byte_case_map(upper);
 	size_t i = 0;
+	if (byte_map_standard && len >= 4 && len < 8 && ascii_case_short(dst, src, len, upper))
+		return;
 	if (byte_map_standard && len >= 8) {
 		for (; i + 8 <= len; i += 8) {
 			uint64_t w;
@@ -605,7 +633,17 @@ static bool ascii_case_copy(unsigned char *dst, const unsigned char *src, size_t
 		}
 		return true;
 	}
+	if (ascii.standard && len >= 4)
+		return ascii_case_short(dst, src, len, upper);
 	const unsigned char *map = upper ? ascii.upper : ascii.lower;
+	if (len > 0 && len < 4) {
+		/* one to three bytes: the first, the middle and the last are all */
+		unsigned a = src[0], b = src[len / 2], c = src[len - 1];
+		dst[0] = map[a & 127];
+		dst[len / 2] = map[b & 127];
+		dst[len - 1] = map[c & 127];
+		return (a | b | c) < 128;
+	}
 	unsigned seen = 0;
 	for (size_t i = 0; i < len; i++) {
 		unsigned c = src[i];

@@ -62,6 +62,11 @@ $ vesk 'BEGIN { s = "abc\351defghijklmnopqrstuvwxyz@[`{~ AZaz"; print toupper(s)
 --- stdout
 ABC<e9>DEFGHIJKLMNOPQRSTUVWXYZ@[`{~ AZAZ
 abc<e9>defghijklmnopqrstuvwxyz@[`{~ azaz
+=== tolower and toupper in C, short texts
+$ vesk 'BEGIN { print toupper("ab"), toupper("abcd"), toupper("aBcdEf1"), tolower("XYZW\351"), toupper("x\351yz"), tolower("") "|" }' | vesk '{ gsub(/\351/, "<e9>"); print }'
+--- env LC_ALL=C
+--- stdout
+AB ABCD ABCDEF1 xyzw<e9> X<e9>YZ |
 === tolower and toupper in UTF-8
 $ vesk 'BEGIN { print toupper("éa"), tolower("ÀB"), toupper("straße") }'
 --- env LC_ALL=C.UTF-8
