@@ -47,7 +47,7 @@ static Node **str_array_init(Node *symbol, Node *)
 	return &success_node;
 }
 
-static inline unsigned long awk_hash_body(const char *s, size_t len, unsigned long hsize, size_t *code)
+[[gnu::always_inline]] static inline unsigned long awk_hash_body(const char *s, size_t len, unsigned long hsize, size_t *code)
 {
 	uint32_t h = 0;
 	/* h = h * 65599 + c, bytes taken as signed chars, eight per pass */
@@ -165,7 +165,7 @@ unsigned long gst_hash_string(const char *str, size_t len, unsigned long hsize, 
 	return ret < hsize ? ret : ret % hsize;
 }
 
-static Node **str_find(Node *symbol, Node *s1, size_t code1, unsigned long hash1)
+[[gnu::always_inline]] static inline Node **str_find(Node *symbol, Node *s1, size_t code1, unsigned long hash1)
 {
 	for (Bucket *b = symbol->chains[hash1]; b != nullptr; b = b->next) {
 		if (b->str.hash_code != code1 || b->str.key_length != s1->stlength)
