@@ -101,7 +101,7 @@ static inline unsigned long chain_of(size_t code, unsigned long hsize)
 }
 
 /* the table's hash, called directly when it is the usual one */
-static inline unsigned long hash_of(const char *s, size_t len, unsigned long hsize, size_t *code)
+[[gnu::always_inline]] static inline unsigned long hash_of(const char *s, size_t len, unsigned long hsize, size_t *code)
 {
 	if (hash != awk_hash)
 		return hash(s, len, hsize, code);
