@@ -14,6 +14,9 @@
 #include <cwctype>
 #include <strings.h>
 #include <sys/wait.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vesk {
 
@@ -109,23 +112,42 @@ static struct {
 	}
 }
 
-/* The standard ASCII case mapping eight bytes at a time, over whole words
- * of ASCII text; returns where the bytes left over begin. A byte b is in
- * the range [lo, hi] when b + (128 - lo) has its top bit and b + (127 - hi)
- * has not; no sum carries, as every byte is below 128. */
-static unsigned char *ascii_case_words(unsigned char *cp, unsigned char *end, bool upper)
+/* The standard ASCII case mapping of a word of eight ASCII bytes. A byte b
+ * is in the range [lo, hi] when b + (128 - lo) has its top bit and
+ * b + (127 - hi) has not; no sum carries, as every byte is below 128. */
+static inline uint64_t ascii_case_word(uint64_t w, bool upper)
 {
 	const uint64_t ones = UINT64_C(0x0101010101010101);
 	const uint64_t lo = ones * (uint64_t) (128 - (upper ? 'a' : 'A'));
 	const uint64_t hi = ones * (uint64_t) (127 - (upper ? 'z' : 'Z'));
-	for (; end - cp >= 8; cp += 8) {
-		uint64_t w;
-		std::memcpy(&w, cp, 8);
-		uint64_t in_range = (w + lo) & ~(w + hi) & (ones << 7);
-		w ^= in_range >> 2;
-		std::memcpy(cp, &w, 8);
-	}
-	return cp;
+	uint64_t in_range = (w + lo) & ~(w + hi) & (ones << 7);
+	return w ^ (in_range >> 2);
+}
+
+/* the same for a word of four ASCII bytes */
+static inline uint32_t ascii_case_word4(uint32_t w, bool upper)
+{
+	const uint32_t ones = 0x01010101u;
+	const uint32_t lo = ones * (uint32_t) (128 - (upper ? 'a' : 'A'));
+	const uint32_t hi = ones * (uint32_t) (127 - (upper ? 'z' : 'Z'));
+	uint32_t in_range = (w + lo) & ~(w + hi) & (ones << 7);
+	return w ^ (in_range >> 2);
+}
+
+/* Texts of four to seven bytes as two words of four that overlap, mapped
+ * from src: false when a byte is not ASCII (dst is then not written). */
+static inline bool ascii_case_short(unsigned char *dst, const unsigned char *src, size_t len, bool upper)
+{
+	uint32_t a, b;
+	std::memcpy(&a, src, 4);
+	std::memcpy(&b, src + len - 4, 4);
+	if (((a | b) & 0x80808080u) != 0)
+		return false;
+	a = ascii_case_word4(a, upper);
+	b = ascii_case_word4(b, upper);
+	std::memcpy(dst + len - 4, &b, 4);
+	std::memcpy(dst, &a, 4);
+	return true;
 }
 
 bool ascii_plain()
@@ -138,6 +160,16 @@ bool ascii_plain()
 bool ascii_bytes(const char *s, size_t len)
 {
 	const uint64_t high = UINT64_C(0x8080808080808080);
+	if (len < 8) {
+		if (len >= 4) {	/* two words of four that may overlap */
+			uint32_t a, b;
+			std::memcpy(&a, s, 4);
+			std::memcpy(&b, s + len - 4, 4);
+			return ((a | b) & 0x80808080u) == 0;
+		}
+		/* one to three bytes: the first, the middle and the last cover them */
+		return len == 0 || (((unsigned char) s[0] | (unsigned char) s[len / 2] | (unsigned char) s[len - 1]) & 0x80) == 0;
+	}
 	size_t i = 0;
 	for (; i + 32 <= len; i += 32) {
 		uint64_t w[4];
@@ -145,16 +177,14 @@ bool ascii_bytes(const char *s, size_t len)
 		if (((w[0] | w[1] | w[2] | w[3]) & high) != 0)
 			return false;
 	}
+	uint64_t acc;
+	std::memcpy(&acc, s + len - 8, 8);	/* the last word, which may overlap the ones before */
 	for (; i + 8 <= len; i += 8) {
 		uint64_t w;
 		std::memcpy(&w, s + i, 8);
-		if ((w & high) != 0)
-			return false;
+		acc |= w;
 	}
-	for (; i < len; i++)
-		if ((unsigned char) s[i] >= 128)
-			return false;
-	return true;
+	return (acc & high) == 0;
 }
 
 /* index() of ASCII texts under IGNORECASE, with the wide folding */
@@ -170,6 +200,68 @@ static long ascii_case_index(const char *s, size_t slen, const char *t, size_t t
 			j++;
 		if (j == tlen)
 			return (long) i + 1;
+	}
+	return 0;
+}
+
+/* whether the n bytes at a and b are the same; few, so no call */
+static inline bool same_bytes(const char *a, const char *b, size_t n)
+{
+	if (n > 8)
+		return std::memcmp(a, b, n) == 0;
+	for (size_t i = 0; i < n; i++)
+		if (a[i] != b[i])
+			return false;
+	return true;
+}
+
+/* index() by bytes. Places where both the first and the last byte of t
+ * match are found sixteen at a time where the machine compares that many
+ * at once, else from one place of the first byte to the next; the bytes
+ * between are compared at those places only. */
+static long byte_index(const char *s, size_t slen, const char *t, size_t tlen)
+{
+	if (tlen > slen)
+		return 0;
+	const size_t last = slen - tlen;	/* the last place a match may begin */
+	if (tlen == 1) {
+		const char *p = static_cast<const char *>(std::memchr(s, t[0], last + 1));
+		return p != nullptr ? (long) (p - s) + 1 : 0;
+	}
+	const char first = t[0], final = t[tlen - 1];
+	size_t i = 0;
+#if defined(__SSE2__)
+	if (last >= 15) {
+		const __m128i vfirst = _mm_set1_epi8(first), vfinal = _mm_set1_epi8(final);
+		/* a block of 16 places from j; the last one may overlap the one
+		   before it, the places already tried masked off */
+		for (;;) {
+			size_t j = i + 15 <= last ? i : last - 15;
+			__m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + j));
+			__m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + j + tlen - 1));
+			unsigned mask = (unsigned) _mm_movemask_epi8(
+				_mm_and_si128(_mm_cmpeq_epi8(a, vfirst), _mm_cmpeq_epi8(b, vfinal)));
+			mask &= 0xFFFFu << (i - j);
+			while (mask != 0) {
+				size_t at = j + (size_t) __builtin_ctz(mask);
+				if (same_bytes(s + at + 1, t + 1, tlen - 2))
+					return (long) at + 1;
+				mask &= mask - 1;
+			}
+			i = j + 16;
+			if (i > last)
+				return 0;
+		}
+	}
+#endif
+	while (i <= last) {
+		const char *p = static_cast<const char *>(std::memchr(s + i, first, last + 1 - i));
+		if (p == nullptr)
+			return 0;
+		i = (size_t) (p - s);
+		if (p[tlen - 1] == final && same_bytes(p + 1, t + 1, tlen - 2))
+			return (long) i + 1;
+		i++;
 	}
 	return 0;
 }
@@ -296,18 +388,7 @@ Node *do_index(int nargs)
 			p1++;
 		}
 	} else if (vesk_mb_cur_max == 1 || do_single_byte) {
-		/* bytes: from one place of the first byte to the next */
-		const char *end = p1 + l1;
-		while ((size_t) (end - p1) >= l2) {
-			p1 = static_cast<const char *>(std::memchr(p1, *p2, (size_t) (end - p1) - l2 + 1));
-			if (p1 == nullptr)
-				break;
-			if (std::memcmp(p1, p2, l2) == 0) {
-				ret = 1 + (long) (p1 - t1->stptr);
-				break;
-			}
-			p1++;
-		}
+		ret = byte_index(p1, l1, p2, l2);
 	} else {
 		while (l1 > 0) {
 			if (l2 > l1)
@@ -359,6 +440,18 @@ Node *do_length(int nargs)
 	return make_number((double) len);
 }
 
+/* Whether the characters from indx on, length of them, are the same bytes:
+ * so when the text is ASCII, or, for a piece that ends inside the text,
+ * when the bytes up to its end are, as each of them is then a character. */
+static bool ascii_piece(Node *n, size_t indx, size_t length)
+{
+	if ((n->flags & (ASCII_ONLY | WSTRCUR)) != 0 || n->stlength == 0 || !ascii_plain())
+		return ascii_only(n);
+	if (indx < n->stlength && length < n->stlength - indx)
+		return ascii_bytes(n->stptr, indx + length);
+	return ascii_only(n);
+}
+
 Node *do_substr(int nargs)
 {
 	double d_index = 0, d_length = 0;
@@ -405,10 +498,13 @@ Node *do_substr(int nargs)
 	double dm1 = d_index - 1;
 	size_t indx = dm1 < TWO_TO_64 ? (size_t) dm1 : SIZE_MAX;
 
-	bool wide = false;
-	if (vesk_mb_cur_max > 1 && !ascii_only(t1)) {
-		t1 = str2wstr(t1, nullptr);
-		wide = !bytes_only(t1);
+	bool wide = false, piece_ascii = (t1->flags & ASCII_ONLY) != 0;
+	if (vesk_mb_cur_max > 1 && !piece_ascii) {
+		piece_ascii = ascii_piece(t1, indx, nargs == 3 ? length : SIZE_MAX);
+		if (!piece_ascii) {
+			t1 = str2wstr(t1, nullptr);
+			wide = !bytes_only(t1);
+		}
 	}
 	size_t src_len = wide ? t1->wstlength : t1->stlength;
 	if (nargs == 2)
@@ -436,7 +532,7 @@ Node *do_substr(int nargs)
 	Node *r;
 	if (!wide || t1->wstlength == t1->stlength) {
 		r = make_string(t1->stptr + indx, length);
-		if ((t1->flags & ASCII_ONLY) != 0 && length > 0)
+		if (piece_ascii && length > 0)
 			r->flags |= ASCII_ONLY;	/* a piece of ASCII text is ASCII */
 	} else {
 		char *buf = static_cast<char *>(emalloc(length * vesk_mb_cur_max + 2, "do_substr", "substr"));
@@ -478,25 +574,87 @@ static const unsigned char *byte_case_map(bool upper)
 	return upper ? upper_map : lower_map;
 }
 
-/* A single-byte locale's mapping of a longer text: words of ASCII bytes
- * eight at a time when the ASCII part is standard, the table for the rest. */
-static void byte_change_case_long(unsigned char *cp, unsigned char *end, const unsigned char *map, bool upper)
+constexpr uint64_t HIGH_BITS = UINT64_C(0x8080808080808080);
+
+/* A single-byte locale's mapping of src into dst: words of ASCII bytes
+ * eight at a time when the ASCII part is standard, the table for the rest.
+ * The last word may overlap the one before: it is mapped from src again. */
+static void byte_case_copy(unsigned char *dst, const unsigned char *src, size_t len, bool upper)
 {
-	const uint64_t high = UINT64_C(0x8080808080808080);
-	while (byte_map_standard && end - cp >= 8) {
-		uint64_t w;
-		std::memcpy(&w, cp, 8);
-		if ((w & high) == 0) {
-			cp = ascii_case_words(cp, cp + 8, upper);
-			continue;
+	const unsigned char *map = byte_case_map(upper);
+	size_t i = 0;
+	if (byte_map_standard && len >= 4 && len < 8 && ascii_case_short(dst, src, len, upper))
+		return;
+	if (byte_map_standard && len >= 8) {
+		for (; i + 8 <= len; i += 8) {
+			uint64_t w;
+			std::memcpy(&w, src + i, 8);
+			if ((w & HIGH_BITS) == 0) {
+				w = ascii_case_word(w, upper);
+				std::memcpy(dst + i, &w, 8);
+			} else
+				for (int k = 0; k < 8; k++)
+					dst[i + k] = map[src[i + k]];
 		}
-		for (int i = 0; i < 8; i++, cp++)
-			*cp = map[*cp];
+		if (i < len) {
+			uint64_t w;
+			std::memcpy(&w, src + len - 8, 8);
+			if ((w & HIGH_BITS) == 0) {
+				w = ascii_case_word(w, upper);
+				std::memcpy(dst + len - 8, &w, 8);
+				return;
+			}
+		}
 	}
-	for (; cp < end; cp++)
-		*cp = map[*cp];
+	for (; i < len; i++)
+		dst[i] = map[src[i]];
 }
 
+/* A multibyte locale's mapping of ASCII text from src into dst, by the wide
+ * mappings of the ASCII characters; false at a byte that is not ASCII. */
+static bool ascii_case_copy(unsigned char *dst, const unsigned char *src, size_t len, bool upper)
+{
+	if (ascii.standard && len >= 8) {
+		size_t i = 0;
+		uint64_t w;
+		for (; i + 8 <= len; i += 8) {
+			std::memcpy(&w, src + i, 8);
+			if ((w & HIGH_BITS) != 0)
+				return false;
+			w = ascii_case_word(w, upper);
+			std::memcpy(dst + i, &w, 8);
+		}
+		if (i < len) {
+			std::memcpy(&w, src + len - 8, 8);
+			if ((w & HIGH_BITS) != 0)
+				return false;
+			w = ascii_case_word(w, upper);
+			std::memcpy(dst + len - 8, &w, 8);
+		}
+		return true;
+	}
+	if (ascii.standard && len >= 4)
+		return ascii_case_short(dst, src, len, upper);
+	const unsigned char *map = upper ? ascii.upper : ascii.lower;
+	if (len > 0 && len < 4) {
+		/* one to three bytes: the first, the middle and the last are all */
+		unsigned a = src[0], b = src[len / 2], c = src[len - 1];
+		dst[0] = map[a & 127];
+		dst[len / 2] = map[b & 127];
+		dst[len - 1] = map[c & 127];
+		return (a | b | c) < 128;
+	}
+	unsigned seen = 0;
+	for (size_t i = 0; i < len; i++) {
+		unsigned c = src[i];
+		seen |= c;
+		dst[i] = map[c & 127];
+	}
+	return seen < 128;
+}
+
+/* The text is mapped as it is copied; in a multibyte locale, text that
+ * turns out not to be all ASCII goes through the wide form. */
 static Node *change_case(bool upper)
 {
 	Node *t1 = POP_SCALAR();
@@ -504,34 +662,38 @@ static Node *change_case(bool upper)
 		lintfunc(upper ? _("toupper: received non-string argument")
 			       : _("tolower: received non-string argument"));
 	t1 = force_string(t1);
-	Node *t2 = make_string(t1->stptr, t1->stlength);
-	if (vesk_mb_cur_max > 1 && ascii_only(t1) && (upper ? ascii.upper_ok : ascii.lower_ok)) {
-		const unsigned char *map = upper ? ascii.upper : ascii.lower;
-		unsigned char *cp = reinterpret_cast<unsigned char *>(t2->stptr);
-		unsigned char *end = cp + t2->stlength;
-		if (ascii.standard)
-			cp = ascii_case_words(cp, end, upper);
-		for (; cp < end; cp++)
-			*cp = map[*cp];
-		if (t2->stlength > 0)
-			t2->flags |= ASCII_ONLY;
-	} else if (vesk_mb_cur_max == 1) {
-		const unsigned char *map = byte_case_map(upper);
-		unsigned char *cp = reinterpret_cast<unsigned char *>(t2->stptr);
-		unsigned char *end = cp + t2->stlength;
-		if (t2->stlength >= 16)
-			byte_change_case_long(cp, end, map, upper);
-		else
-			for (; cp < end; cp++)
-				*cp = map[*cp];
-	} else {
-		t2 = str2wstr(t2, nullptr);
-		if (upper)
-			wide_toupper(t2->wstptr, t2->wstlength);
-		else
-			wide_tolower(t2->wstptr, t2->wstlength);
-		t2 = wstr2str(t2);
+	size_t len = t1->stlength;
+	const unsigned char *src = reinterpret_cast<const unsigned char *>(t1->stptr);
+	Node *t2;
+	if (vesk_mb_cur_max == 1) {
+		char *buf = text_block(len + 2);
+		byte_case_copy(reinterpret_cast<unsigned char *>(buf), src, len, upper);
+		t2 = make_str_node(buf, len, ADOPT_BUFFER);
+		DEREF(t1);
+		return t2;
 	}
+	if (ascii_plain() && (upper ? ascii.upper_ok : ascii.lower_ok)
+	    && ((t1->flags & (ASCII_ONLY | WSTRCUR)) != WSTRCUR)) {
+		char *buf = text_block(len + 2);
+		if (ascii_case_copy(reinterpret_cast<unsigned char *>(buf), src, len, upper)) {
+			t2 = make_str_node(buf, len, ADOPT_BUFFER);
+			if (len > 0) {	/* empty strings stay unmarked */
+				if ((t1->flags & WSTRCUR) == 0)
+					t1->flags |= ASCII_ONLY;
+				t2->flags |= ASCII_ONLY;
+			}
+			DEREF(t1);
+			return t2;
+		}
+		std::free(buf);
+	}
+	t2 = make_string(t1->stptr, len);
+	t2 = str2wstr(t2, nullptr);
+	if (upper)
+		wide_toupper(t2->wstptr, t2->wstlength);
+	else
+		wide_tolower(t2->wstptr, t2->wstlength);
+	t2 = wstr2str(t2);
 	DEREF(t1);
 	return t2;
 }

@@ -86,12 +86,14 @@ struct FmtState {
 	char *bp;		/* next free byte of obuf */
 	size_t osiz;
 	size_t ofre;		/* free bytes, two always kept spare */
+	bool obuf_heap;		/* false while obuf is the caller's buffer */
 	CpBuf cp[2];
 };
 
 void free_state(FmtState &st)
 {
-	std::free(st.obuf);
+	if (st.obuf_heap)
+		std::free(st.obuf);
 	st.obuf = nullptr;
 	for (CpBuf &c : st.cp)
 		if (c.heap) {
@@ -121,7 +123,14 @@ inline void chksize(FmtState &st, size_t n)
 		size_t olen = st.bp - st.obuf;
 		if (st.osiz > SIZE_MAX / 2)
 			alloc_failed("format_tree", "obuf", SIZE_MAX);
-		st.obuf = static_cast<char *>(erealloc(st.obuf, st.osiz * 2, "format_tree", "obuf"));
+		if (st.obuf_heap)
+			st.obuf = static_cast<char *>(erealloc(st.obuf, st.osiz * 2, "format_tree", "obuf"));
+		else {
+			char *heap = static_cast<char *>(emalloc(st.osiz * 2, "format_tree", "obuf"));
+			std::memcpy(heap, st.obuf, olen);
+			st.obuf = heap;
+			st.obuf_heap = true;
+		}
 		st.bp = st.obuf + olen;
 		st.ofre += st.osiz;
 		st.osiz *= 2;
@@ -456,10 +465,20 @@ void put_padded(FmtState &st, const Conv &c, long fw, const char *cp, long prec,
 /* the digits of v in base, written backwards from end; returns the first */
 char *uint_digits(char *end, uintmax_t v, unsigned base, const char *chbuf)
 {
-	do {
-		*--end = chbuf[v % base];
-		v /= base;
-	} while (v > 0);
+	/* each base by a constant: a division by a variable costs tens of
+	   cycles a digit */
+	if (base == 10) {
+		do {
+			*--end = (char) ('0' + v % 10);
+			v /= 10;
+		} while (v > 0);
+	} else {	/* 8 or 16 */
+		unsigned shift = base == 16 ? 4 : 3;
+		do {
+			*--end = chbuf[v & (base - 1)];
+			v >>= shift;
+		} while (v > 0);
+	}
 	return end;
 }
 
@@ -474,9 +493,14 @@ bool emit_fixed(FmtState &st, const Conv &c, double val, long prec)
 	static const long double scale[] = { 1.0L, 10.0L, 100.0L, 1000.0L, 10000.0L };
 	if (prec > 4 || c.quote_flag || !std::isfinite(val))
 		return false;
-	long double scaled = std::nearbyint(std::fabs((long double) val) * scale[prec]);
-	if (!(scaled < 9223372036854775808.0L))
+	constexpr long double two63 = 9223372036854775808.0L;
+	long double scaled = std::fabs((long double) val) * scale[prec];
+	if (!(scaled < two63))
 		return false;
+	/* rounded to a whole number in the current rounding mode, as nearbyint
+	   does but without its saving of the floating-point environment: at
+	   2^63 and above the unit in the last place is 1 */
+	scaled = (scaled + two63) - two63;
 	char digits[UINT_DIGITS + 4];
 	char *end = digits + sizeof(digits);
 	char *p = uint_digits(end, (uintmax_t) scaled, 10, "0123456789");
@@ -806,12 +830,18 @@ bool plain_conversion(const char *p, const char *e)
 
 } // namespace
 
-Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_args)
+/* The engine: the text of a format with its arguments, made in the
+ * caller's buffer of local_size bytes (at least 64) while it fits, else in
+ * one from the heap, which the caller frees. Returns the buffer; *olen is
+ * the length of the text, which is followed by a '\0' and one spare byte. */
+static char *format_text(const char *fmt_string, size_t n0, Node **the_args, long num_args,
+			 char *local, size_t local_size, size_t *olen)
 {
-	Formatter F{};
+	Formatter F;
 	FmtState &st = F.st;
-	st.osiz = 512;
-	st.obuf = static_cast<char *>(emalloc(st.osiz, "format_tree", "obuf"));
+	st.osiz = local_size;
+	st.obuf = local;
+	st.obuf_heap = false;
 	st.bp = st.obuf;
 	st.ofre = st.osiz - 2;
 	for (CpBuf &c : st.cp) {
@@ -824,6 +854,10 @@ Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_a
 	F.args = the_args;
 	F.num_args = num_args;
 	F.cur_arg = 1;
+	F.max_used = 0;
+	F.used_dollar = false;
+	F.toofew = false;
+	F.toofew_pos = 0;
 
 	const char *s0 = fmt_string;	/* text not yet copied */
 	const FmtCache *hit = nullptr;
@@ -923,12 +957,26 @@ done:
 	for (CpBuf &c : st.cp)
 		if (c.heap)
 			std::free(c.buf);
-	size_t olen = st.bp - st.obuf;
-	st.obuf[olen] = '\0';
-	return make_str_node(st.obuf, olen, ADOPT_BUFFER);
+	*olen = st.bp - st.obuf;
+	st.obuf[*olen] = '\0';
+	return st.obuf;
 }
 
-Node *printf_common(int nargs)
+constexpr size_t FORMAT_LOCAL = 256;	/* most results fit in the frame */
+
+Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_args)
+{
+	char local[FORMAT_LOCAL];
+	size_t olen;
+	char *text = format_text(fmt_string, n0, the_args, num_args, local, sizeof(local), &olen);
+	if (text != local)
+		return make_str_node(text, olen, ADOPT_BUFFER);
+	return make_string(text, olen);
+}
+
+/* pops the arguments of printf and sprintf into args_array, the format
+ * made a string */
+static void pop_format_args(int nargs)
 {
 	pending_string = nullptr;	/* never nested in a conversion: clear what a fatal error left */
 	for (int i = 0; i < nargs; i++) {
@@ -944,6 +992,11 @@ Node *printf_common(int nargs)
 	for (int i = nargs - 1; i >= 0; i--)
 		args_array[i] = POP();
 	args_array[0] = force_string(args_array[0]);
+}
+
+Node *printf_common(int nargs)
+{
+	pop_format_args(nargs);
 	Node *r = format_tree(args_array[0]->stptr, args_array[0]->stlength, args_array, nargs);
 	for (int i = 0; i < nargs; i++)
 		DEREF(args_array[i]);
@@ -991,17 +1044,27 @@ void do_printf(int nargs, int redirtype)
 	else
 		fp = stdout;
 
-	Node *tmp = printf_common(nargs);
+	/* the text goes out from the frame when it fits; one from the heap
+	   is held by a value until it is written */
+	pop_format_args(nargs);
+	char local[FORMAT_LOCAL];
+	size_t olen;
+	char *text = format_text(args_array[0]->stptr, args_array[0]->stlength, args_array, nargs,
+				 local, sizeof(local), &olen);
+	for (int i = 0; i < nargs; i++)
+		DEREF(args_array[i]);
+	Node *tmp = text != local ? make_str_node(text, olen, ADOPT_BUFFER) : nullptr;
 	if (redirtype != 0) {
 		Node *redir_exp = POP();
 		DEREF(redir_exp);
 	}
 	if (fp != nullptr) {
-		efwrite(tmp->stptr, 1, tmp->stlength, fp, "printf", rp, true);
+		efwrite(text, 1, olen, fp, "printf", rp, true);
 		if (rp != nullptr && (rp->flags & RED_TWOWAY) != 0)
 			rp->out.flush_fn(rp->out.stream, rp->out.ext_private);
 	}
-	DEREF(tmp);
+	if (tmp != nullptr)
+		DEREF(tmp);
 }
 
 } // namespace vesk

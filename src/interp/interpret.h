@@ -173,8 +173,8 @@ static inline Instruction *decided_jump(Instruction *cmp, bool truth)
    (a wide copy they leave on a field stays that node's own). */
 static inline bool reads_only(BuiltinFn f)
 {
-	return f == do_length || f == do_tolower || f == do_toupper || f == do_index || f == do_substr
-	       || f == do_split;
+	return f == do_length || f == do_tolower || f == do_toupper || f == do_index || f == do_substr ||
+	       f == do_split || f == do_sprintf;
 }
 
 /* Skip a hook after sub() that replaced nothing or a getline that read nothing. */
@@ -1270,10 +1270,12 @@ static int interpret_loop(Instruction *code)
 				while ((q->opcode == Op_push_i && (memory(q)->flags & INTLSTR) == 0) ||
 				       (q->opcode == Op_push && memory(q)->type == Node_var) || q->opcode == Op_field_spec ||
 				       q->opcode == Op_no_op || q->opcode == Op_push_array || q->opcode == Op_push_re ||
+				       (q->opcode >= Op_times && q->opcode <= Op_exp_i) ||
 				       (q->opcode == Op_var_update && update_var(q) == update_NF))
-					q = q->next;	/* NF may split the rest of the record: earlier fields stay */
+					q = q->next;	/* NF may split the rest of the record: earlier fields stay;
+							   arithmetic keeps none of its operands */
 				if ((q->opcode == Op_concat && expr_count(q) > 1) || q->opcode == Op_assign_concat ||
-				    (q->opcode == Op_K_print && redir_type(q) == 0) ||
+				    ((q->opcode == Op_K_print || q->opcode == Op_K_printf) && redir_type(q) == 0) ||
 				    (q->opcode == Op_builtin && reads_only(builtin(q)))) {
 					Node *fs = *lhs;
 					fs->refcount++;

@@ -13,6 +13,9 @@
 #include <cwctype>
 #include <malloc.h>
 #include <limits>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace vesk {
 
@@ -60,6 +63,55 @@ void *more_blocks(FreeListKind kind)
 }
 
 /* ------------------------------------------------------------------ */
+/* Small texts                                                         */
+
+/* Texts of a few bytes come and go with every field, key and piece of
+ * text; the blocks of those that go are kept on a short list for the next
+ * ones, which skips the allocator's checks on every free. A block is kept
+ * only when the allocator says it holds SMALL_TEXT bytes, whoever made it. */
+#if defined(__GLIBC__) && !defined(VESK_NO_FREELIST)
+constexpr size_t SMALL_TEXT = 24;
+constexpr int SMALL_TEXT_KEEP = 128;
+static void *small_texts;
+static int small_text_count;
+
+char *text_block(size_t size)
+{
+	if (size <= SMALL_TEXT) {
+		if (small_texts != nullptr) {
+			char *p = static_cast<char *>(small_texts);
+			std::memcpy(&small_texts, p, sizeof(void *));
+			small_text_count--;
+			return p;
+		}
+		size = SMALL_TEXT;
+	}
+	return static_cast<char *>(emalloc(size, "make_str_node", "r->stptr"));
+}
+
+static inline void free_text(char *p)
+{
+	if (small_text_count < SMALL_TEXT_KEEP) {
+		size_t usable = malloc_usable_size(p);
+		if (usable >= SMALL_TEXT && usable <= 2 * SMALL_TEXT) {
+			std::memcpy(p, &small_texts, sizeof(void *));
+			small_texts = p;
+			small_text_count++;
+			return;
+		}
+	}
+	std::free(p);
+}
+#else
+char *text_block(size_t size)
+{
+	return static_cast<char *>(emalloc(size, "make_str_node", "r->stptr"));
+}
+
+static inline void free_text(char *p) { std::free(p); }
+#endif
+
+/* ------------------------------------------------------------------ */
 /* Constructors and reference counting                                 */
 
 Node *make_str_node(const char *s, size_t len, int options)
@@ -77,7 +129,7 @@ Node *make_str_node(const char *s, size_t len, int options)
 	if ((options & ADOPT_BUFFER) != 0)
 		r->stptr = const_cast<char *>(s);
 	else {
-		r->stptr = static_cast<char *>(emalloc(len + 2, "make_str_node", "r->stptr"));
+		r->stptr = text_block(len + 2);
 		if (len > 0)
 			std::memcpy(r->stptr, s, len);
 	}
@@ -175,7 +227,7 @@ Node *r_dupnode(Node *n)
 	r->wstptr = nullptr;
 	r->wstlength = 0;
 	if ((n->flags & STRCUR) != 0) {
-		r->stptr = static_cast<char *>(emalloc(n->stlength + 2, "r_dupnode", "r->stptr"));
+		r->stptr = text_block(n->stlength + 2);
 		std::memcpy(r->stptr, n->stptr, n->stlength);
 		r->stptr[n->stlength] = '\0';
 		if ((n->flags & WSTRCUR) != 0) {
@@ -194,7 +246,7 @@ Node *r_dupnode(Node *n)
 void r_unref(Node *n)
 {
 	if ((n->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR))
-		std::free(n->stptr);
+		free_text(n->stptr);
 	free_wstr(n);
 	freenode(n);
 }
@@ -257,6 +309,45 @@ double get_ieee_magic_val(const char *val)
 	return std::copysign(v, val[0] == '-' ? -1.0 : 1.0);
 }
 
+/* [sign] digits [. digits] whose digits make an integer of at most 2^53
+ * and that has at most 22 digits after the point: both that integer and the
+ * power of ten are exact doubles, and one division, rounded correctly, gives
+ * what the C library's correctly rounded conversion gives. False for any
+ * other text, and for a point the current numeric locale does not take. */
+static bool exact_decimal(const char *p, const char *end, double *result)
+{
+	static const double pow10[] = {
+		1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+		1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
+	};
+	bool negative = *p == '-';
+	if (*p == '+' || *p == '-')
+		p++;
+	uint64_t m = 0;
+	int ndigits = 0, frac = -1;
+	for (; p < end; p++) {
+		unsigned d = (unsigned char) *p - '0';
+		if (d > 9) {
+			if (*p != '.' || use_lc_numeric || frac >= 0)
+				return false;
+			frac = 0;
+			continue;
+		}
+		if (++ndigits > 19)
+			return false;
+		m = m * 10 + d;
+		if (frac >= 0)
+			frac++;
+	}
+	if (m > (UINT64_C(1) << 53) || frac > 22)
+		return false;
+	double v = (double) m;
+	if (frac > 0)
+		v /= pow10[frac];
+	*result = negative ? -v : v;
+	return true;
+}
+
 double vesk_strtod(const char *s, char **endptr)
 {
 	/* Accept [sign] digits [point digits] [e [sign] digits] and nothing
@@ -268,6 +359,7 @@ double vesk_strtod(const char *s, char **endptr)
 	char point = (loc.decimal_point != nullptr && loc.decimal_point[0] != '\0') ? loc.decimal_point[0] : '.';
 	while (std::isspace(static_cast<unsigned char>(*p)))
 		p++;
+	const char *mant_start = p;
 	if (*p == '+' || *p == '-')
 		p++;
 	bool digits = false;
@@ -282,6 +374,7 @@ double vesk_strtod(const char *s, char **endptr)
 			digits = true;
 		}
 	}
+	const char *mant_end = p;
 	if (!digits) {
 		if (endptr != nullptr)
 			*endptr = const_cast<char *>(s);
@@ -295,6 +388,14 @@ double vesk_strtod(const char *s, char **endptr)
 			while (std::isdigit(static_cast<unsigned char>(*q)))
 				q++;
 			p = q;
+		}
+	}
+	if (p == mant_end) {	/* no exponent */
+		double d;
+		if (exact_decimal(mant_start, mant_end, &d)) {
+			if (endptr != nullptr)
+				*endptr = const_cast<char *>(p);
+			return d;
 		}
 	}
 	size_t len = p - s;

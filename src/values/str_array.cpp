@@ -47,7 +47,7 @@ static Node **str_array_init(Node *symbol, Node *)
 	return &success_node;
 }
 
-static inline unsigned long awk_hash_body(const char *s, size_t len, unsigned long hsize, size_t *code)
+[[gnu::always_inline]] static inline unsigned long awk_hash_body(const char *s, size_t len, unsigned long hsize, size_t *code)
 {
 	uint32_t h = 0;
 	/* h = h * 65599 + c, bytes taken as signed chars, eight per pass */
@@ -78,10 +78,67 @@ unsigned long awk_hash(const char *s, size_t len, unsigned long hsize, size_t *c
 	return awk_hash_body(s, len, hsize, code);
 }
 
-/* the table's hash, called directly when it is the usual one */
-static inline unsigned long hash_of(const char *s, size_t len, unsigned long hsize, size_t *code)
+/* The chain of a full hash code. The chain counts are a fixed list, so each
+ * gets a constant divisor: a division by a variable costs tens of cycles on
+ * every lookup, a constant one a multiplication. */
+static inline unsigned long chain_of(size_t code, unsigned long hsize)
 {
-	return hash == awk_hash ? awk_hash_body(s, len, hsize, code) : hash(s, len, hsize, code);
+	switch (hsize) {
+	case 13: return code % 13;
+	case 127: return code % 127;
+	case 1021: return code % 1021;
+	case 8191: return code % 8191;
+	case 16381: return code % 16381;
+	case 32749: return code % 32749;
+	case 65497: return code % 65497;
+	case 131101: return code % 131101;
+	case 262147: return code % 262147;
+	case 524309: return code % 524309;
+	case 1048583: return code % 1048583;
+	case 2097169: return code % 2097169;
+	default: return code % hsize;
+	}
+}
+
+/* the table's hash, called directly when it is the usual one */
+[[gnu::always_inline]] static inline unsigned long hash_of(const char *s, size_t len, unsigned long hsize, size_t *code)
+{
+	if (hash != awk_hash)
+		return hash(s, len, hsize, code);
+	size_t full;
+	(void) awk_hash_body(s, len, 1, &full);
+	if (code != nullptr)
+		*code = full;
+	return chain_of(full, hsize);
+}
+
+/* whether two texts of len bytes are the same; short ones by words that
+ * may overlap, with no call */
+static inline bool same_text(const char *a, const char *b, size_t len)
+{
+	if (len >= 4 && len <= 16) {
+		if (len <= 8) {
+			uint32_t a0, a1, b0, b1;
+			std::memcpy(&a0, a, 4);
+			std::memcpy(&b0, b, 4);
+			std::memcpy(&a1, a + len - 4, 4);
+			std::memcpy(&b1, b + len - 4, 4);
+			return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+		}
+		uint64_t a0, a1, b0, b1;
+		std::memcpy(&a0, a, 8);
+		std::memcpy(&b0, b, 8);
+		std::memcpy(&a1, a + len - 8, 8);
+		std::memcpy(&b1, b + len - 8, 8);
+		return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+	}
+	if (len < 4) {
+		for (size_t i = 0; i < len; i++)
+			if (a[i] != b[i])
+				return false;
+		return true;
+	}
+	return std::memcmp(a, b, len) == 0;
 }
 
 static uint64_t scramble(uint64_t x)
@@ -108,12 +165,12 @@ unsigned long gst_hash_string(const char *str, size_t len, unsigned long hsize, 
 	return ret < hsize ? ret : ret % hsize;
 }
 
-static Node **str_find(Node *symbol, Node *s1, size_t code1, unsigned long hash1)
+[[gnu::always_inline]] static inline Node **str_find(Node *symbol, Node *s1, size_t code1, unsigned long hash1)
 {
 	for (Bucket *b = symbol->chains[hash1]; b != nullptr; b = b->next) {
 		if (b->str.hash_code != code1 || b->str.key_length != s1->stlength)
 			continue;
-		if (s1->stlength == 0 || std::memcmp(b->str.key_text, s1->stptr, s1->stlength) == 0)
+		if (same_text(b->str.key_text, s1->stptr, s1->stlength))
 			return &b->str.value;
 	}
 	return nullptr;
@@ -139,7 +196,7 @@ static void grow_table(Node *symbol)
 		Bucket *next;
 		for (Bucket *chain = old[i]; chain != nullptr; chain = next) {
 			next = chain->next;
-			unsigned long h = chain->str.hash_code % newsize;
+			unsigned long h = chain_of(chain->str.hash_code, newsize);
 			chain->next = newtab[h];
 			newtab[h] = chain;
 		}
@@ -162,7 +219,7 @@ static Node **str_lookup(Node *symbol, Node *subs)
 	symbol->table_size++;
 	if ((symbol->flags & ARRAYMAXED) == 0 && symbol->table_size / symbol->array_size > STR_CHAIN_MAX) {
 		grow_table(symbol);
-		hash1 = code1 % symbol->array_size;
+		hash1 = chain_of(code1, symbol->array_size);
 	}
 
 	/* a key keeps its text when CONVFMT changes later */

@@ -125,6 +125,11 @@ size_t format_nonfinite(double val, char *buf, size_t size);	/* "+inf", "-inf", 
 double vesk_strtod(const char *s, char **endptr);
 int get_numbase(const char *s, bool use_locale);	/* 8, 10 or 16 */
 
+/* A block for a value's text of size bytes (its '\0' and a spare byte
+   included), which free() or the value's release gives back; small ones
+   are reused. */
+char *text_block(size_t size);
+
 /* Escapes and wide strings */
 int parse_escape(const char **string_ptr);
 Node *str2wstr(Node *n, size_t **ptr);

@@ -62,6 +62,11 @@ $ vesk 'BEGIN { s = "abc\351defghijklmnopqrstuvwxyz@[`{~ AZaz"; print toupper(s)
 --- stdout
 ABC<e9>DEFGHIJKLMNOPQRSTUVWXYZ@[`{~ AZAZ
 abc<e9>defghijklmnopqrstuvwxyz@[`{~ azaz
+=== tolower and toupper in C, short texts
+$ vesk 'BEGIN { print toupper("ab"), toupper("abcd"), toupper("aBcdEf1"), tolower("XYZW\351"), toupper("x\351yz"), tolower("") "|" }' | vesk '{ gsub(/\351/, "<e9>"); print }'
+--- env LC_ALL=C
+--- stdout
+AB ABCD ABCDEF1 xyzw<e9> X<e9>YZ |
 === tolower and toupper in UTF-8
 $ vesk 'BEGIN { print toupper("éa"), tolower("ÀB"), toupper("straße") }'
 --- env LC_ALL=C.UTF-8
@@ -88,6 +93,34 @@ aBcD
 3 4 4 BC 3 é
 4Bc3ABCD|5Dé5ABCDÉ|66€xabcd€x|4ü3|253
 3 4 4 BC 3 é
+=== UTF-8: ASCII pieces, case mapping of every length around a word, byte searches
+$ vesk -f prog.awk
+--- env LC_ALL=C.UTF-8
+--- file prog.awk
+BEGIN {
+	s = "abcdéf"
+	print substr(s, 2, 3) "|" substr(s, 2, 4) "|" substr(s, 4, 3) "|" substr(s, 5) "|" length(substr(s, 1, 4) "é") "|" length(s)
+	split("0 3 4 7 8 9 15 16 17", lens)
+	for (i = 1; i in lens; i++) {
+		t = substr("abcdefghijklmnopq", 1, lens[i])
+		print toupper(t "é") "," tolower(toupper(t) "À") "," toupper("é" t) "," length(toupper(t) "é")
+	}
+	print index("thx the", "the"), index("abab", "ab"), index("aab", "ab"), index("xyz", "xyzw"), index("hello", "o"), index("tthe", "the"), index("the thing", "thing"), index("thinthing", "thing"), index("ba", "ab"), index("aXb aYb", "aYb"), index("é the", "the")
+	print index("abcdefghijklmnopqrstuvwxyz", "xyz"), index("aaaaaaaaaaaaaaaaaaaaaaab", "ab"), index("the quick brown fox jumps", "fox j"), index("abcdefghijklmnopqrstuvwxyz0123456789", "pqrstuvwxyz0123456"), index("xxxxxxxxxxxxxxxxxxxx", "xy"), index("ab_________________ab", "b_"), index("_________________ab", "ab"), index("________________a_b", "a_b"), index("_______________a_c_a_b", "a_b")
+}
+--- stdout
+bcd|bcdé|déf|éf|5|6
+É,à,É,1
+ABCÉ,abcà,ÉABC,4
+ABCDÉ,abcdà,ÉABCD,5
+ABCDEFGÉ,abcdefgà,ÉABCDEFG,8
+ABCDEFGHÉ,abcdefghà,ÉABCDEFGH,9
+ABCDEFGHIÉ,abcdefghià,ÉABCDEFGHI,10
+ABCDEFGHIJKLMNOÉ,abcdefghijklmnoà,ÉABCDEFGHIJKLMNO,16
+ABCDEFGHIJKLMNOPÉ,abcdefghijklmnopà,ÉABCDEFGHIJKLMNOP,17
+ABCDEFGHIJKLMNOPQÉ,abcdefghijklmnopqà,ÉABCDEFGHIJKLMNOPQ,18
+5 1 2 0 5 2 5 5 0 5 3
+24 23 17 16 0 2 18 17 20
 === tolower in the C locale leaves other bytes alone
 $ vesk 'BEGIN { print tolower("ÀB") }'
 --- stdout
