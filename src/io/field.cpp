@@ -145,6 +145,15 @@ void grow_fields_arr(long num)
 	nf_high_water = num;
 }
 
+/* ASCII_ONLY while the record being split is marked: a non-empty piece
+   of ASCII text is ASCII */
+static uint32_t piece_ascii;
+
+static inline uint32_t piece_flags(size_t len)
+{
+	return FIELD | MAYBE_NUM | STRCUR | STRING | (len != 0 ? piece_ascii : 0);
+}
+
 void set_field(long num, char *str, size_t len, Node *)
 {
 	if (num > nf_high_water)
@@ -152,7 +161,7 @@ void set_field(long num, char *str, size_t len, Node *)
 	Node *n = fields_arr[num];
 	n->stptr = str;
 	n->stlength = len;
-	n->flags = FIELD | MAYBE_NUM | STRCUR | STRING;
+	n->flags = piece_flags(len);
 }
 
 /* Store piece num: the record's setter inlined, any other through the pointer. */
@@ -165,7 +174,7 @@ static inline void store_piece(FieldSetter set, long num, char *str, size_t len,
 		Node *f = fields_arr[num];
 		f->stptr = str;
 		f->stlength = len;
-		f->flags = FIELD | MAYBE_NUM | STRCUR | STRING;
+		f->flags = piece_flags(len);
 	} else {
 		(*set)(num, str, len, n);
 	}
@@ -191,7 +200,7 @@ void reset_record()
 	field0_valid = true;
 }
 
-void set_record(const char *buf, size_t cnt)
+void set_record(const char *buf, size_t cnt, bool ascii)
 {
 	reset_record();
 
@@ -221,7 +230,7 @@ void set_record(const char *buf, size_t cnt)
 	*n = *Null_field;
 	n->stptr = databuf;
 	n->stlength = cnt;
-	n->flags = FIELD | MAYBE_NUM | STRCUR | STRING;
+	n->flags = FIELD | MAYBE_NUM | STRCUR | STRING | (ascii && cnt != 0 ? (uint32_t) ASCII_ONLY : 0);
 }
 
 void rebuild_record()
@@ -304,6 +313,7 @@ static void split_rest()
 	if (!middle)
 		parse_extent = f0->stptr;
 	char *end = f0->stptr + f0->stlength;
+	piece_ascii = f0->flags & ASCII_ONLY;
 	parse_high_water = (*parse_field)(UNLIMITED, &parse_extent, (size_t) (end - parse_extent),
 					  save_FS, nullptr, set_field, nullptr, nullptr, middle);
 	NF = parse_high_water;
@@ -334,6 +344,7 @@ Node **get_field(long requested, HookFn *assign)
 		if (!middle)
 			parse_extent = f0->stptr;
 		char *end = f0->stptr + f0->stlength;
+		piece_ascii = f0->flags & ASCII_ONLY;
 		parse_high_water = (*parse_field)(requested, &parse_extent,
 						  (size_t) (end - parse_extent), save_FS, nullptr,
 						  set_field, nullptr, nullptr, middle);

@@ -7,7 +7,10 @@
 #include "frontend/frontend.h"
 #include "regex/re.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <time.h>
 
@@ -28,6 +31,56 @@ static RecordScanner RT_producer;	/* scanner that set the current RT; NULL after
 
 /* a read size beyond this buys nothing and risks a huge allocation */
 static constexpr size_t MAX_CHUNK = (size_t) 64 * 1024 * 1024;
+
+/* ------------------------------------------------------------------ */
+/* The all-ASCII mark of records                                      */
+
+/* The first byte at or after p that is not ASCII, or end. */
+static char *first_non_ascii(char *p, char *end)
+{
+	const uint64_t high = UINT64_C(0x8080808080808080);
+	while (end - p >= 32) {
+		uint64_t w[4];
+		std::memcpy(w, p, 32);
+		if (((w[0] | w[1] | w[2] | w[3]) & high) != 0)
+			break;
+		p += 32;
+	}
+	for (; p < end; p++)
+		if ((unsigned char) *p >= 0x80)
+			return p;
+	return end;
+}
+
+static int ascii_marking = -1;	/* records get the all-ASCII mark; -1: not known yet */
+
+static bool record_ascii_scan(InputBuffer *iop, char *s, long len)
+{
+	if (ascii_marking < 0)
+		ascii_marking = vesk_mb_cur_max > 1 && ascii_plain();
+	if (ascii_marking == 0 || iop->public_.record_reader != nullptr)
+		return false;
+	char *e = s + len;
+	if (s < iop->buf || e > iop->filled_end)
+		return false;
+	/* the data is checked once, as far as its first other byte */
+	if (iop->ascii_start == nullptr || s < iop->ascii_start || s > iop->ascii_end)
+		iop->ascii_start = iop->ascii_end = s;
+	if (e > iop->ascii_end)
+		iop->ascii_end = first_non_ascii(iop->ascii_end, iop->filled_end);
+	return e <= iop->ascii_end;
+}
+
+/* Whether the record get_a_record just returned gets the all-ASCII mark:
+   the locale is multibyte with ASCII as itself and the text is all ASCII. */
+static inline bool record_ascii(InputBuffer *iop, char *s, long len)
+{
+	if (ascii_marking == 0 || len <= 0)
+		return false;
+	if ((uintptr_t) s >= (uintptr_t) iop->ascii_start && (uintptr_t) (s + len) <= (uintptr_t) iop->ascii_end)
+		return true;
+	return record_ascii_scan(iop, s, len);
+}
 
 /* ------------------------------------------------------------------ */
 /* Main input                                                          */
@@ -217,7 +270,7 @@ int inrec(InputBuffer *iop, int *errcode)
 	}
 	NR++;
 	FNR++;
-	set_record(begin, (size_t) cnt);
+	set_record(begin, (size_t) cnt, record_ascii(iop, begin, cnt));
 	return 0;
 }
 
@@ -357,6 +410,7 @@ InputBuffer *grow_iop_buffer(InputBuffer *iop)
 	iop->record_start = iop->buf + off;
 	iop->filled_end = iop->record_start + valid;
 	iop->buffer_end = iop->buf + newsize;
+	iop->ascii_start = iop->ascii_end = nullptr;
 	return iop;
 }
 
@@ -425,6 +479,7 @@ long get_a_record(char **out, InputBuffer *iop, int *errcode)
 		}
 		iop->record_start = iop->buf;
 		iop->filled_end = iop->buf + n;
+		iop->ascii_start = iop->ascii_end = nullptr;
 	}
 
 	RecordScanResult result;
@@ -441,6 +496,7 @@ long get_a_record(char **out, InputBuffer *iop, int *errcode)
 			std::memmove(iop->buf, iop->record_start, valid);
 			iop->record_start = iop->buf;
 			iop->filled_end = iop->buf + valid;
+			iop->ascii_start = iop->ascii_end = nullptr;
 		}
 		result.rec_start = iop->record_start;
 		if (result.term_start != nullptr)
@@ -826,22 +882,35 @@ static Node **pop_lhs()
 	return reinterpret_cast<Node **>(POP());
 }
 
-static void store_into(Node **lhs, const char *s, size_t cnt)
+static inline bool buffer_fits(char *buf, size_t size)
+{
+#ifdef __GLIBC__
+	return malloc_usable_size(buf) >= size;
+#else
+	(void) buf;
+	(void) size;
+	return false;
+#endif
+}
+
+static void store_into(Node **lhs, const char *s, size_t cnt, bool ascii)
 {
 	Node *v = *lhs;
+	uint32_t flags = MALLOC | STRING | STRCUR | MAYBE_NUM | (ascii ? (uint32_t) ASCII_ONLY : 0);
 	if (v != nullptr && v->type == Node_val && v->refcount == 1 &&
 	    (v->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR)) {
 		/* a loop reading into one variable: its node is reused, and its
-		   buffer when the text fits in the old one's length */
+		   buffer while the text fits; a new one has room for longer lines */
 		char *buf = v->stptr;
-		if (cnt > v->stlength) {
+		if (cnt > v->stlength && !buffer_fits(buf, cnt + 2)) {
 			std::free(buf);
-			buf = static_cast<char *>(emalloc(cnt + 2, "store_into", "buf"));
+			buf = static_cast<char *>(emalloc(cnt + 2 + cnt / 4, "store_into", "buf"));
 		}
-		free_wstr(v);
+		if ((v->flags & WSTRCUR) != 0)
+			std::free(v->wstptr);
 		std::memset(v, 0, sizeof(Node));
 		v->type = Node_val;
-		v->flags = MALLOC | STRING | STRCUR | MAYBE_NUM;
+		v->flags = flags;
 		v->refcount = 1;
 		v->stfmt = -1;
 		std::memcpy(buf, s, cnt);
@@ -852,7 +921,7 @@ static void store_into(Node **lhs, const char *s, size_t cnt)
 	}
 	unref(v);
 	*lhs = make_str_node(s, cnt, 0);
-	(*lhs)->flags |= MAYBE_NUM;
+	(*lhs)->flags |= flags & (MAYBE_NUM | ASCII_ONLY);
 }
 
 Node *do_getline_redir(int into_variable, int redirtype)
@@ -892,10 +961,11 @@ Node *do_getline_redir(int into_variable, int redirtype)
 		rp->flags |= RED_EOF;
 		return make_number(0);
 	}
+	bool ascii = record_ascii(rp->input, s, cnt);
 	if (lhs == nullptr)
-		set_record(s, (size_t) cnt);
+		set_record(s, (size_t) cnt, ascii);
 	else
-		store_into(lhs, s, (size_t) cnt);
+		store_into(lhs, s, (size_t) cnt, ascii);
 	return dupnode(node_Boolean[1]);
 }
 
@@ -922,10 +992,11 @@ Node *do_getline(int into_variable, InputBuffer *iop)
 
 	NR++;
 	FNR++;
+	bool ascii = record_ascii(iop, s, cnt);
 	if (!into_variable)
-		set_record(s, (size_t) cnt);
+		set_record(s, (size_t) cnt, ascii);
 	else
-		store_into(pop_lhs(), s, (size_t) cnt);
+		store_into(pop_lhs(), s, (size_t) cnt, ascii);
 	return dupnode(node_Boolean[1]);
 }
 

@@ -56,6 +56,10 @@ struct InputBuffer {
 	bool usable;
 	int32_t open_error;	/* errno-style reason the input is unusable */
 	int32_t flags;		/* IOP_* */
+	/* [ascii_start, ascii_end) of buf is known to be all ASCII; both NULL
+	   when nothing is known (the data moved) */
+	char *ascii_start;
+	char *ascii_end;
 };
 
 inline InputHandle *iop_handle(InputBuffer *iop) { return &iop->public_; }
@@ -258,7 +262,7 @@ int close_io(bool *stdio_problem);
 Node **get_field(long num, HookFn *assign);
 void invalidate_field0();
 void reset_record();
-void set_record(const char *buf, size_t cnt);
+void set_record(const char *buf, size_t cnt, bool ascii = false);
 void set_field(long num, char *str, size_t len, Node *target = nullptr);
 void rebuild_record();
 
