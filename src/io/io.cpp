@@ -344,6 +344,26 @@ InputBuffer *iop_alloc(int fd, const char *name, int errcode)
 	return iop;
 }
 
+/* A read per file-system block costs a system call every few kilobytes:
+   a larger regular file is read whole blocks at a time, FILE_CHUNK bytes
+   or more, unless AWKBUFSIZE fixes the size. */
+static constexpr size_t FILE_CHUNK = 32 * 1024;
+
+static size_t file_chunk(size_t chunk, const struct stat *st)
+{
+	static int fixed = -1;
+	if (fixed < 0) {
+		const char *v = std::getenv("AWKBUFSIZE");
+		fixed = v != nullptr && (std::isdigit((unsigned char) *v) || std::strcmp(v, "exact") == 0);
+	}
+	if (fixed != 0 || !S_ISREG(st->st_mode) || chunk >= FILE_CHUNK || st->st_size <= (off_t) chunk)
+		return chunk;
+	size_t want = (FILE_CHUNK + chunk - 1) / chunk * chunk;
+	if ((off_t) want > st->st_size)
+		want = (size_t) st->st_size;
+	return want;
+}
+
 InputBuffer *iop_finish(InputBuffer *iop)
 {
 	bool isdir = false;
@@ -370,6 +390,7 @@ InputBuffer *iop_finish(InputBuffer *iop)
 		long blk = (long) iop->public_.file_stat.st_blksize;
 		chunk = blk > 0 ? (size_t) blk : 1024;
 	}
+	chunk = file_chunk(chunk, &iop->public_.file_stat);
 	if (chunk > MAX_CHUNK)
 		chunk = MAX_CHUNK;
 	iop->chunk_size = chunk;

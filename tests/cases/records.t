@@ -314,3 +314,7 @@ abc def
 5 h 
 5 1
 7 3
+=== a file of many blocks, read as the main input and by getline
+$ seq 1 20000 > f; vesk '{s += $1; n += length($0)} END {while ((getline l < "f") > 0) {m++; t += l}; print NR, s, n, m, t}' f
+--- stdout
+20000 200010000 88894 20000 200010000
