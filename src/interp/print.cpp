@@ -13,18 +13,20 @@ namespace vesk {
 void efwrite(const void *ptr, size_t size, size_t count, FILE *fp, const char *from, Redirection *rp,
 	     bool flush)
 {
-	errno = 0;
-	if (rp != nullptr) {
-		if (rp->out.write_fn(ptr, size, count, fp, rp->out.ext_private) != count)
-			goto wrerror;
+	bool plain = rp == nullptr || rp->out.write_fn == vesk_fwrite;
+	if (plain && stream_room(fp, size, count)) {
+		stream_copy(fp, ptr, count);	/* cannot fail */
+		if (!flush)
+			return;
+		errno = 0;
 	} else {
-#ifdef __GLIBC__
-		if (fwrite_unlocked(ptr, size, count, fp) != count)
+		errno = 0;
+		if (!plain) {
+			if (rp->out.write_fn(ptr, size, count, fp, rp->out.ext_private) != count)
+				goto wrerror;
+		} else if (stream_write(ptr, size, count, fp) != count) {
 			goto wrerror;
-#else
-		if (std::fwrite(ptr, size, count, fp) != count)
-			goto wrerror;
-#endif
+		}
 	}
 	if (flush && ((fp == stdout && output_is_tty) || (rp != nullptr && (rp->flags & RED_NOBUF) != 0))) {
 		if (rp != nullptr) {

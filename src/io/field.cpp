@@ -164,17 +164,33 @@ void set_field(long num, char *str, size_t len, Node *)
 	n->flags = piece_flags(len);
 }
 
+/* The record's setter, inlined: fields_arr and its high-water mark are
+   kept in locals, which the stores into the field nodes could alias. */
+struct FieldSink {
+	Node **arr;
+	long high;
+	uint32_t ascii;
+};
+
+static inline FieldSink field_sink()
+{
+	return FieldSink { fields_arr, nf_high_water, piece_ascii };
+}
+
 /* Store piece num: the record's setter inlined, any other through the pointer. */
-template <bool record>
-static inline void store_piece(FieldSetter set, long num, char *str, size_t len, Node *n)
+template <bool record, bool nonempty = false>
+static inline void store_piece(FieldSink &k, FieldSetter set, long num, char *str, size_t len, Node *n)
 {
 	if (record) {
-		if (num > nf_high_water)
+		if (num > k.high) {
 			grow_fields_arr(num);
-		Node *f = fields_arr[num];
+			k.arr = fields_arr;
+			k.high = nf_high_water;
+		}
+		Node *f = k.arr[num];
 		f->stptr = str;
 		f->stlength = len;
-		f->flags = piece_flags(len);
+		f->flags = FIELD | MAYBE_NUM | STRCUR | STRING | (nonempty || len != 0 ? k.ascii : 0);
 	} else {
 		(*set)(num, str, len, n);
 	}
@@ -189,8 +205,20 @@ void reset_record()
 {
 	fields_arr[0] = force_string(fields_arr[0]);
 	NF = -1;
-	for (long i = 1; i <= parse_high_water; i++)
-		clear_field(i);
+	Node **arr = fields_arr;
+	char *null_text = Null_field->stptr;
+	uint32_t null_flags = Null_field->flags;
+	for (long i = 1, high = parse_high_water; i <= high; i++) {
+		Node *n = arr[i];
+		if (n->refcount == 1 && (n->flags & (MALLOC | WSTRCUR)) == 0) {
+			/* a field node owns nothing: only its text and flags change */
+			n->stptr = null_text;
+			n->stlength = 0;
+			n->flags = null_flags;
+		} else {
+			clear_field(i);
+		}
+	}
 	parse_high_water = 0;
 	if (resave_fs) {
 		resave_fs = false;
@@ -558,6 +586,7 @@ static inline long blank_split(long up_to, char **buf, size_t len, Node *fs, Fie
 
 	char sav = *end;
 	*end = ' ';	/* sentinel: ends every field scan */
+	FieldSink sink = field_sink();
 	while (nf < up_to) {
 		char *sep0 = scan;
 		if (posix_blanks) {
@@ -581,7 +610,7 @@ static inline long blank_split(long up_to, char **buf, size_t len, Node *fs, Fie
 			while (!blank_nl[(unsigned char) *scan])
 				scan++;
 		}
-		store_piece<record>(set, ++nf, field, (size_t) (scan - field), n);
+		store_piece<record, true>(sink, set, ++nf, field, (size_t) (scan - field), n);
 		if (scan == end)
 			break;
 	}
@@ -649,6 +678,7 @@ static inline long sc_split(long up_to, char **buf, size_t len, Node *fs, FieldS
 	std::memset(&mbs, 0, sizeof(mbs));
 	/* in UTF-8 an ASCII byte is never part of a longer character */
 	bool bytewise = vesk_mb_cur_max <= 1 || ((unsigned char) fschar < 0x80 && utf8_locale());
+	FieldSink sink = field_sink();
 
 	while (nf < up_to) {
 		char *field = scan;
@@ -661,13 +691,13 @@ static inline long sc_split(long up_to, char **buf, size_t len, Node *fs, FieldS
 			if (scan > end)
 				scan = end;
 		}
-		store_piece<record>(set, ++nf, field, (size_t) (scan - field), n);
+		store_piece<record>(sink, set, ++nf, field, (size_t) (scan - field), n);
 		if (scan == end)
 			break;
 		record_sep(sep_arr, nf, scan, 1);
 		scan++;
 		if (scan == end) {
-			store_piece<record>(set, ++nf, scan, 0, n);
+			store_piece<record>(sink, set, ++nf, scan, 0, n);
 			break;
 		}
 	}

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 
 namespace vesk {
@@ -170,6 +171,44 @@ int str2mode(const char *mode);
 void free_rp(Redirection *rp);
 const char *redflags2str(int flags);
 size_t vesk_fwrite(const void *buf, size_t size, size_t count, FILE *fp, void *opaque);
+
+/* fwrite for a program of one thread. Bytes that fit in the stream's
+   buffer are copied there as putc does; a full, line-buffered or
+   unbuffered stream leaves no room there and takes the library's way. */
+inline bool stream_room(FILE *fp, size_t size, size_t count)
+{
+#ifdef __GLIBC__
+	return size == 1 && count != 0 && (size_t) (fp->_IO_write_end - fp->_IO_write_ptr) >= count;
+#else
+	(void) fp;
+	(void) size;
+	(void) count;
+	return false;
+#endif
+}
+
+inline void stream_copy(FILE *fp, const void *buf, size_t count)
+{
+#ifdef __GLIBC__
+	std::memcpy(fp->_IO_write_ptr, buf, count);
+	fp->_IO_write_ptr += count;
+#else
+	(void) std::fwrite(buf, 1, count, fp);
+#endif
+}
+
+inline size_t stream_write(const void *buf, size_t size, size_t count, FILE *fp)
+{
+	if (stream_room(fp, size, count)) {
+		stream_copy(fp, buf, count);
+		return count;
+	}
+#ifdef __GLIBC__
+	return fwrite_unlocked(buf, size, count, fp);
+#else
+	return std::fwrite(buf, size, count, fp);
+#endif
+}
 int vesk_fflush(FILE *fp, void *opaque);
 int vesk_ferror(FILE *fp, void *opaque);
 int vesk_fclose(FILE *fp, void *opaque);

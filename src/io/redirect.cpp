@@ -26,7 +26,7 @@ static size_t last_len;
 
 size_t vesk_fwrite(const void *buf, size_t size, size_t count, FILE *fp, void *)
 {
-	return fwrite_unlocked(buf, size, count, fp);
+	return stream_write(buf, size, count, fp);
 }
 
 int vesk_fflush(FILE *fp, void *)
