@@ -13,6 +13,9 @@
 #include <malloc.h>
 #include <poll.h>
 #include <time.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vesk {
 
@@ -38,6 +41,17 @@ static constexpr size_t MAX_CHUNK = (size_t) 64 * 1024 * 1024;
 /* The first byte at or after p that is not ASCII, or end. */
 static char *first_non_ascii(char *p, char *end)
 {
+#ifdef __SSE2__
+	while (end - p >= 64) {
+		__m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+		__m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+		__m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32));
+		__m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 48));
+		if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0)
+			break;
+		p += 64;
+	}
+#endif
 	const uint64_t high = UINT64_C(0x8080808080808080);
 	while (end - p >= 32) {
 		uint64_t w[4];
@@ -501,6 +515,28 @@ long get_a_record(char **out, InputBuffer *iop, int *errcode)
 		iop->record_start = iop->buf;
 		iop->filled_end = iop->buf + n;
 		iop->ascii_start = iop->ascii_end = nullptr;
+	}
+
+	/* the common case, a one-byte RS found in the data: rs1scan's answer
+	   without its round trip */
+	if (matchrec == rs1scan
+	    && (RS[0] == '\n' || vesk_mb_cur_max <= 1 || ((unsigned char) RS[0] < 0x80 && utf8_locale()))) {
+		char *start = iop->record_start;
+		char *p = static_cast<char *>(std::memchr(start, RS[0], (size_t) (iop->filled_end - start)));
+		if (p != nullptr) {
+			iop->flags &= ~IOP_AT_START;
+			if (!do_traditional()) {
+				Node *rt = RT_node->value;
+				if (!(RT_producer == rs1scan && rt->stlength == 1 && rt->stptr[0] == *p)) {
+					set_RT(p, 1);
+					RT_producer = rs1scan;
+				}
+			}
+			size_t len = (size_t) (p - start);
+			*out = len > 0 ? start : nullptr;
+			iop->record_start = p + 1;
+			return (long) len;
+		}
 	}
 
 	RecordScanResult result;
