@@ -261,6 +261,30 @@ void set_record(const char *buf, size_t cnt, bool ascii)
 	n->flags = FIELD | MAYBE_NUM | STRCUR | STRING | (ascii && cnt != 0 ? (uint32_t) ASCII_ONLY : 0);
 }
 
+/* memcpy for the few bytes of a field, without the call */
+static inline void copy_short(char *d, const char *s, size_t n)
+{
+	if (n >= 16) {
+		std::memcpy(d, s, n);
+	} else if (n >= 8) {
+		uint64_t a, b;
+		std::memcpy(&a, s, 8);
+		std::memcpy(&b, s + n - 8, 8);
+		std::memcpy(d, &a, 8);
+		std::memcpy(d + n - 8, &b, 8);
+	} else if (n >= 4) {
+		uint32_t a, b;
+		std::memcpy(&a, s, 4);
+		std::memcpy(&b, s + n - 4, 4);
+		std::memcpy(d, &a, 4);
+		std::memcpy(d + n - 4, &b, 4);
+	} else if (n != 0) {
+		d[0] = s[0];
+		d[n / 2] = s[n / 2];
+		d[n - 1] = s[n - 1];
+	}
+}
+
 void rebuild_record()
 {
 	Node *ofsv = force_string(OFS_node->value);
@@ -280,13 +304,10 @@ void rebuild_record()
 	char *cops = ops;
 	for (long i = 1; i <= NF; i++) {
 		Node *r = fields_arr[i];
-		free_wstr(r);
-		if (r->stlength == 1)
-			*cops++ = r->stptr[0];
-		else if (r->stlength != 0) {
-			std::memcpy(cops, r->stptr, r->stlength);
-			cops += r->stlength;
-		}
+		if ((r->flags & WSTRCUR) != 0)
+			free_wstr(r);
+		copy_short(cops, r->stptr, r->stlength);
+		cops += r->stlength;
 		if (i != NF) {
 			if (ofslen == 1)
 				*cops++ = *ofs;
@@ -306,6 +327,15 @@ void rebuild_record()
 			cops += ofslen;
 			continue;
 		}
+		if ((r->flags & (FIELD | MALLOC | WSTRCUR)) == FIELD && r->refcount == 1) {
+			/* a view held by nobody else moves to the new text */
+			r->flags &= ~STRING;
+			r->stptr = cops;
+			r->wstptr = nullptr;
+			r->wstlength = 0;
+			cops += r->stlength + ofslen;
+			continue;
+		}
 		Node *n = getnode();
 		if ((r->flags & FIELD) != 0) {
 			*n = *r;
@@ -313,6 +343,15 @@ void rebuild_record()
 			n->flags &= ~(MALLOC | STRING | WSTRCUR);
 			n->wstptr = nullptr;
 			n->wstlength = 0;
+			if (r->refcount > 1 && (r->flags & MALLOC) == 0) {
+				/* held elsewhere: it gets a text of its own, as the
+				   old $0 it points into may be released below */
+				char *own = static_cast<char *>(emalloc(r->stlength + 1, "rebuild_record", "own"));
+				std::memcpy(own, r->stptr, r->stlength);
+				own[r->stlength] = '\0';
+				r->stptr = own;
+				r->flags = (r->flags | MALLOC) & ~FIELD;
+			}
 		} else {
 			*n = *Null_field;
 			n->stlength = r->stlength;

@@ -227,3 +227,19 @@ héllo wörld x
 αβγ δε x
 lain 50 5 la 0 scii 13
 plain ascii x
+=== rebuilt records: fields move to the new text, those still held keep theirs
+$ echo 'a b c d' | vesk '{ $3 = "Z"; print; print $2, $3, NF; $1 = "Q"; print; $5 = "e"; print; print length($4); $3 = "W"; print $2, $0, $2; print $2 ($3 = "Y") $2, $0 }'
+--- stdout
+a b Z d
+b Z 4
+Q b Z d
+Q b Z d e
+1
+b Q b W d e b
+bYb Q b Y d e
+=== UTF-8: rebuilt and split fields count characters
+$ echo 'é b cé d' | vesk '{ $2 = "x"; print length($1), length($3), substr($3, 2), length($0); $1 = $1; print toupper($0), index($0, "d"), length($NF) }'
+--- env LC_ALL=C.UTF-8
+--- stdout
+1 2 é 8
+É X CÉ D 8 1
