@@ -15,6 +15,9 @@
 #include <langinfo.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vesk {
 
@@ -38,6 +41,7 @@ static char *parse_extent;	/* where the next field search starts */
 static Node *save_FS;		/* FS value the current record is split with */
 static char *databuf;
 static size_t databuf_size;
+static constexpr size_t SPLIT_SLACK = 64;	/* bytes of databuf readable past the record */
 
 static CompiledRegex *FS_re_yes_case, *FS_re_no_case;
 static CompiledRegex *FPAT_re_yes_case, *FPAT_re_no_case;
@@ -232,10 +236,13 @@ void set_record(const char *buf, size_t cnt, bool ascii)
 {
 	reset_record();
 
-	/* databuf stays larger than the record: a splitter may put a sentinel after it */
-	if (cnt >= databuf_size) {
+	/* databuf stays larger than the record: a splitter may put a sentinel
+	   after it, and the blank splitter reads whole blocks past its end */
+	if (cnt + SPLIT_SLACK >= databuf_size) {
+		if (cnt > SIZE_MAX / 2)
+			alloc_failed("set_record", "databuf", SIZE_MAX);
 		size_t size = databuf_size != 0 ? databuf_size : 512;
-		while (size <= cnt) {
+		while (size <= cnt + SPLIT_SLACK) {
 			if (size > SIZE_MAX / 2)
 				alloc_failed("set_record", "databuf", SIZE_MAX);
 			size *= 2;
@@ -606,6 +613,72 @@ long re_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *r
 	return nf;
 }
 
+#ifdef __SSE2__
+/* Bit i tells that base[i] is a blank; the bytes from end on count as
+   blanks. Reads 64 bytes from base, which lies before end + 1. */
+template <bool posix_blanks>
+static inline uint64_t blank_bits(const char *base, const char *end)
+{
+	const __m128i sp = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), nl = _mm_set1_epi8('\n');
+	uint64_t bits = 0;
+	for (int k = 0; k < 4; k++) {
+		__m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + 16 * k));
+		__m128i eq = _mm_or_si128(_mm_cmpeq_epi8(v, sp), _mm_cmpeq_epi8(v, tab));
+		if (!posix_blanks)
+			eq = _mm_or_si128(eq, _mm_cmpeq_epi8(v, nl));
+		bits |= (uint64_t) (uint32_t) _mm_movemask_epi8(eq) << (16 * k);
+	}
+	size_t left = (size_t) (end - base);
+	if (left < 64)
+		bits |= ~UINT64_C(0) << left;
+	return bits;
+}
+
+/* The record's blank splitting, 64 bytes a step: fields run between the
+   blanks of a bit mask. Fields nf + 1 up to up_to; returns where the scan
+   stopped, as the byte loop does. databuf has SPLIT_SLACK bytes after end. */
+template <bool posix_blanks>
+static inline char *blank_split_blocks(FieldSink &sink, long up_to, long *nfp, char *scan, char *end)
+{
+	long nf = *nfp;
+	char *base = scan;
+	uint64_t m = blank_bits<posix_blanks>(base, end);
+	unsigned pos = 0;
+	for (;;) {
+		uint64_t x = ~m & (~UINT64_C(0) << pos);	/* pos < 64 */
+		while (x == 0) {
+			base += 64;
+			if (base >= end) {
+				*nfp = nf;
+				return end;
+			}
+			m = blank_bits<posix_blanks>(base, end);
+			x = ~m;
+		}
+		unsigned s = (unsigned) __builtin_ctzll(x);
+		char *field = base + s;
+		uint64_t y = m & (~UINT64_C(0) << s);
+		while (y == 0) {
+			base += 64;
+			m = blank_bits<posix_blanks>(base, end);
+			y = m;
+		}
+		unsigned e = (unsigned) __builtin_ctzll(y);
+		char *fend = base + e;
+		store_piece<true, true>(sink, nullptr, ++nf, field, (size_t) (fend - field), nullptr);
+		if (fend >= end) {
+			*nfp = nf;
+			return end;
+		}
+		if (nf >= up_to) {
+			*nfp = nf;
+			return fend;
+		}
+		pos = e;
+	}
+}
+#endif
+
 template <bool posix_blanks, bool record>
 static inline long blank_split(long up_to, char **buf, size_t len, Node *fs, FieldSetter set,
 			       Node *n, Node *sep_arr)
@@ -626,6 +699,14 @@ static inline long blank_split(long up_to, char **buf, size_t len, Node *fs, Fie
 	char sav = *end;
 	*end = ' ';	/* sentinel: ends every field scan */
 	FieldSink sink = field_sink();
+#ifdef __SSE2__
+	if (record && nf < up_to && scan >= databuf && end + SPLIT_SLACK <= databuf + databuf_size) {
+		scan = blank_split_blocks<posix_blanks>(sink, up_to, &nf, scan, end);
+		*end = sav;
+		*buf = scan;
+		return nf;
+	}
+#endif
 	while (nf < up_to) {
 		char *sep0 = scan;
 		if (posix_blanks) {

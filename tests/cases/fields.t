@@ -243,3 +243,18 @@ $ echo 'é b cé d' | vesk '{ $2 = "x"; print length($1), length($3), substr($3,
 --- stdout
 1 2 é 8
 É X CÉ D 8 1
+=== default splitting of long records: fields across 64-byte blocks, split lazily
+$ python3 -c 'print(" " * 70 + "x" + "\t" * 64 + "yy   "); print("a" * 130 + " b"); print(" " * 63 + "z"); print(" " * 64 + "z" + " " * 64); print(" ".join("f%d" % i for i in range(1, 41))); print()' > f; vesk '{ a = $3; n = NF; print a "|" n "|" $NF "|" length($1) "|" substr($1, 1, 2) }' f; vesk --posix '{ print NF, $2 }' f
+--- stdout
+|2|yy|1|x
+|2|b|130|aa
+|1|z|1|z
+|1|z|1|z
+f3|40|f40|2|f1
+|0||0|
+2 yy
+2 b
+1 
+1 
+40 f2
+0 
