@@ -778,6 +778,62 @@ long null_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex 
 	return nf;
 }
 
+#ifdef __SSE2__
+/* Bit i tells that base[i] is c; the bytes from end on count as c too. */
+static inline uint64_t char_bits(const char *base, const char *end, char c)
+{
+	const __m128i cv = _mm_set1_epi8(c);
+	uint64_t bits = 0;
+	for (int k = 0; k < 4; k++) {
+		__m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + 16 * k));
+		bits |= (uint64_t) (uint32_t) _mm_movemask_epi8(_mm_cmpeq_epi8(v, cv)) << (16 * k);
+	}
+	size_t left = (size_t) (end - base);
+	if (left < 64)
+		bits |= ~UINT64_C(0) << left;
+	return bits;
+}
+
+/* The record's one-byte separator splitting, 64 bytes a step; fields
+   nf + 1 up to up_to, with the byte loop's stopping place. */
+static inline char *sc_split_blocks(FieldSink &sink, long up_to, long *nfp, char *scan, char *end, char fschar)
+{
+	long nf = *nfp;
+	char *base = scan;
+	uint64_t m = char_bits(base, end, fschar);
+	for (;;) {
+		char *field = scan;
+		if (scan - base >= 64) {
+			base += 64;
+			m = char_bits(base, end, fschar);
+		}
+		uint64_t y = m & (~UINT64_C(0) << (scan - base));
+		while (y == 0) {
+			base += 64;
+			m = char_bits(base, end, fschar);
+			y = m;
+		}
+		char *sep = base + __builtin_ctzll(y);
+		if (sep > end)
+			sep = end;
+		store_piece<true>(sink, nullptr, ++nf, field, (size_t) (sep - field), nullptr);
+		if (sep == end) {
+			scan = end;
+			break;
+		}
+		scan = sep + 1;
+		if (scan == end) {
+			store_piece<true>(sink, nullptr, ++nf, scan, 0, nullptr);
+			break;
+		}
+		if (nf >= up_to)
+			break;
+	}
+	*nfp = nf;
+	return scan;
+}
+#endif
+
 template <bool record>
 static inline long sc_split(long up_to, char **buf, size_t len, Node *fs, FieldSetter set, Node *n,
 			    Node *sep_arr)
@@ -799,6 +855,13 @@ static inline long sc_split(long up_to, char **buf, size_t len, Node *fs, FieldS
 	/* in UTF-8 an ASCII byte is never part of a longer character */
 	bool bytewise = vesk_mb_cur_max <= 1 || ((unsigned char) fschar < 0x80 && utf8_locale());
 	FieldSink sink = field_sink();
+#ifdef __SSE2__
+	if (record && bytewise && nf < up_to && sep_arr == nullptr && scan >= databuf
+	    && end + SPLIT_SLACK <= databuf + databuf_size) {
+		*buf = sc_split_blocks(sink, up_to, &nf, scan, end, fschar);
+		return nf;
+	}
+#endif
 
 	while (nf < up_to) {
 		char *field = scan;

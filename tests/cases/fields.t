@@ -258,3 +258,12 @@ f3|40|f40|2|f1
 1 
 40 f2
 0 
+=== one-character FS on long records: empty fields at block edges, a separator at the end, lazy splitting
+$ python3 -c 'print("a" * 63 + ":" + ":" * 64 + "b:"); print(":".join("f%d" % i for i in range(1, 41)) + ":"); print("x" * 200)' > f; vesk -F: '{ a = $3; print NF, length($1), a, $(NF - 1), $NF "|" }' f; vesk -F: '{ n = 0; for (i = 1; i <= NF; i++) n += length($i); print n }' f
+--- stdout
+67 63  b |
+41 2 f3 f40 |
+1 200  xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx|
+64
+111
+200
