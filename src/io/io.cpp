@@ -469,7 +469,7 @@ static void set_RT(const char *str, size_t len)
 	RT_node->value = make_string(str, len);
 }
 
-long get_a_record(char **out, InputBuffer *iop, int *errcode)
+[[gnu::noinline]] static long scan_record(char **out, InputBuffer *iop, int *errcode)
 {
 	if ((iop->flags & IOP_AT_EOF) != 0 && iop->record_start >= iop->filled_end)
 		return -1;
@@ -515,28 +515,6 @@ long get_a_record(char **out, InputBuffer *iop, int *errcode)
 		iop->record_start = iop->buf;
 		iop->filled_end = iop->buf + n;
 		iop->ascii_start = iop->ascii_end = nullptr;
-	}
-
-	/* the common case, a one-byte RS found in the data: rs1scan's answer
-	   without its round trip */
-	if (matchrec == rs1scan
-	    && (RS[0] == '\n' || vesk_mb_cur_max <= 1 || ((unsigned char) RS[0] < 0x80 && utf8_locale()))) {
-		char *start = iop->record_start;
-		char *p = static_cast<char *>(std::memchr(start, RS[0], (size_t) (iop->filled_end - start)));
-		if (p != nullptr) {
-			iop->flags &= ~IOP_AT_START;
-			if (!do_traditional()) {
-				Node *rt = RT_node->value;
-				if (!(RT_producer == rs1scan && rt->stlength == 1 && rt->stptr[0] == *p)) {
-					set_RT(p, 1);
-					RT_producer = rs1scan;
-				}
-			}
-			size_t len = (size_t) (p - start);
-			*out = len > 0 ? start : nullptr;
-			iop->record_start = p + 1;
-			return (long) len;
-		}
 	}
 
 	RecordScanResult result;
@@ -621,6 +599,33 @@ long get_a_record(char **out, InputBuffer *iop, int *errcode)
 		return -1;
 	}
 	return retval;
+}
+
+/* The common case, a one-byte RS found in data already read, is answered
+   here: rs1scan's answer without the general loop. */
+long get_a_record(char **out, InputBuffer *iop, int *errcode)
+{
+	char *start = iop->record_start;
+	if (!read_can_timeout && iop->public_.record_reader == nullptr && iop->filled_end != nullptr
+	    && start < iop->filled_end && matchrec == rs1scan
+	    && (RS[0] == '\n' || vesk_mb_cur_max <= 1 || ((unsigned char) RS[0] < 0x80 && utf8_locale()))) {
+		char *p = static_cast<char *>(std::memchr(start, RS[0], (size_t) (iop->filled_end - start)));
+		if (p != nullptr) {
+			iop->flags &= ~IOP_AT_START;
+			if (!do_traditional()) {
+				Node *rt = RT_node->value;
+				if (!(RT_producer == rs1scan && rt->stlength == 1 && rt->stptr[0] == *p)) {
+					set_RT(p, 1);
+					RT_producer = rs1scan;
+				}
+			}
+			size_t len = (size_t) (p - start);
+			*out = len > 0 ? start : nullptr;
+			iop->record_start = p + 1;
+			return (long) len;
+		}
+	}
+	return scan_record(out, iop, errcode);
 }
 
 /* ------------------------------------------------------------------ */
