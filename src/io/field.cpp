@@ -393,7 +393,7 @@ static void split_rest()
 	NF = parse_high_water;
 }
 
-Node **get_field(long requested, HookFn *assign)
+Node **get_field_split(long requested, HookFn *assign)
 {
 	if (requested == 0) {
 		if (!field0_valid) {

@@ -298,8 +298,19 @@ Node *do_getline(int into_variable, InputBuffer *iop);
 Node *do_getline_redir(int into_variable, int redirtype);
 int close_io(bool *stdio_problem);
 
-Node **get_field(long num, HookFn *assign);
+Node **get_field_split(long num, HookFn *assign);
 void invalidate_field0();
+extern long parse_high_water;
+/* The slot of field num; one already split is handed out here. */
+inline Node **get_field(long num, HookFn *assign)
+{
+	if (num > 0 && num <= parse_high_water) {
+		if (assign != nullptr)
+			*assign = invalidate_field0;
+		return &fields_arr[num];
+	}
+	return get_field_split(num, assign);
+}
 void reset_record();
 void set_record(const char *buf, size_t cnt, bool ascii = false);
 void set_field(long num, char *str, size_t len, Node *target = nullptr);
