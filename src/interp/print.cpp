@@ -13,28 +13,20 @@ namespace vesk {
 void efwrite(const void *ptr, size_t size, size_t count, FILE *fp, const char *from, Redirection *rp,
 	     bool flush)
 {
-	if (rp != nullptr) {
+	bool plain = rp == nullptr || rp->out.write_fn == vesk_fwrite;
+	if (plain && stream_room(fp, size, count)) {
+		stream_copy(fp, ptr, count);	/* cannot fail */
+		if (!flush)
+			return;
 		errno = 0;
-		if (rp->out.write_fn(ptr, size, count, fp, rp->out.ext_private) != count)
-			goto wrerror;
 	} else {
-#ifdef __GLIBC__
-		/* what fits in the stream's buffer is put there, as putc does
-		 * (a line-buffered or unbuffered stream never has room) */
-		size_t n = size * count;
-		if (fp->_IO_write_ptr != nullptr && (size_t) (fp->_IO_write_end - fp->_IO_write_ptr) > n) {
-			std::memcpy(fp->_IO_write_ptr, ptr, n);
-			fp->_IO_write_ptr += n;
-		} else {
-			errno = 0;
-			if (fwrite_unlocked(ptr, size, count, fp) != count)
-				goto wrerror;
-		}
-#else
 		errno = 0;
-		if (std::fwrite(ptr, size, count, fp) != count)
+		if (!plain) {
+			if (rp->out.write_fn(ptr, size, count, fp, rp->out.ext_private) != count)
+				goto wrerror;
+		} else if (stream_write(ptr, size, count, fp) != count) {
 			goto wrerror;
-#endif
+		}
 	}
 	if (flush && ((fp == stdout && output_is_tty) || (rp != nullptr && (rp->flags & RED_NOBUF) != 0))) {
 		errno = 0;

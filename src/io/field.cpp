@@ -15,6 +15,9 @@
 #include <langinfo.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vesk {
 
@@ -38,6 +41,7 @@ static char *parse_extent;	/* where the next field search starts */
 static Node *save_FS;		/* FS value the current record is split with */
 static char *databuf;
 static size_t databuf_size;
+static constexpr size_t SPLIT_SLACK = 64;	/* bytes of databuf readable past the record */
 
 static CompiledRegex *FS_re_yes_case, *FS_re_no_case;
 static CompiledRegex *FPAT_re_yes_case, *FPAT_re_no_case;
@@ -145,6 +149,15 @@ void grow_fields_arr(long num)
 	nf_high_water = num;
 }
 
+/* ASCII_ONLY while the record being split is marked: a non-empty piece
+   of ASCII text is ASCII */
+static uint32_t piece_ascii;
+
+static inline uint32_t piece_flags(size_t len)
+{
+	return FIELD | MAYBE_NUM | STRCUR | STRING | (len != 0 ? piece_ascii : 0);
+}
+
 void set_field(long num, char *str, size_t len, Node *)
 {
 	if (num > nf_high_water)
@@ -152,20 +165,36 @@ void set_field(long num, char *str, size_t len, Node *)
 	Node *n = fields_arr[num];
 	n->stptr = str;
 	n->stlength = len;
-	n->flags = FIELD | MAYBE_NUM | STRCUR | STRING;
+	n->flags = piece_flags(len);
+}
+
+/* The record's setter, inlined: fields_arr and its high-water mark are
+   kept in locals, which the stores into the field nodes could alias. */
+struct FieldSink {
+	Node **arr;
+	long high;
+	uint32_t ascii;
+};
+
+static inline FieldSink field_sink()
+{
+	return FieldSink { fields_arr, nf_high_water, piece_ascii };
 }
 
 /* Store piece num: the record's setter inlined, any other through the pointer. */
-template <bool record>
-static inline void store_piece(FieldSetter set, long num, char *str, size_t len, Node *n)
+template <bool record, bool nonempty = false>
+static inline void store_piece(FieldSink &k, FieldSetter set, long num, char *str, size_t len, Node *n)
 {
 	if (record) {
-		if (num > nf_high_water)
+		if (num > k.high) {
 			grow_fields_arr(num);
-		Node *f = fields_arr[num];
+			k.arr = fields_arr;
+			k.high = nf_high_water;
+		}
+		Node *f = k.arr[num];
 		f->stptr = str;
 		f->stlength = len;
-		f->flags = FIELD | MAYBE_NUM | STRCUR | STRING;
+		f->flags = FIELD | MAYBE_NUM | STRCUR | STRING | (nonempty || len != 0 ? k.ascii : 0);
 	} else {
 		(*set)(num, str, len, n);
 	}
@@ -180,8 +209,20 @@ void reset_record()
 {
 	fields_arr[0] = force_string(fields_arr[0]);
 	NF = -1;
-	for (long i = 1; i <= parse_high_water; i++)
-		clear_field(i);
+	Node **arr = fields_arr;
+	char *null_text = Null_field->stptr;
+	uint32_t null_flags = Null_field->flags;
+	for (long i = 1, high = parse_high_water; i <= high; i++) {
+		Node *n = arr[i];
+		if (n->refcount == 1 && (n->flags & (MALLOC | WSTRCUR)) == 0) {
+			/* a field node owns nothing: only its text and flags change */
+			n->stptr = null_text;
+			n->stlength = 0;
+			n->flags = null_flags;
+		} else {
+			clear_field(i);
+		}
+	}
 	parse_high_water = 0;
 	if (resave_fs) {
 		resave_fs = false;
@@ -191,14 +232,17 @@ void reset_record()
 	field0_valid = true;
 }
 
-void set_record(const char *buf, size_t cnt)
+void set_record(const char *buf, size_t cnt, bool ascii)
 {
 	reset_record();
 
-	/* databuf stays larger than the record: a splitter may put a sentinel after it */
-	if (cnt >= databuf_size) {
+	/* databuf stays larger than the record: a splitter may put a sentinel
+	   after it, and the blank splitter reads whole blocks past its end */
+	if (cnt + SPLIT_SLACK >= databuf_size) {
+		if (cnt > SIZE_MAX / 2)
+			alloc_failed("set_record", "databuf", SIZE_MAX);
 		size_t size = databuf_size != 0 ? databuf_size : 512;
-		while (size <= cnt) {
+		while (size <= cnt + SPLIT_SLACK) {
 			if (size > SIZE_MAX / 2)
 				alloc_failed("set_record", "databuf", SIZE_MAX);
 			size *= 2;
@@ -221,7 +265,31 @@ void set_record(const char *buf, size_t cnt)
 	*n = *Null_field;
 	n->stptr = databuf;
 	n->stlength = cnt;
-	n->flags = FIELD | MAYBE_NUM | STRCUR | STRING;
+	n->flags = FIELD | MAYBE_NUM | STRCUR | STRING | (ascii && cnt != 0 ? (uint32_t) ASCII_ONLY : 0);
+}
+
+/* memcpy for the few bytes of a field, without the call */
+static inline void copy_short(char *d, const char *s, size_t n)
+{
+	if (n >= 16) {
+		std::memcpy(d, s, n);
+	} else if (n >= 8) {
+		uint64_t a, b;
+		std::memcpy(&a, s, 8);
+		std::memcpy(&b, s + n - 8, 8);
+		std::memcpy(d, &a, 8);
+		std::memcpy(d + n - 8, &b, 8);
+	} else if (n >= 4) {
+		uint32_t a, b;
+		std::memcpy(&a, s, 4);
+		std::memcpy(&b, s + n - 4, 4);
+		std::memcpy(d, &a, 4);
+		std::memcpy(d + n - 4, &b, 4);
+	} else if (n != 0) {
+		d[0] = s[0];
+		d[n / 2] = s[n / 2];
+		d[n - 1] = s[n - 1];
+	}
 }
 
 void rebuild_record()
@@ -243,13 +311,10 @@ void rebuild_record()
 	char *cops = ops;
 	for (long i = 1; i <= NF; i++) {
 		Node *r = fields_arr[i];
-		free_wstr(r);
-		if (r->stlength == 1)
-			*cops++ = r->stptr[0];
-		else if (r->stlength != 0) {
-			std::memcpy(cops, r->stptr, r->stlength);
-			cops += r->stlength;
-		}
+		if ((r->flags & WSTRCUR) != 0)
+			free_wstr(r);
+		copy_short(cops, r->stptr, r->stlength);
+		cops += r->stlength;
 		if (i != NF) {
 			if (ofslen == 1)
 				*cops++ = *ofs;
@@ -269,6 +334,15 @@ void rebuild_record()
 			cops += ofslen;
 			continue;
 		}
+		if ((r->flags & (FIELD | MALLOC | WSTRCUR)) == FIELD && r->refcount == 1) {
+			/* a view held by nobody else moves to the new text */
+			r->flags &= ~STRING;
+			r->stptr = cops;
+			r->wstptr = nullptr;
+			r->wstlength = 0;
+			cops += r->stlength + ofslen;
+			continue;
+		}
 		Node *n = getnode();
 		if ((r->flags & FIELD) != 0) {
 			*n = *r;
@@ -276,6 +350,15 @@ void rebuild_record()
 			n->flags &= ~(MALLOC | STRING | WSTRCUR);
 			n->wstptr = nullptr;
 			n->wstlength = 0;
+			if (r->refcount > 1 && (r->flags & MALLOC) == 0) {
+				/* held elsewhere: it gets a text of its own, as the
+				   old $0 it points into may be released below */
+				char *own = static_cast<char *>(emalloc(r->stlength + 1, "rebuild_record", "own"));
+				std::memcpy(own, r->stptr, r->stlength);
+				own[r->stlength] = '\0';
+				r->stptr = own;
+				r->flags = (r->flags | MALLOC) & ~FIELD;
+			}
 		} else {
 			*n = *Null_field;
 			n->stlength = r->stlength;
@@ -304,12 +387,13 @@ static void split_rest()
 	if (!middle)
 		parse_extent = f0->stptr;
 	char *end = f0->stptr + f0->stlength;
+	piece_ascii = f0->flags & ASCII_ONLY;
 	parse_high_water = (*parse_field)(UNLIMITED, &parse_extent, (size_t) (end - parse_extent),
 					  save_FS, nullptr, set_field, nullptr, nullptr, middle);
 	NF = parse_high_water;
 }
 
-Node **get_field(long requested, HookFn *assign)
+Node **get_field_split(long requested, HookFn *assign)
 {
 	if (requested == 0) {
 		if (!field0_valid) {
@@ -334,6 +418,7 @@ Node **get_field(long requested, HookFn *assign)
 		if (!middle)
 			parse_extent = f0->stptr;
 		char *end = f0->stptr + f0->stlength;
+		piece_ascii = f0->flags & ASCII_ONLY;
 		parse_high_water = (*parse_field)(requested, &parse_extent,
 						  (size_t) (end - parse_extent), save_FS, nullptr,
 						  set_field, nullptr, nullptr, middle);
@@ -574,6 +659,72 @@ long re_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *r
 	return nf;
 }
 
+#ifdef __SSE2__
+/* Bit i tells that base[i] is a blank; the bytes from end on count as
+   blanks. Reads 64 bytes from base, which lies before end + 1. */
+template <bool posix_blanks>
+static inline uint64_t blank_bits(const char *base, const char *end)
+{
+	const __m128i sp = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), nl = _mm_set1_epi8('\n');
+	uint64_t bits = 0;
+	for (int k = 0; k < 4; k++) {
+		__m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + 16 * k));
+		__m128i eq = _mm_or_si128(_mm_cmpeq_epi8(v, sp), _mm_cmpeq_epi8(v, tab));
+		if (!posix_blanks)
+			eq = _mm_or_si128(eq, _mm_cmpeq_epi8(v, nl));
+		bits |= (uint64_t) (uint32_t) _mm_movemask_epi8(eq) << (16 * k);
+	}
+	size_t left = (size_t) (end - base);
+	if (left < 64)
+		bits |= ~UINT64_C(0) << left;
+	return bits;
+}
+
+/* The record's blank splitting, 64 bytes a step: fields run between the
+   blanks of a bit mask. Fields nf + 1 up to up_to; returns where the scan
+   stopped, as the byte loop does. databuf has SPLIT_SLACK bytes after end. */
+template <bool posix_blanks>
+static inline char *blank_split_blocks(FieldSink &sink, long up_to, long *nfp, char *scan, char *end)
+{
+	long nf = *nfp;
+	char *base = scan;
+	uint64_t m = blank_bits<posix_blanks>(base, end);
+	unsigned pos = 0;
+	for (;;) {
+		uint64_t x = ~m & (~UINT64_C(0) << pos);	/* pos < 64 */
+		while (x == 0) {
+			base += 64;
+			if (base >= end) {
+				*nfp = nf;
+				return end;
+			}
+			m = blank_bits<posix_blanks>(base, end);
+			x = ~m;
+		}
+		unsigned s = (unsigned) __builtin_ctzll(x);
+		char *field = base + s;
+		uint64_t y = m & (~UINT64_C(0) << s);
+		while (y == 0) {
+			base += 64;
+			m = blank_bits<posix_blanks>(base, end);
+			y = m;
+		}
+		unsigned e = (unsigned) __builtin_ctzll(y);
+		char *fend = base + e;
+		store_piece<true, true>(sink, nullptr, ++nf, field, (size_t) (fend - field), nullptr);
+		if (fend >= end) {
+			*nfp = nf;
+			return end;
+		}
+		if (nf >= up_to) {
+			*nfp = nf;
+			return fend;
+		}
+		pos = e;
+	}
+}
+#endif
+
 template <bool posix_blanks, bool record>
 static inline long blank_split(long up_to, char **buf, size_t len, Node *fs, FieldSetter set,
 			       Node *n, Node *sep_arr)
@@ -593,6 +744,15 @@ static inline long blank_split(long up_to, char **buf, size_t len, Node *fs, Fie
 
 	char sav = *end;
 	*end = ' ';	/* sentinel: ends every field scan */
+	FieldSink sink = field_sink();
+#ifdef __SSE2__
+	if (record && nf < up_to && scan >= databuf && end + SPLIT_SLACK <= databuf + databuf_size) {
+		scan = blank_split_blocks<posix_blanks>(sink, up_to, &nf, scan, end);
+		*end = sav;
+		*buf = scan;
+		return nf;
+	}
+#endif
 	while (nf < up_to) {
 		char *sep0 = scan;
 		if (posix_blanks) {
@@ -616,7 +776,7 @@ static inline long blank_split(long up_to, char **buf, size_t len, Node *fs, Fie
 			while (!blank_nl[(unsigned char) *scan])
 				scan++;
 		}
-		store_piece<record>(set, ++nf, field, (size_t) (scan - field), n);
+		store_piece<record, true>(sink, set, ++nf, field, (size_t) (scan - field), n);
 		if (scan == end)
 			break;
 	}
@@ -664,6 +824,62 @@ long null_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex 
 	return nf;
 }
 
+#ifdef __SSE2__
+/* Bit i tells that base[i] is c; the bytes from end on count as c too. */
+static inline uint64_t char_bits(const char *base, const char *end, char c)
+{
+	const __m128i cv = _mm_set1_epi8(c);
+	uint64_t bits = 0;
+	for (int k = 0; k < 4; k++) {
+		__m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(base + 16 * k));
+		bits |= (uint64_t) (uint32_t) _mm_movemask_epi8(_mm_cmpeq_epi8(v, cv)) << (16 * k);
+	}
+	size_t left = (size_t) (end - base);
+	if (left < 64)
+		bits |= ~UINT64_C(0) << left;
+	return bits;
+}
+
+/* The record's one-byte separator splitting, 64 bytes a step; fields
+   nf + 1 up to up_to, with the byte loop's stopping place. */
+static inline char *sc_split_blocks(FieldSink &sink, long up_to, long *nfp, char *scan, char *end, char fschar)
+{
+	long nf = *nfp;
+	char *base = scan;
+	uint64_t m = char_bits(base, end, fschar);
+	for (;;) {
+		char *field = scan;
+		if (scan - base >= 64) {
+			base += 64;
+			m = char_bits(base, end, fschar);
+		}
+		uint64_t y = m & (~UINT64_C(0) << (scan - base));
+		while (y == 0) {
+			base += 64;
+			m = char_bits(base, end, fschar);
+			y = m;
+		}
+		char *sep = base + __builtin_ctzll(y);
+		if (sep > end)
+			sep = end;
+		store_piece<true>(sink, nullptr, ++nf, field, (size_t) (sep - field), nullptr);
+		if (sep == end) {
+			scan = end;
+			break;
+		}
+		scan = sep + 1;
+		if (scan == end) {
+			store_piece<true>(sink, nullptr, ++nf, scan, 0, nullptr);
+			break;
+		}
+		if (nf >= up_to)
+			break;
+	}
+	*nfp = nf;
+	return scan;
+}
+#endif
+
 template <bool record>
 static inline long sc_split(long up_to, char **buf, size_t len, Node *fs, FieldSetter set, Node *n,
 			    Node *sep_arr)
@@ -684,6 +900,14 @@ static inline long sc_split(long up_to, char **buf, size_t len, Node *fs, FieldS
 	std::memset(&mbs, 0, sizeof(mbs));
 	/* in UTF-8 an ASCII byte is never part of a longer character */
 	bool bytewise = vesk_mb_cur_max <= 1 || ((unsigned char) fschar < 0x80 && utf8_locale());
+	FieldSink sink = field_sink();
+#ifdef __SSE2__
+	if (record && bytewise && nf < up_to && sep_arr == nullptr && scan >= databuf
+	    && end + SPLIT_SLACK <= databuf + databuf_size) {
+		*buf = sc_split_blocks(sink, up_to, &nf, scan, end, fschar);
+		return nf;
+	}
+#endif
 
 	while (nf < up_to) {
 		char *field = scan;
@@ -696,13 +920,13 @@ static inline long sc_split(long up_to, char **buf, size_t len, Node *fs, FieldS
 			if (scan > end)
 				scan = end;
 		}
-		store_piece<record>(set, ++nf, field, (size_t) (scan - field), n);
+		store_piece<record>(sink, set, ++nf, field, (size_t) (scan - field), n);
 		if (scan == end)
 			break;
 		record_sep(sep_arr, nf, scan, 1);
 		scan++;
 		if (scan == end) {
-			store_piece<record>(set, ++nf, scan, 0, n);
+			store_piece<record>(sink, set, ++nf, scan, 0, n);
 			break;
 		}
 	}

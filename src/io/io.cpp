@@ -7,9 +7,15 @@
 #include "frontend/frontend.h"
 #include "regex/re.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <time.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace vesk {
 
@@ -28,6 +34,67 @@ static RecordScanner RT_producer;	/* scanner that set the current RT; NULL after
 
 /* a read size beyond this buys nothing and risks a huge allocation */
 static constexpr size_t MAX_CHUNK = (size_t) 64 * 1024 * 1024;
+
+/* ------------------------------------------------------------------ */
+/* The all-ASCII mark of records                                      */
+
+/* The first byte at or after p that is not ASCII, or end. */
+static char *first_non_ascii(char *p, char *end)
+{
+#ifdef __SSE2__
+	while (end - p >= 64) {
+		__m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+		__m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+		__m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32));
+		__m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 48));
+		if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0)
+			break;
+		p += 64;
+	}
+#endif
+	const uint64_t high = UINT64_C(0x8080808080808080);
+	while (end - p >= 32) {
+		uint64_t w[4];
+		std::memcpy(w, p, 32);
+		if (((w[0] | w[1] | w[2] | w[3]) & high) != 0)
+			break;
+		p += 32;
+	}
+	for (; p < end; p++)
+		if ((unsigned char) *p >= 0x80)
+			return p;
+	return end;
+}
+
+static int ascii_marking = -1;	/* records get the all-ASCII mark; -1: not known yet */
+
+static bool record_ascii_scan(InputBuffer *iop, char *s, long len)
+{
+	if (ascii_marking < 0)
+		ascii_marking = vesk_mb_cur_max > 1 && ascii_plain();
+	if (ascii_marking == 0 || iop->public_.record_reader != nullptr)
+		return false;
+	char *e = s + len;
+	if (s < iop->buf || e > iop->filled_end)
+		return false;
+	/* the data is checked once, as far as its first other byte */
+	if (iop->ascii_start == nullptr || s < iop->ascii_start || s > iop->ascii_end)
+		iop->ascii_start = iop->ascii_end = s;
+	if (e > iop->ascii_end)
+		iop->ascii_end = first_non_ascii(iop->ascii_end, iop->filled_end);
+	return e <= iop->ascii_end;
+}
+
+/* Whether the record get_a_record just returned gets the all-ASCII mark:
+   the locale is multibyte with ASCII as itself and the text is all ASCII. */
+static inline bool record_ascii(InputBuffer *iop, char *s, long len)
+{
+	if (ascii_marking == 0 || len <= 0)
+		return false;
+	if ((uintptr_t) s >= (uintptr_t) iop->ascii_start && (uintptr_t) (s + len) <= (uintptr_t) iop->ascii_end)
+		return true;
+	return record_ascii_scan(iop, s, len);
+}
 
 /* ------------------------------------------------------------------ */
 /* Main input                                                          */
@@ -217,7 +284,7 @@ int inrec(InputBuffer *iop, int *errcode)
 	}
 	NR++;
 	FNR++;
-	set_record(begin, (size_t) cnt);
+	set_record(begin, (size_t) cnt, record_ascii(iop, begin, cnt));
 	return 0;
 }
 
@@ -291,6 +358,26 @@ InputBuffer *iop_alloc(int fd, const char *name, int errcode)
 	return iop;
 }
 
+/* A read per file-system block costs a system call every few kilobytes:
+   a larger regular file is read whole blocks at a time, FILE_CHUNK bytes
+   or more, unless AWKBUFSIZE fixes the size. */
+static constexpr size_t FILE_CHUNK = 32 * 1024;
+
+static size_t file_chunk(size_t chunk, const struct stat *st)
+{
+	static int fixed = -1;
+	if (fixed < 0) {
+		const char *v = std::getenv("AWKBUFSIZE");
+		fixed = v != nullptr && (std::isdigit((unsigned char) *v) || std::strcmp(v, "exact") == 0);
+	}
+	if (fixed != 0 || !S_ISREG(st->st_mode) || chunk >= FILE_CHUNK || st->st_size <= (off_t) chunk)
+		return chunk;
+	size_t want = (FILE_CHUNK + chunk - 1) / chunk * chunk;
+	if ((off_t) want > st->st_size)
+		want = (size_t) st->st_size;
+	return want;
+}
+
 InputBuffer *iop_finish(InputBuffer *iop)
 {
 	bool isdir = false;
@@ -317,6 +404,7 @@ InputBuffer *iop_finish(InputBuffer *iop)
 		long blk = (long) iop->public_.file_stat.st_blksize;
 		chunk = blk > 0 ? (size_t) blk : 1024;
 	}
+	chunk = file_chunk(chunk, &iop->public_.file_stat);
 	if (chunk > MAX_CHUNK)
 		chunk = MAX_CHUNK;
 	iop->chunk_size = chunk;
@@ -357,6 +445,7 @@ InputBuffer *grow_iop_buffer(InputBuffer *iop)
 	iop->record_start = iop->buf + off;
 	iop->filled_end = iop->record_start + valid;
 	iop->buffer_end = iop->buf + newsize;
+	iop->ascii_start = iop->ascii_end = nullptr;
 	return iop;
 }
 
@@ -380,7 +469,7 @@ static void set_RT(const char *str, size_t len)
 	RT_node->value = make_string(str, len);
 }
 
-long get_a_record(char **out, InputBuffer *iop, int *errcode)
+[[gnu::noinline]] static long scan_record(char **out, InputBuffer *iop, int *errcode)
 {
 	if ((iop->flags & IOP_AT_EOF) != 0 && iop->record_start >= iop->filled_end)
 		return -1;
@@ -425,6 +514,7 @@ long get_a_record(char **out, InputBuffer *iop, int *errcode)
 		}
 		iop->record_start = iop->buf;
 		iop->filled_end = iop->buf + n;
+		iop->ascii_start = iop->ascii_end = nullptr;
 	}
 
 	RecordScanResult result;
@@ -441,6 +531,7 @@ long get_a_record(char **out, InputBuffer *iop, int *errcode)
 			std::memmove(iop->buf, iop->record_start, valid);
 			iop->record_start = iop->buf;
 			iop->filled_end = iop->buf + valid;
+			iop->ascii_start = iop->ascii_end = nullptr;
 		}
 		result.rec_start = iop->record_start;
 		if (result.term_start != nullptr)
@@ -508,6 +599,33 @@ long get_a_record(char **out, InputBuffer *iop, int *errcode)
 		return -1;
 	}
 	return retval;
+}
+
+/* The common case, a one-byte RS found in data already read, is answered
+   here: rs1scan's answer without the general loop. */
+long get_a_record(char **out, InputBuffer *iop, int *errcode)
+{
+	char *start = iop->record_start;
+	if (!read_can_timeout && iop->public_.record_reader == nullptr && iop->filled_end != nullptr
+	    && start < iop->filled_end && matchrec == rs1scan
+	    && (RS[0] == '\n' || vesk_mb_cur_max <= 1 || ((unsigned char) RS[0] < 0x80 && utf8_locale()))) {
+		char *p = static_cast<char *>(std::memchr(start, RS[0], (size_t) (iop->filled_end - start)));
+		if (p != nullptr) {
+			iop->flags &= ~IOP_AT_START;
+			if (!do_traditional()) {
+				Node *rt = RT_node->value;
+				if (!(RT_producer == rs1scan && rt->stlength == 1 && rt->stptr[0] == *p)) {
+					set_RT(p, 1);
+					RT_producer = rs1scan;
+				}
+			}
+			size_t len = (size_t) (p - start);
+			*out = len > 0 ? start : nullptr;
+			iop->record_start = p + 1;
+			return (long) len;
+		}
+	}
+	return scan_record(out, iop, errcode);
 }
 
 /* ------------------------------------------------------------------ */
@@ -826,22 +944,35 @@ static Node **pop_lhs()
 	return reinterpret_cast<Node **>(POP());
 }
 
-static void store_into(Node **lhs, const char *s, size_t cnt)
+static inline bool buffer_fits(char *buf, size_t size)
+{
+#ifdef __GLIBC__
+	return malloc_usable_size(buf) >= size;
+#else
+	(void) buf;
+	(void) size;
+	return false;
+#endif
+}
+
+static void store_into(Node **lhs, const char *s, size_t cnt, bool ascii)
 {
 	Node *v = *lhs;
+	uint32_t flags = MALLOC | STRING | STRCUR | MAYBE_NUM | (ascii ? (uint32_t) ASCII_ONLY : 0);
 	if (v != nullptr && v->type == Node_val && v->refcount == 1 &&
 	    (v->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR)) {
 		/* a loop reading into one variable: its node is reused, and its
-		   buffer when the text fits in the old one's length */
+		   buffer while the text fits; a new one has room for longer lines */
 		char *buf = v->stptr;
-		if (cnt > v->stlength) {
+		if (cnt > v->stlength && !buffer_fits(buf, cnt + 2)) {
 			std::free(buf);
-			buf = static_cast<char *>(emalloc(cnt + 2, "store_into", "buf"));
+			buf = static_cast<char *>(emalloc(cnt + 2 + cnt / 4, "store_into", "buf"));
 		}
-		free_wstr(v);
+		if ((v->flags & WSTRCUR) != 0)
+			std::free(v->wstptr);
 		std::memset(v, 0, sizeof(Node));
 		v->type = Node_val;
-		v->flags = MALLOC | STRING | STRCUR | MAYBE_NUM;
+		v->flags = flags;
 		v->refcount = 1;
 		v->stfmt = -1;
 		std::memcpy(buf, s, cnt);
@@ -852,7 +983,7 @@ static void store_into(Node **lhs, const char *s, size_t cnt)
 	}
 	unref(v);
 	*lhs = make_str_node(s, cnt, 0);
-	(*lhs)->flags |= MAYBE_NUM;
+	(*lhs)->flags |= flags & (MAYBE_NUM | ASCII_ONLY);
 }
 
 Node *do_getline_redir(int into_variable, int redirtype)
@@ -892,10 +1023,11 @@ Node *do_getline_redir(int into_variable, int redirtype)
 		rp->flags |= RED_EOF;
 		return make_number(0);
 	}
+	bool ascii = record_ascii(rp->input, s, cnt);
 	if (lhs == nullptr)
-		set_record(s, (size_t) cnt);
+		set_record(s, (size_t) cnt, ascii);
 	else
-		store_into(lhs, s, (size_t) cnt);
+		store_into(lhs, s, (size_t) cnt, ascii);
 	return dupnode(node_Boolean[1]);
 }
 
@@ -922,10 +1054,11 @@ Node *do_getline(int into_variable, InputBuffer *iop)
 
 	NR++;
 	FNR++;
+	bool ascii = record_ascii(iop, s, cnt);
 	if (!into_variable)
-		set_record(s, (size_t) cnt);
+		set_record(s, (size_t) cnt, ascii);
 	else
-		store_into(pop_lhs(), s, (size_t) cnt);
+		store_into(pop_lhs(), s, (size_t) cnt, ascii);
 	return dupnode(node_Boolean[1]);
 }
 

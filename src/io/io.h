@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 
 namespace vesk {
@@ -56,6 +57,10 @@ struct InputBuffer {
 	bool usable;
 	int32_t open_error;	/* errno-style reason the input is unusable */
 	int32_t flags;		/* IOP_* */
+	/* [ascii_start, ascii_end) of buf is known to be all ASCII; both NULL
+	   when nothing is known (the data moved) */
+	char *ascii_start;
+	char *ascii_end;
 };
 
 inline InputHandle *iop_handle(InputBuffer *iop) { return &iop->public_; }
@@ -166,6 +171,44 @@ int str2mode(const char *mode);
 void free_rp(Redirection *rp);
 const char *redflags2str(int flags);
 size_t vesk_fwrite(const void *buf, size_t size, size_t count, FILE *fp, void *opaque);
+
+/* fwrite for a program of one thread. Bytes that fit in the stream's
+   buffer are copied there as putc does; a full, line-buffered or
+   unbuffered stream leaves no room there and takes the library's way. */
+inline bool stream_room(FILE *fp, size_t size, size_t count)
+{
+#ifdef __GLIBC__
+	return size == 1 && count != 0 && (size_t) (fp->_IO_write_end - fp->_IO_write_ptr) >= count;
+#else
+	(void) fp;
+	(void) size;
+	(void) count;
+	return false;
+#endif
+}
+
+inline void stream_copy(FILE *fp, const void *buf, size_t count)
+{
+#ifdef __GLIBC__
+	std::memcpy(fp->_IO_write_ptr, buf, count);
+	fp->_IO_write_ptr += count;
+#else
+	(void) std::fwrite(buf, 1, count, fp);
+#endif
+}
+
+inline size_t stream_write(const void *buf, size_t size, size_t count, FILE *fp)
+{
+	if (stream_room(fp, size, count)) {
+		stream_copy(fp, buf, count);
+		return count;
+	}
+#ifdef __GLIBC__
+	return fwrite_unlocked(buf, size, count, fp);
+#else
+	return std::fwrite(buf, size, count, fp);
+#endif
+}
 int vesk_fflush(FILE *fp, void *opaque);
 int vesk_ferror(FILE *fp, void *opaque);
 int vesk_fclose(FILE *fp, void *opaque);
@@ -255,10 +298,21 @@ Node *do_getline(int into_variable, InputBuffer *iop);
 Node *do_getline_redir(int into_variable, int redirtype);
 int close_io(bool *stdio_problem);
 
-Node **get_field(long num, HookFn *assign);
+Node **get_field_split(long num, HookFn *assign);
 void invalidate_field0();
+extern long parse_high_water;
+/* The slot of field num; one already split is handed out here. */
+inline Node **get_field(long num, HookFn *assign)
+{
+	if (num > 0 && num <= parse_high_water) {
+		if (assign != nullptr)
+			*assign = invalidate_field0;
+		return &fields_arr[num];
+	}
+	return get_field_split(num, assign);
+}
 void reset_record();
-void set_record(const char *buf, size_t cnt);
+void set_record(const char *buf, size_t cnt, bool ascii = false);
 void set_field(long num, char *str, size_t len, Node *target = nullptr);
 void rebuild_record();
 

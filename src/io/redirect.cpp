@@ -26,7 +26,7 @@ static size_t last_len;
 
 size_t vesk_fwrite(const void *buf, size_t size, size_t count, FILE *fp, void *)
 {
-	return fwrite_unlocked(buf, size, count, fp);
+	return stream_write(buf, size, count, fp);
 }
 
 int vesk_fflush(FILE *fp, void *)
@@ -163,6 +163,23 @@ static bool inet_name(const char *str, size_t len, size_t *plen)
 	return false;
 }
 
+/* memcmp of a file name against the last one, without the call */
+static inline bool same_name(const char *a, const char *b, size_t n)
+{
+	if (n < 8)
+		return std::memcmp(a, b, n) == 0;
+	uint64_t x, y;
+	for (size_t i = 0; i + 8 <= n; i += 8) {
+		std::memcpy(&x, a + i, 8);
+		std::memcpy(&y, b + i, 8);
+		if (x != y)
+			return false;
+	}
+	std::memcpy(&x, a + n - 8, 8);
+	std::memcpy(&y, b + n - 8, 8);
+	return x == y;
+}
+
 Redirection *redirect(Node *redir_exp, int redirtype, int *errflg)
 {
 	uint32_t tflag = 0;
@@ -176,7 +193,7 @@ Redirection *redirect(Node *redir_exp, int redirtype, int *errflg)
 	   pipes and co-processes take the walk, which reaps children. */
 	if (last_rp != nullptr && redirtype == last_type && !do_lint()) {
 		Node *t = force_string(redir_exp);
-		if (t->stlength == last_len && std::memcmp(t->stptr, last_rp->target, last_len) == 0 &&
+		if (t->stlength == last_len && same_name(t->stptr, last_rp->target, last_len) &&
 		    (redirtype == redirect_input ? last_rp->input != nullptr : last_rp->out.stream != nullptr))
 			return last_rp;
 	}

@@ -262,3 +262,43 @@ $ printf 'a-b-c -\nx.y .\n' | vesk '{ print split($1, p, $2), p[3], p[1] }'
 --- stdout
 3 c a
 2  x
+=== rebuilt records: fields move to the new text, those still held keep theirs
+$ echo 'a b c d' | vesk '{ $3 = "Z"; print; print $2, $3, NF; $1 = "Q"; print; $5 = "e"; print; print length($4); $3 = "W"; print $2, $0, $2; print $2 ($3 = "Y") $2, $0 }'
+--- stdout
+a b Z d
+b Z 4
+Q b Z d
+Q b Z d e
+1
+b Q b W d e b
+bYb Q b Y d e
+=== UTF-8: rebuilt and split fields count characters
+$ echo 'é b cé d' | vesk '{ $2 = "x"; print length($1), length($3), substr($3, 2), length($0); $1 = $1; print toupper($0), index($0, "d"), length($NF) }'
+--- env LC_ALL=C.UTF-8
+--- stdout
+1 2 é 8
+É X CÉ D 8 1
+=== default splitting of long records: fields across 64-byte blocks, split lazily
+$ python3 -c 'print(" " * 70 + "x" + "\t" * 64 + "yy   "); print("a" * 130 + " b"); print(" " * 63 + "z"); print(" " * 64 + "z" + " " * 64); print(" ".join("f%d" % i for i in range(1, 41))); print()' > f; vesk '{ a = $3; n = NF; print a "|" n "|" $NF "|" length($1) "|" substr($1, 1, 2) }' f; vesk --posix '{ print NF, $2 }' f
+--- stdout
+|2|yy|1|x
+|2|b|130|aa
+|1|z|1|z
+|1|z|1|z
+f3|40|f40|2|f1
+|0||0|
+2 yy
+2 b
+1 
+1 
+40 f2
+0 
+=== one-character FS on long records: empty fields at block edges, a separator at the end, lazy splitting
+$ python3 -c 'print("a" * 63 + ":" + ":" * 64 + "b:"); print(":".join("f%d" % i for i in range(1, 41)) + ":"); print("x" * 200)' > f; vesk -F: '{ a = $3; print NF, length($1), a, $(NF - 1), $NF "|" }' f; vesk -F: '{ n = 0; for (i = 1; i <= NF; i++) n += length($i); print n }' f
+--- stdout
+67 63  b |
+41 2 f3 f40 |
+1 200  xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx|
+64
+111
+200

@@ -286,3 +286,35 @@ $ printf 'xéyéz' | vesk -v 'RS=é' '{print NR, $0, length(RT)}'
 1 x 1
 2 y 1
 3 z 0
+=== all-ASCII records among others: lengths count characters, in every read size
+$ vesk '{print length($0), length($1), length($2), length($3), substr($0, 3, 3)}' f; vesk 'BEGIN{while ((getline l < "f") > 0) print length(l), substr(l, 2, 2); while ((getline < "g") > 0) print length(), length($2)}'
+--- file f
+ab cd ef
+aé bé cé
+ab cd ef
+xy zé
+é
+gh ij
+--- file g
+abc é
+abc def
+--- each-env LC_ALL=C.UTF-8 LC_ALL=C.UTF-8,AWKBUFSIZE=2 LC_ALL=C.UTF-8,AWKBUFSIZE=5 LC_ALL=C.UTF-8,AWKBUFSIZE=7
+--- stdout
+8 2 2 2  cd
+8 2 2 2  bé
+8 2 2 2  cd
+5 2 2 0  zé
+1 1 0 0 
+5 2 2 0  ij
+8 b 
+8 é 
+8 b 
+5 y 
+1 
+5 h 
+5 1
+7 3
+=== a file of many blocks, read as the main input and by getline
+$ seq 1 20000 > f; vesk '{s += $1; n += length($0)} END {while ((getline l < "f") > 0) {m++; t += l}; print NR, s, n, m, t}' f
+--- stdout
+20000 200010000 88894 20000 200010000

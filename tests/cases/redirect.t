@@ -144,3 +144,10 @@ $ ulimit -n 12 && vesk 'BEGIN{print "first" > "keep"; for (i = 1; i <= 20; i++) 
 --- stdout
 first
 second
+=== many prints to standard output and a file, past every buffer, in order with printf and system
+$ seq 1 5000 | vesk '{ print $1, "x"; printf "%s\n", $1 > "o" } END { close("o"); while ((getline l < "o") > 0) { n++; s += l }; print n, s; printf "a"; system("printf b"); print "c" }' | tail -4
+--- stdout
+4999 x
+5000 x
+5000 12502500
+abc
