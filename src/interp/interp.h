@@ -151,12 +151,13 @@ Instruction *POP_CODE();
 Instruction *unwind_stack(long n);
 void pop_frame();
 
-/* Frames of returned calls, kept by parameter count (linked by next_frame),
-   as many on each list as a deep recursion is likely to want again */
+/* Frames of returned calls, kept by parameter count (linked by next_frame);
+   beyond as many frames as a deep recursion is likely to want again, a
+   returned call's frame is freed */
 constexpr long FRAME_POOLS = 16;
 constexpr long FRAME_KEEP = 1000;
 extern Node *frame_pool[FRAME_POOLS];
-extern long frames_kept[FRAME_POOLS];
+extern long frames_made[FRAME_POOLS];	/* in use or kept */
 void free_frame(Node *fr, long pcount);
 
 /* Back to the caller's frame when a call ends: the parameters let go of
@@ -180,10 +181,9 @@ inline Instruction *restore_frame(Node *caller)
 			assoc_clear(r);
 	}
 	Instruction *ri = fr->call_instr->next;
-	if (n < FRAME_POOLS && frames_kept[n] < FRAME_KEEP) {
+	if (n < FRAME_POOLS && frames_made[n] <= FRAME_KEEP) {
 		fr->next_frame = frame_pool[n];
 		frame_pool[n] = fr;
-		frames_kept[n]++;
 	} else {
 		free_frame(fr, n);
 	}

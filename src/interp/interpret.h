@@ -1591,24 +1591,26 @@ static int interpret_loop(Instruction *code)
 				    (fr = frame_pool[pcount]) != nullptr && (argc = arg_count(pc + 1)) <= pcount &&
 				    !do_profile() && !do_debug()) {
 					Node **args = stack_ptr - argc + 1;
-					long j = 0;
-					while (j < argc && args[j]->type == Node_val)
-						j++;
+					Node **sp = fr->stack;
+					long j;
+					for (j = 0; j < argc; j++) {
+						Node *a = args[j];
+						if (a->type != Node_val)
+							break;	/* setup_frame binds the frame anew */
+						Node *r = sp[j];
+						std::memset(r, 0, sizeof(Node));
+						r->type = Node_var;
+						r->value = a;	/* the stack's reference moves here */
+						r->vname = f->params[j].vname;
+					}
 					if (j == argc) {
-						frame_pool[pcount] = fr->next_frame;
-						frames_kept[pcount]--;
-						Node **sp = fr->stack;
-						for (j = 0; j < pcount; j++) {
+						for (; j < pcount; j++) {
 							Node *r = sp[j];
 							std::memset(r, 0, sizeof(Node));
-							if (j < argc) {
-								r->type = Node_var;
-								r->value = args[j];	/* the stack's reference moves here */
-							} else {
-								r->type = Node_var_new;
-							}
+							r->type = Node_var_new;
 							r->vname = f->params[j].vname;
 						}
+						frame_pool[pcount] = fr->next_frame;
 						stack_ptr -= argc;
 						frame_ptr->saved_source = source;
 						PUSH(frame_ptr);

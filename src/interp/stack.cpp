@@ -128,16 +128,17 @@ Instruction *unwind_stack(long n)
    parameters, with its parameter records: a call allocates nothing. A kept
    frame's stack has at least that many slots. */
 Node *frame_pool[FRAME_POOLS];
-long frames_kept[FRAME_POOLS];
+long frames_made[FRAME_POOLS];
 
 static Node *new_frame(long pcount)
 {
 	if (pcount < FRAME_POOLS && frame_pool[pcount] != nullptr) {
 		Node *fr = frame_pool[pcount];
 		frame_pool[pcount] = fr->next_frame;
-		frames_kept[pcount]--;
 		return fr;
 	}
+	if (pcount < FRAME_POOLS)
+		frames_made[pcount]++;
 	Node *fr = getnode();
 	std::memset(fr, 0, sizeof(Node));
 	fr->type = Node_frame;
@@ -151,6 +152,8 @@ static Node *new_frame(long pcount)
 
 void free_frame(Node *fr, long pcount)
 {
+	if (pcount < FRAME_POOLS)
+		frames_made[pcount]--;
 	for (long j = 0; j < pcount; j++)
 		freenode(fr->stack[j]);
 	std::free(fr->stack);
