@@ -111,14 +111,13 @@ static inline int cmp_doubles(double a, double b)
 
 static inline bool compare_truth(int op, int c)
 {
-	switch (op) {
-	case Op_equal: return c == 0;
-	case Op_notequal: return c != 0;
-	case Op_less: return c < 0;
-	case Op_greater: return c > 0;
-	case Op_leq: return c <= 0;
-	default: return c >= 0;
-	}
+	/* by opcode from Op_equal, then c < 0, c == 0, c > 0: no jump table */
+	static_assert(Op_notequal == Op_equal + 1 && Op_less == Op_equal + 2 && Op_greater == Op_equal + 3 &&
+			      Op_leq == Op_equal + 4 && Op_geq == Op_equal + 5,
+		      "comparison opcodes in a row");
+	static constexpr bool truth[6][3] = {{false, true, false}, {true, false, true}, {true, false, false},
+					     {false, false, true}, {true, true, false}, {false, true, true}};
+	return truth[op - Op_equal][(c > 0) - (c < 0) + 1];
 }
 
 /* force_string, kept inline in the loop */
