@@ -159,6 +159,7 @@ constexpr long FRAME_KEEP = 1000;
 extern Node *frame_pool[FRAME_POOLS];
 extern long frames_made[FRAME_POOLS];	/* in use or kept */
 void free_frame(Node *fr, long pcount);
+void release_params(Node **sp, long count);
 
 /* Back to the caller's frame when a call ends: the parameters let go of
    their values and the callee's frame is kept for the next call. */
@@ -167,19 +168,24 @@ inline Instruction *restore_frame(Node *caller)
 	Node *fr = frame_ptr;
 	long n = fr->callee->param_cnt;
 	Node **sp = fr->stack;
-	for (long j = 0; j < n; j++) {
+	long j = 0;
+	for (; j < n; j++) {	/* no call in here: the loop keeps to scratch registers */
 		Node *r = sp[j];
-		if (r->type == Node_var) {
-			Node *v = r->value;
-			if (v == nullptr || --v->refcount > 0)
-				continue;
-			if ((v->flags & ~(NUMINT | NUMBER)) == (MALLOC | NUMCUR))
-				freenode(v);	/* a number: nothing else to let go */
-			else
-				r_unref(v);
-		} else if (r->type == Node_var_array)
-			assoc_clear(r);
+		if (r->type != Node_var)
+			break;
+		Node *v = r->value;
+		if (v == nullptr)
+			continue;
+		if (v->refcount > 1) {
+			v->refcount--;
+			continue;
+		}
+		if ((v->flags & ~(NUMINT | NUMBER)) != (MALLOC | NUMCUR))
+			break;
+		freenode(v);	/* a number: nothing else to let go */
 	}
+	if (j < n)
+		release_params(sp + j, n - j);
 	Instruction *ri = fr->call_instr->next;
 	if (n < FRAME_POOLS && frames_made[n] <= FRAME_KEEP) {
 		fr->next_frame = frame_pool[n];

@@ -150,6 +150,18 @@ static Node *new_frame(long pcount)
 	return fr;
 }
 
+/* What count parameters hold, let go of: values, local arrays. */
+void release_params(Node **sp, long count)
+{
+	for (long j = 0; j < count; j++) {
+		Node *r = sp[j];
+		if (r->type == Node_var)
+			unref(r->value);
+		else if (r->type == Node_var_array)
+			assoc_clear(r);
+	}
+}
+
 void free_frame(Node *fr, long pcount)
 {
 	if (pcount < FRAME_POOLS)
