@@ -601,30 +601,39 @@ static void set_RT(const char *str, size_t len)
 	return retval;
 }
 
-/* The common case, a one-byte RS found in data already read, is answered
-   here: rs1scan's answer without the general loop. */
-long get_a_record(char **out, InputBuffer *iop, int *errcode)
+/* The common case, a one-byte RS found in data already read: rs1scan's
+   answer without the general loop. False when the general reader must
+   decide. */
+static inline bool next_line(InputBuffer *iop, char **out, long *len)
 {
 	char *start = iop->record_start;
-	if (!read_can_timeout && iop->public_.record_reader == nullptr && iop->filled_end != nullptr
-	    && start < iop->filled_end && matchrec == rs1scan
-	    && (RS[0] == '\n' || vesk_mb_cur_max <= 1 || ((unsigned char) RS[0] < 0x80 && utf8_locale()))) {
-		char *p = static_cast<char *>(std::memchr(start, RS[0], (size_t) (iop->filled_end - start)));
-		if (p != nullptr) {
-			iop->flags &= ~IOP_AT_START;
-			if (!do_traditional()) {
-				Node *rt = RT_node->value;
-				if (!(RT_producer == rs1scan && rt->stlength == 1 && rt->stptr[0] == *p)) {
-					set_RT(p, 1);
-					RT_producer = rs1scan;
-				}
-			}
-			size_t len = (size_t) (p - start);
-			*out = len > 0 ? start : nullptr;
-			iop->record_start = p + 1;
-			return (long) len;
+	if (read_can_timeout || iop->public_.record_reader != nullptr || iop->filled_end == nullptr
+	    || start >= iop->filled_end || matchrec != rs1scan
+	    || !(RS[0] == '\n' || vesk_mb_cur_max <= 1 || ((unsigned char) RS[0] < 0x80 && utf8_locale())))
+		return false;
+	char *p = static_cast<char *>(std::memchr(start, RS[0], (size_t) (iop->filled_end - start)));
+	if (p == nullptr)
+		return false;
+	iop->flags &= ~IOP_AT_START;
+	if (!do_traditional()) {
+		Node *rt = RT_node->value;
+		if (!(RT_producer == rs1scan && rt->stlength == 1 && rt->stptr[0] == *p)) {
+			set_RT(p, 1);
+			RT_producer = rs1scan;
 		}
 	}
+	size_t n = (size_t) (p - start);
+	*out = n > 0 ? start : nullptr;
+	*len = (long) n;
+	iop->record_start = p + 1;
+	return true;
+}
+
+long get_a_record(char **out, InputBuffer *iop, int *errcode)
+{
+	long len;
+	if (next_line(iop, out, &len))
+		return len;
 	return scan_record(out, iop, errcode);
 }
 
@@ -955,35 +964,53 @@ static inline bool buffer_fits(char *buf, size_t size)
 #endif
 }
 
-static void store_into(Node **lhs, const char *s, size_t cnt, bool ascii)
+static inline bool reusable_node(const Node *v)
+{
+	return v != nullptr && v->type == Node_val && v->refcount == 1 &&
+	       (v->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR);
+}
+
+static inline void fill_node(Node *v, char *buf, const char *s, size_t cnt, uint32_t flags)
+{
+	if ((v->flags & WSTRCUR) != 0)
+		std::free(v->wstptr);
+	std::memset(v, 0, sizeof(Node));
+	v->type = Node_val;
+	v->flags = flags;
+	v->refcount = 1;
+	v->stfmt = -1;
+	std::memcpy(buf, s, cnt);
+	buf[cnt] = '\0';
+	v->stptr = buf;
+	v->stlength = cnt;
+}
+
+/* The text does not fit the node's buffer, or the node is not the
+   variable's alone: a larger buffer (room for longer lines), or a new node. */
+[[gnu::noinline]] static void store_new(Node **lhs, const char *s, size_t cnt, uint32_t flags)
 {
 	Node *v = *lhs;
-	uint32_t flags = MALLOC | STRING | STRCUR | MAYBE_NUM | (ascii ? (uint32_t) ASCII_ONLY : 0);
-	if (v != nullptr && v->type == Node_val && v->refcount == 1 &&
-	    (v->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR)) {
-		/* a loop reading into one variable: its node is reused, and its
-		   buffer while the text fits; a new one has room for longer lines */
-		char *buf = v->stptr;
-		if (cnt > v->stlength && !buffer_fits(buf, cnt + 2)) {
-			std::free(buf);
-			buf = static_cast<char *>(emalloc(cnt + 2 + cnt / 4, "store_into", "buf"));
-		}
-		if ((v->flags & WSTRCUR) != 0)
-			std::free(v->wstptr);
-		std::memset(v, 0, sizeof(Node));
-		v->type = Node_val;
-		v->flags = flags;
-		v->refcount = 1;
-		v->stfmt = -1;
-		std::memcpy(buf, s, cnt);
-		buf[cnt] = '\0';
-		v->stptr = buf;
-		v->stlength = cnt;
+	if (reusable_node(v)) {
+		char *buf = static_cast<char *>(emalloc(cnt + 2 + cnt / 4, "store_into", "buf"));
+		std::free(v->stptr);
+		fill_node(v, buf, s, cnt, flags);
 		return;
 	}
 	unref(v);
 	*lhs = make_str_node(s, cnt, 0);
 	(*lhs)->flags |= flags & (MAYBE_NUM | ASCII_ONLY);
+}
+
+/* A loop reading into one variable: its node is reused, and its buffer
+   while the text fits. */
+static inline void store_into(Node **lhs, const char *s, size_t cnt, bool ascii)
+{
+	Node *v = *lhs;
+	uint32_t flags = MALLOC | STRING | STRCUR | MAYBE_NUM | (ascii ? (uint32_t) ASCII_ONLY : 0);
+	if (reusable_node(v) && (cnt <= v->stlength || buffer_fits(v->stptr, cnt + 2)))
+		fill_node(v, v->stptr, s, cnt, flags);
+	else
+		store_new(lhs, s, cnt, flags);
 }
 
 Node *do_getline_redir(int into_variable, int redirtype)
@@ -994,7 +1021,9 @@ Node *do_getline_redir(int into_variable, int redirtype)
 
 	Node *redir_exp = TOP();
 	int redir_error = 0;
-	Redirection *rp = redirect(redir_exp, redirtype, &redir_error);
+	Redirection *rp = last_redirect(redir_exp, redirtype);
+	if (rp == nullptr)
+		rp = redirect(redir_exp, redirtype, &redir_error);
 	DEREF(redir_exp);
 	(void) POP();
 
@@ -1008,7 +1037,9 @@ Node *do_getline_redir(int into_variable, int redirtype)
 
 	int errcode = 0;
 	char *s = nullptr;
-	long cnt = get_a_record(&s, rp->input, &errcode);
+	long cnt;
+	if (!next_line(rp->input, &s, &cnt))
+		cnt = get_a_record(&s, rp->input, &errcode);
 	if (errcode != 0) {
 		if (!do_traditional() && errcode != -1)
 			update_ERRNO_int(errcode);
@@ -1041,7 +1072,9 @@ Node *do_getline(int into_variable, InputBuffer *iop)
 
 	int errcode = 0;
 	char *s = nullptr;
-	long cnt = get_a_record(&s, iop, &errcode);
+	long cnt;
+	if (!next_line(iop, &s, &cnt))
+		cnt = get_a_record(&s, iop, &errcode);
 	if (errcode != 0) {
 		if (!do_traditional() && errcode != -1)
 			update_ERRNO_int(errcode);

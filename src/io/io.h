@@ -162,6 +162,46 @@ struct Redirection {
 
 enum CloseSide : int { CLOSE_SIDE_BOTH = 0, CLOSE_SIDE_WRITE = 1, CLOSE_SIDE_READ = 2 };
 
+/* The redirection redirect found last, while it stays open (not kept for
+   input pipes and co-processes, whose walk reaps children). */
+struct LastRedirection {
+	Redirection *rp;
+	int type;
+	size_t len;		/* of its target */
+};
+extern LastRedirection last_redirection;
+
+/* memcmp of two names, a word at a time, without the call */
+inline bool same_name(const char *a, const char *b, size_t n)
+{
+	if (n < 8)
+		return std::memcmp(a, b, n) == 0;
+	uint64_t x, y;
+	for (size_t i = 0; i + 8 <= n; i += 8) {
+		std::memcpy(&x, a + i, 8);
+		std::memcpy(&y, b + i, 8);
+		if (x != y)
+			return false;
+	}
+	std::memcpy(&x, a + n - 8, 8);
+	std::memcpy(&y, b + n - 8, 8);
+	return x == y;
+}
+
+/* redirect's answer when it names the target found last, still open, so
+   that nothing would change or open; NULL when redirect must decide. */
+inline Redirection *last_redirect(Node *redir_exp, int redirtype)
+{
+	const LastRedirection &l = last_redirection;
+	if (l.rp == nullptr || redirtype != l.type || do_sandbox() || do_lint())
+		return nullptr;
+	Node *t = force_string(redir_exp);
+	if (t->stlength == l.len && same_name(t->stptr, l.rp->target, l.len)
+	    && (redirtype == redirect_input ? l.rp->input != nullptr : l.rp->out.stream != nullptr))
+		return l.rp;
+	return nullptr;
+}
+
 extern Redirection *red_head;
 
 int close_redir(Redirection *rp, bool exitwarn, CloseSide how);

@@ -17,9 +17,7 @@ static Redirection *spare_redirection;	/* from an open that returned null; reuse
 /* The redirection found last, for a loop that reads or writes one file
    over and over: its name and kind, checked before the table is walked.
    Dropped when that redirection leaves the table. */
-static Redirection *last_rp;
-static int last_type;
-static size_t last_len;
+LastRedirection last_redirection;
 
 /* ------------------------------------------------------------------ */
 /* Default output functions                                            */
@@ -106,8 +104,8 @@ int str2mode(const char *mode)
 
 void free_rp(Redirection *rp)
 {
-	if (rp == last_rp)
-		last_rp = nullptr;
+	if (rp == last_redirection.rp)
+		last_redirection.rp = nullptr;
 	std::free(rp->target);
 	std::free(rp);
 }
@@ -127,8 +125,8 @@ Redirection *getredirect(const char *str, size_t len)
 
 static void unlink_rp(Redirection *rp)
 {
-	if (rp == last_rp)
-		last_rp = nullptr;
+	if (rp == last_redirection.rp)
+		last_redirection.rp = nullptr;
 	if (rp->next != nullptr)
 		rp->next->prev = rp->prev;
 	if (rp->prev != nullptr)
@@ -163,23 +161,6 @@ static bool inet_name(const char *str, size_t len, size_t *plen)
 	return false;
 }
 
-/* memcmp of a file name against the last one, without the call */
-static inline bool same_name(const char *a, const char *b, size_t n)
-{
-	if (n < 8)
-		return std::memcmp(a, b, n) == 0;
-	uint64_t x, y;
-	for (size_t i = 0; i + 8 <= n; i += 8) {
-		std::memcpy(&x, a + i, 8);
-		std::memcpy(&y, b + i, 8);
-		if (x != y)
-			return false;
-	}
-	std::memcpy(&x, a + n - 8, 8);
-	std::memcpy(&y, b + n - 8, 8);
-	return x == y;
-}
-
 Redirection *redirect(Node *redir_exp, int redirtype, int *errflg)
 {
 	uint32_t tflag = 0;
@@ -191,12 +172,9 @@ Redirection *redirect(Node *redir_exp, int redirtype, int *errflg)
 
 	/* still open: nothing below would change or open anything.  Input
 	   pipes and co-processes take the walk, which reaps children. */
-	if (last_rp != nullptr && redirtype == last_type && !do_lint()) {
-		Node *t = force_string(redir_exp);
-		if (t->stlength == last_len && same_name(t->stptr, last_rp->target, last_len) &&
-		    (redirtype == redirect_input ? last_rp->input != nullptr : last_rp->out.stream != nullptr))
-			return last_rp;
-	}
+	Redirection *last = last_redirect(redir_exp, redirtype);
+	if (last != nullptr)
+		return last;
 
 	switch (redirtype) {
 	case redirect_append:
@@ -409,9 +387,9 @@ Redirection *redirect(Node *redir_exp, int redirtype, int *errflg)
 			spare_redirection = nullptr;
 	}
 	if (redirtype != redirect_pipein && redirtype != redirect_twoway) {
-		last_rp = rp;
-		last_type = redirtype;
-		last_len = len;
+		last_redirection.rp = rp;
+		last_redirection.type = redirtype;
+		last_redirection.len = len;
 	}
 	return rp;
 }
