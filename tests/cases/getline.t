@@ -178,3 +178,14 @@ got 4
 got 5
 y
 x
+=== getline into one variable: texts growing and shrinking, shared copies kept, the wide form dropped
+$ python3 -c 'print("a"); print("é" * 40); print("bc"); print("x" * 300); print("dé")' > f; vesk 'BEGIN { while ((getline l < "f") > 0) { a[++n] = l; print length(l), substr(l, 2, 3) } for (i = 1; i <= n; i++) printf "%d ", length(a[i]); print ""; while ((getline l) > 0) m += length(l); print m }' f
+--- env LC_ALL=C.UTF-8
+--- stdout
+1 
+40 ééé
+2 c
+300 xxx
+2 é
+1 40 2 300 2 
+345
