@@ -67,6 +67,7 @@ static char *first_non_ascii(char *p, char *end)
 }
 
 static int ascii_marking = -1;	/* records get the all-ASCII mark; -1: not known yet */
+static constexpr size_t ASCII_AHEAD = 64 * 1024;	/* bytes checked past a record */
 
 static bool record_ascii_scan(InputBuffer *iop, char *s, long len)
 {
@@ -77,11 +78,16 @@ static bool record_ascii_scan(InputBuffer *iop, char *s, long len)
 	char *e = s + len;
 	if (s < iop->buf || e > iop->filled_end)
 		return false;
-	/* the data is checked once, as far as its first other byte */
+	/* the data is checked once, as far as its first other byte, and never
+	   far beyond the record: a program may stop reading early */
 	if (iop->ascii_start == nullptr || s < iop->ascii_start || s > iop->ascii_end)
 		iop->ascii_start = iop->ascii_end = s;
-	if (e > iop->ascii_end)
-		iop->ascii_end = first_non_ascii(iop->ascii_end, iop->filled_end);
+	if (e > iop->ascii_end) {
+		char *limit = iop->filled_end;
+		if ((size_t) (limit - e) > ASCII_AHEAD)
+			limit = e + ASCII_AHEAD;
+		iop->ascii_end = first_non_ascii(iop->ascii_end, limit);
+	}
 	return e <= iop->ascii_end;
 }
 
