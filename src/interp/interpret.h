@@ -1493,7 +1493,9 @@ static int interpret_loop(Instruction *code)
 				fatal(_("non-redirected `getline' invalid inside `%s' rule"), ruletab[currule]);
 			Node *r;
 			for (;;) {
-				int ret = nextfile(&curfile, false);
+				/* an input still open that has not ended needs no nextfile */
+				int ret = curfile != nullptr && (curfile->flags & IOP_AT_EOF) == 0 ? 0
+					  : nextfile(&curfile, false);
 				if (ret > 0) {
 					/* the BEGINFILE or ENDFILE part runs, then this instruction again */
 					push_exec_state(pc, currule, source, stack_ptr);
