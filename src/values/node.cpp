@@ -65,38 +65,42 @@ void *more_blocks(FreeListKind kind)
 /* ------------------------------------------------------------------ */
 /* Small texts                                                         */
 
-/* Texts of a few bytes come and go with every field, key and piece of
- * text; the blocks of those that go are kept on a short list for the next
- * ones, which skips the allocator's checks on every free. A block is kept
- * only when the allocator says it holds SMALL_TEXT bytes, whoever made it. */
+/* Short texts come and go with every field, key and piece of text; the
+ * blocks of those that go are kept, by size as the allocator makes them
+ * (24, 40, 56 ... bytes), for the next ones, which skips the allocator's
+ * checks on every free. A block joins the list of the largest size it
+ * holds, as the allocator tells, whoever made it. */
 #if defined(__GLIBC__) && !defined(VESK_NO_FREELIST)
-constexpr size_t SMALL_TEXT = 24;
-constexpr int SMALL_TEXT_KEEP = 128;
-static void *small_texts;
-static int small_text_count;
+constexpr size_t TEXT_MIN = 24, TEXT_STEP = 16;
+constexpr size_t TEXT_CLASSES = 15;	/* up to 248 bytes */
+constexpr int TEXT_KEEP = 32;	/* blocks kept of each size */
+static void *kept_texts[TEXT_CLASSES];
+static int kept_count[TEXT_CLASSES];
 
 char *text_block(size_t size)
 {
-	if (size <= SMALL_TEXT) {
-		if (small_texts != nullptr) {
-			char *p = static_cast<char *>(small_texts);
-			std::memcpy(&small_texts, p, sizeof(void *));
-			small_text_count--;
+	if (size <= TEXT_MIN + TEXT_STEP * (TEXT_CLASSES - 1)) {
+		size_t c = size <= TEXT_MIN ? 0 : (size - TEXT_MIN + TEXT_STEP - 1) / TEXT_STEP;
+		if (kept_texts[c] != nullptr) {
+			char *p = static_cast<char *>(kept_texts[c]);
+			std::memcpy(&kept_texts[c], p, sizeof(void *));
+			kept_count[c]--;
 			return p;
 		}
-		size = SMALL_TEXT;
+		size = TEXT_MIN + c * TEXT_STEP;	/* what the allocator gives anyway */
 	}
 	return static_cast<char *>(emalloc(size, "make_str_node", "r->stptr"));
 }
 
 static inline void free_text(char *p)
 {
-	if (small_text_count < SMALL_TEXT_KEEP) {
-		size_t usable = malloc_usable_size(p);
-		if (usable >= SMALL_TEXT && usable <= 2 * SMALL_TEXT) {
-			std::memcpy(p, &small_texts, sizeof(void *));
-			small_texts = p;
-			small_text_count++;
+	size_t usable = malloc_usable_size(p);
+	if (usable >= TEXT_MIN) {
+		size_t c = (usable - TEXT_MIN) / TEXT_STEP;
+		if (c < TEXT_CLASSES && kept_count[c] < TEXT_KEEP) {
+			std::memcpy(p, &kept_texts[c], sizeof(void *));
+			kept_texts[c] = p;
+			kept_count[c]++;
 			return;
 		}
 	}
