@@ -204,18 +204,25 @@ static long ascii_case_index(const char *s, size_t slen, const char *t, size_t t
 	return 0;
 }
 
-/* whether the n bytes at a and b are the same; few, so no call */
+/* whether the n bytes at a and b are the same, with no call: a search
+ * loop keeps its registers */
 static inline bool same_bytes(const char *a, const char *b, size_t n)
 {
-	if (n > 8)
-		return std::memcmp(a, b, n) == 0;
-	for (size_t i = 0; i < n; i++)
+	size_t i = 0;
+	for (; i + 8 <= n; i += 8) {
+		uint64_t x, y;
+		std::memcpy(&x, a + i, 8);
+		std::memcpy(&y, b + i, 8);
+		if (x != y)
+			return false;
+	}
+	for (; i < n; i++)
 		if (a[i] != b[i])
 			return false;
 	return true;
 }
 
-/* index() by bytes. Places where both the first and the last byte of t
+/* index() by bytes. Places where the first, second and last bytes of t
  * match are found sixteen at a time where the machine compares that many
  * at once, else from one place of the first byte to the next; the bytes
  * between are compared at those places only. */
@@ -232,19 +239,21 @@ static long byte_index(const char *s, size_t slen, const char *t, size_t tlen)
 	size_t i = 0;
 #if defined(__SSE2__)
 	if (last >= 15) {
-		const __m128i vfirst = _mm_set1_epi8(first), vfinal = _mm_set1_epi8(final);
+		const __m128i vfirst = _mm_set1_epi8(first), vsecond = _mm_set1_epi8(t[1]);
+		const __m128i vfinal = _mm_set1_epi8(final);
 		/* a block of 16 places from j; the last one may overlap the one
 		   before it, the places already tried masked off */
 		for (;;) {
 			size_t j = i + 15 <= last ? i : last - 15;
 			__m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + j));
-			__m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + j + tlen - 1));
-			unsigned mask = (unsigned) _mm_movemask_epi8(
-				_mm_and_si128(_mm_cmpeq_epi8(a, vfirst), _mm_cmpeq_epi8(b, vfinal)));
+			__m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + j + 1));
+			__m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + j + tlen - 1));
+			__m128i hit = _mm_and_si128(_mm_cmpeq_epi8(a, vfirst), _mm_cmpeq_epi8(b, vsecond));
+			unsigned mask = (unsigned) _mm_movemask_epi8(_mm_and_si128(hit, _mm_cmpeq_epi8(c, vfinal)));
 			mask &= 0xFFFFu << (i - j);
 			while (mask != 0) {
 				size_t at = j + (size_t) __builtin_ctz(mask);
-				if (same_bytes(s + at + 1, t + 1, tlen - 2))
+				if (tlen <= 3 || same_bytes(s + at + 2, t + 2, tlen - 3))
 					return (long) at + 1;
 				mask &= mask - 1;
 			}
