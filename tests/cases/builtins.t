@@ -107,6 +107,8 @@ BEGIN {
 	}
 	print index("thx the", "the"), index("abab", "ab"), index("aab", "ab"), index("xyz", "xyzw"), index("hello", "o"), index("tthe", "the"), index("the thing", "thing"), index("thinthing", "thing"), index("ba", "ab"), index("aXb aYb", "aYb"), index("é the", "the")
 	print index("abcdefghijklmnopqrstuvwxyz", "xyz"), index("aaaaaaaaaaaaaaaaaaaaaaab", "ab"), index("the quick brown fox jumps", "fox j"), index("abcdefghijklmnopqrstuvwxyz0123456789", "pqrstuvwxyz0123456"), index("xxxxxxxxxxxxxxxxxxxx", "xy"), index("ab_________________ab", "b_"), index("_________________ab", "ab"), index("________________a_b", "a_b"), index("_______________a_c_a_b", "a_b")
+	s = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"; x = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+	print index(s, "uvw"), index(s, "89A"), index(s, "XYZ"), index(s, "YZ"), index(s, "Z0"), index(x x "xxxxxxxx" "ab", "ab"), index(x "ab" x x, "ab"), index(x "xx" "ab" x x, "ab")
 }
 --- stdout
 bcd|bcdé|déf|éf|5|6
@@ -121,6 +123,7 @@ ABCDEFGHIJKLMNOPÉ,abcdefghijklmnopà,ÉABCDEFGHIJKLMNOP,17
 ABCDEFGHIJKLMNOPQÉ,abcdefghijklmnopqà,ÉABCDEFGHIJKLMNOPQ,18
 5 1 2 0 5 2 5 5 0 5 3
 24 23 17 16 0 2 18 17 20
+21 35 60 61 0 71 32 34
 === tolower in the C locale leaves other bytes alone
 $ vesk 'BEGIN { print tolower("ÀB") }'
 --- stdout
