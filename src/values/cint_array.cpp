@@ -454,11 +454,10 @@ static Node **cint_clear(Node *symbol, Node *)
  * are all an array holds, they lie in the first tree (keys below 2^NHAT
  * never go to the overflow, whatever came before), and its layout is the
  * one any way of reaching that key set gives: their values can be replaced
- * in place, and the keys beyond a new count dropped, with the same result
- * as a clear followed by the inserts.
+ * in place, and keys added or dropped at the end, with the same result as
+ * a clear followed by the inserts.
  */
-/* the slots that cint_dense_slots lists, kept from call to call */
-static Node ***dense_slots;
+static Node ***dense_slots;	/* what cint_dense_slots lists, kept from call to call */
 static long dense_room;
 
 long cint_dense_slots(Node *symbol, Node ****slots)
@@ -473,7 +472,8 @@ long cint_dense_slots(Node *symbol, Node ****slots)
 		return 0;
 	if (n > dense_room) {
 		long room = n < 64 ? 64 : n;
-		dense_slots = static_cast<Node ***>(erealloc(dense_slots, room * sizeof(Node **), "cint_dense_slots", "slots"));
+		dense_slots = static_cast<Node ***>(
+			erealloc(dense_slots, room * sizeof(Node **), "cint_dense_slots", "dense_slots"));
 		dense_room = room;
 	}
 	/* the first tree's children are leaves of array_size keys each; every

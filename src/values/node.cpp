@@ -11,7 +11,9 @@
 #include <cctype>
 #include <cmath>
 #include <cwctype>
+#ifdef __GLIBC__
 #include <malloc.h>
+#endif
 #include <limits>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -186,7 +188,11 @@ void refill_str_node(Node *r, const char *s, size_t len)
 		p = r->stptr;
 		/* the buffer holds at least the old text and two bytes */
 		if (len > r->stlength || r->stlength - len > 64) {
+#ifdef __GLIBC__
 			size_t room = malloc_usable_size(p);
+#else
+			size_t room = r->stlength + 2;
+#endif
 			if (len + 2 > room || room - (len + 2) > 64)
 				p = static_cast<char *>(erealloc(p, len + 2, "refill_str_node", "r->stptr"));
 		}

@@ -71,13 +71,6 @@ extern const ArrayOps str_array_func;
 extern const ArrayOps int_array_func;
 extern const ArrayOps cint_array_func;
 extern const ArrayOps *array_types[];
-/* Arrays holding just the scalars of keys 1..n, as split leaves them:
- * n (0 for any other array) and the slots of keys 1..n (good until the
- * next call or change of the array), a value for key n + 1 (below 2^NHAT),
- * taking out key n and its value while a key stays. */
-long cint_dense_slots(Node *symbol, Node ****slots);
-bool cint_dense_append(Node *symbol, long k, Node *v);
-Node *cint_dense_pop(Node *symbol);
 extern int num_array_types;
 extern char *SUBSEP;
 extern size_t SUBSEPlen;
@@ -93,6 +86,13 @@ Node **null_lookup(Node *array, Node *subs);
 Node **null_length(Node *array, Node *arg);
 Node **null_afunc(Node *array, Node *arg);
 Node **null_dump(Node *array, Node *arg);
+/* Arrays holding just the scalars of keys 1..n, as split leaves them:
+ * n (0 for any other array) and the slots of keys 1..n (good until the
+ * next call or change of the array), a value for key n + 1 (below 2^NHAT),
+ * taking out key n and its value while a key stays. */
+long cint_dense_slots(Node *symbol, Node ****slots);
+bool cint_dense_append(Node *symbol, long k, Node *v);
+Node *cint_dense_pop(Node *symbol);
 Node *assoc_copy(Node *src, Node *dest);
 void assoc_dump(Node *array, Node *descriptor);
 const char *make_aname(const Node *array);
