@@ -1347,6 +1347,26 @@ static void check_array_pair(Node *arr, Node *sep_arr, const char *same, const c
 			fatal("%s", sub4);
 }
 
+/* re_parse_field's pieces when the separator's places are all known at
+ * once; -1 when they are not */
+static long split_at_matches(char *s, size_t len, CompiledRegex *rp, FieldSetter set, Node *arr, Node *sep_arr)
+{
+	const long *spans;
+	long m = rp != nullptr ? research_all(rp, s, len, &spans) : -1;
+	if (m < 0)
+		return -1;
+	long nf = 0;
+	size_t field = 0;
+	for (long i = 0; i < m; i++) {
+		(*set)(++nf, s + field, (size_t) spans[2 * i] - field, arr);
+		record_sep(sep_arr, nf, s + spans[2 * i], (size_t) (spans[2 * i + 1] - spans[2 * i]));
+		field = (size_t) spans[2 * i + 1];
+	}
+	/* the rest, empty after a separator at the end */
+	(*set)(++nf, s + field, len - field, arr);
+	return nf;
+}
+
 Node *do_split(int nargs)
 {
 	static bool warned_lint, warned_old, warned_null;
@@ -1420,14 +1440,20 @@ Node *do_split(int nargs)
 	long n;
 	if (reuse != 0) {
 		reused_count = reuse;
-		n = (*parseit)(LONG_MAX, &s, src->stlength, fs, rp, set_reused_element, arr, nullptr, false);
+		n = parseit == re_parse_field ? split_at_matches(s, src->stlength, rp, set_reused_element, arr, nullptr)
+					      : -1;
+		if (n < 0)
+			n = (*parseit)(LONG_MAX, &s, src->stlength, fs, rp, set_reused_element, arr, nullptr, false);
 		if (n == 0)
 			assoc_clear(arr);
 		else
 			while ((long) arr->table_size > n)
 				keep_spare(cint_dense_pop(arr));
-	} else
-		n = (*parseit)(LONG_MAX, &s, src->stlength, fs, rp, set_element, arr, sep_arr, false);
+	} else {
+		n = parseit == re_parse_field ? split_at_matches(s, src->stlength, rp, set_element, arr, sep_arr) : -1;
+		if (n < 0)
+			n = (*parseit)(LONG_MAX, &s, src->stlength, fs, rp, set_element, arr, sep_arr, false);
+	}
 
 	(void) POP();
 	DEREF(src);

@@ -743,6 +743,114 @@ long research(CompiledRegex *rp, const char *str, int start, size_t len, int fla
 	return res;
 }
 
+static long *all_spans;	/* research_all's places, kept from call to call */
+static size_t all_room;
+
+static inline void add_span(size_t n, long so, long eo)
+{
+	if (2 * n + 2 > all_room) {
+		size_t more = all_room == 0 ? 64 : 2 * all_room;
+		all_spans = static_cast<long *>(erealloc(all_spans, more * sizeof(long), "research_all", "all_spans"));
+		all_room = more;
+	}
+	all_spans[2 * n] = so;
+	all_spans[2 * n + 1] = eo;
+}
+
+#ifdef __SSE2__
+/* A sequence with a first byte, over the whole text in one pass: what
+ * sequence_search finds call after call, candidates inside a match passed
+ * over. -1 where it would give up. */
+static long sequence_all(CompiledRegex *rp, const unsigned char *str, size_t len)
+{
+	size_t n = (size_t) rp->seq_len, count = 0;
+	if (len < n)
+		return 0;
+	const uint8_t *sets = rp->seq_sets;
+	bool mb = vesk_mb_cur_max > 1;
+	const unsigned char *lim = str + len - (n - 1);	/* the last place a match can start, plus one */
+	const unsigned char *next = str;		/* where the next match may start */
+	const unsigned char *p = str;
+	const unsigned char *last_block = lim - str >= 16 ? lim - 16 : nullptr;
+	const __m128i first_b = _mm_set1_epi8((char) rp->seq_first);
+	bool second = rp->seq_second_count > 0;
+	const __m128i s0 = _mm_set1_epi8((char) rp->seq_second[0]), s1 = _mm_set1_epi8((char) rp->seq_second[1]),
+		      s2 = _mm_set1_epi8((char) rp->seq_second[2]), s3 = _mm_set1_epi8((char) rp->seq_second[3]);
+	while (p < lim) {
+		const unsigned char *b;
+		unsigned mask;
+		if (last_block != nullptr) {
+			b = p < last_block ? p : last_block;
+			mask = (unsigned) _mm_movemask_epi8(
+				_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b)), first_b));
+			mask &= ~0U << (p - b);
+			if (mask != 0 && second) {
+				__m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + 1));
+				__m128i in = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, s0), _mm_cmpeq_epi8(c, s1)),
+							  _mm_or_si128(_mm_cmpeq_epi8(c, s2), _mm_cmpeq_epi8(c, s3)));
+				unsigned keep = (unsigned) _mm_movemask_epi8(in);
+				if (mb)
+					keep |= (unsigned) _mm_movemask_epi8(c);
+				mask &= keep;
+			}
+			p = b + 16;
+		} else {
+			/* fewer than sixteen places in all */
+			b = p;
+			mask = 0;
+			for (unsigned i = 0; p + i < lim; i++)
+				if (p[i] == rp->seq_first)
+					mask |= 1U << i;
+			p = lim;
+		}
+		for (; mask != 0; mask &= mask - 1) {
+			const unsigned char *q = b + __builtin_ctz(mask);
+			if (q < next)
+				continue;
+			size_t k = 1;
+			while (k < n && sets[k * 256 + q[k]])
+				k++;
+			if (k == n) {
+				add_span(count++, (long) (q - str), (long) (q - str + n));
+				next = q + n;
+			} else if (mb && q[k] >= 0x80)
+				return -1;
+		}
+	}
+	return (long) count;
+}
+#endif
+
+long research_all(CompiledRegex *rp, const char *str, size_t len, const long **spans)
+{
+	if (rp->char_run < 0)
+		find_char_set(rp, -rp->char_run);
+	if (rp->char_run <= 0 || len > (size_t) INT_MAX)
+		return -1;
+#ifdef __SSE2__
+	if (rp->char_run == 4 && rp->seq_first >= 0) {
+		long m = sequence_all(rp, reinterpret_cast<const unsigned char *>(str), len);
+		*spans = all_spans;
+		return m;
+	}
+#endif
+	const MatchRegisters &regs = rp->registers;
+	size_t n = 0, pos = 0;
+	while (pos < len) {
+		long res;
+		if (!char_run_search(rp, str, (int) pos, len - pos, &res))
+			return -1;
+		if (res < 0)
+			break;
+		if (regs.ends[0] <= res)
+			return -1;	/* no locator finds an empty match */
+		add_span(n++, res, regs.ends[0]);
+		pos = (size_t) regs.ends[0];
+	}
+	*spans = all_spans;
+	return (long) n;
+}
+
 void refree(CompiledRegex *rp)
 {
 	if (rp == nullptr)

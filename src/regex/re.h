@@ -49,6 +49,11 @@ void resetup();
 CompiledRegex *make_regexp(const char *s, size_t len, bool ignorecase, bool dfa, bool canfatal);
 CompiledRegex *re_update(Node *t);
 long research(CompiledRegex *rp, const char *str, int start, size_t len, int flags);
+/* split's searches at once: the places of the matches in str[0..len), each
+ * found from the end of the one before, as research with positions finds
+ * them, into *spans (start, end, start ...; good until the next call); -1
+ * when the pattern's locator cannot answer them all (research must) */
+long research_all(CompiledRegex *rp, const char *str, size_t len, const long **spans);
 bool avoid_dfa(Node *re, const char *str, size_t len);
 void refree(CompiledRegex *rp);
 bool reisstring(const char *text, size_t len, CompiledRegex *re, const char *buf);
