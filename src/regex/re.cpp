@@ -639,7 +639,8 @@ static bool end_sequence_search(CompiledRegex *rp, const char *str, int start, s
  * "+" the run that follows. In a multibyte locale only ASCII bytes are
  * judged here; a search that meets another byte before it has its answer
  * goes to the full matcher (false). */
-static bool char_run_search(CompiledRegex *rp, const char *str, int start, size_t len, long *res)
+[[gnu::always_inline]] static inline bool char_run_search(CompiledRegex *rp, const char *str, int start, size_t len,
+						   long *res)
 {
 	MatchRegisters &regs = rp->registers;
 	if (rp->char_run == 3) {
