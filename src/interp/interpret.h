@@ -173,7 +173,7 @@ static inline Instruction *decided_jump(Instruction *cmp, bool truth)
 static inline bool reads_only(BuiltinFn f)
 {
 	return f == do_length || f == do_tolower || f == do_toupper || f == do_index || f == do_substr ||
-	       f == do_split || f == do_sprintf;
+	       f == do_split || f == do_sprintf || f == do_match;
 }
 
 /* Skip a hook after sub() that replaced nothing or a getline that read nothing. */
