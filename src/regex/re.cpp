@@ -460,8 +460,8 @@ static void find_char_set(CompiledRegex *rp, int form)
 }
 
 /* the first place of the literal in s, -1 for none: sixteen windows at a
- * time (those whose first and last bytes fit are checked in order), the
- * rest by Horspool's shifts */
+ * time (those whose first and last bytes fit are checked in order), a text
+ * shorter than that by Horspool's shifts */
 static long literal_search(const CompiledRegex *rp, const char *s, size_t len)
 {
 	const char *lit = rp->literal;
@@ -476,16 +476,24 @@ static long literal_search(const CompiledRegex *rp, const char *s, size_t len)
 	size_t i = 0;
 #ifdef __SSE2__
 	const __m128i first_b = _mm_set1_epi8(lit[0]), last_b = _mm_set1_epi8((char) last);
-	for (; i + m - 1 + 16 <= len; i += 16) {
-		__m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
-		__m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + m - 1));
-		unsigned mask = (unsigned) _mm_movemask_epi8(
-			_mm_and_si128(_mm_cmpeq_epi8(a, first_b), _mm_cmpeq_epi8(b, last_b)));
-		while (mask != 0) {
-			size_t at = i + (size_t) __builtin_ctz(mask);
-			if (std::memcmp(s + at + 1, lit + 1, m - 2) == 0)
-				return (long) at;
-			mask &= mask - 1;
+	if (len >= m - 1 + 16) {
+		/* the last block may overlap the one before: the windows seen
+		 * are masked off */
+		size_t last_block = len - (m - 1) - 16;
+		for (;;) {
+			size_t b = i < last_block ? i : last_block;
+			__m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + b));
+			__m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + b + m - 1));
+			unsigned mask = (unsigned) _mm_movemask_epi8(
+				_mm_and_si128(_mm_cmpeq_epi8(x, first_b), _mm_cmpeq_epi8(y, last_b)));
+			for (mask &= ~0U << (i - b); mask != 0; mask &= mask - 1) {
+				size_t at = b + (size_t) __builtin_ctz(mask);
+				if (std::memcmp(s + at + 1, lit + 1, m - 2) == 0)
+					return (long) at;
+			}
+			if (b == last_block)
+				return -1;
+			i += 16;
 		}
 	}
 #endif
