@@ -302,3 +302,19 @@ $ python3 -c 'print("a" * 63 + ":" + ":" * 64 + "b:"); print(":".join("f%d" % i 
 64
 111
 200
+=== split by a short sequence finds every separator, in long texts and beside other characters
+$ vesk -f prog
+--- file prog
+BEGIN {
+	n = split("one two three four five six seven eight nine ten", p, /e[ rs]/, q)
+	print n; for (i = 1; i <= n; i++) printf "%s|", p[i]; print ""; for (i = 1; i < n; i++) printf "%s|", q[i]; print ""
+	n = split("aeébe rc", p, /e[ rs]/); print n, p[1], p[2]
+	n = split("es" "eser" "eres" "e e e", p, /e[ rs]/); print n, p[n - 1] "|" p[n]
+}
+--- each-env LC_ALL=C LC_ALL=C.UTF-8
+--- stdout
+5
+on|two thre|four fiv|six seven eight nin|ten|
+e |e |e |e |
+2 aeéb rc
+8 |e
