@@ -196,7 +196,12 @@ enum : long { REGEX_CASE_FOLDED = 1, REGEX_CONSTANT = 2, REGEX_DEFAULT_FS = 4 };
  * The numbering is a contract with every code builder. In particular each
  * arithmetic opcode is odd and its form with a constant right operand
  * (Op_times_i ...) is the even number after it: the loop tests the low
- * bit and steps back one to share the code. */
+ * bit and steps back one to share the code.
+ *
+ * The last few (Op_push_cmp ...) are never built by the code generator:
+ * the plain loop's set-up turns the first record of a common run into
+ * one of them (fuse_program), which then does the whole run, or falls
+ * back to the record's own opcode when the values are not plain numbers. */
 #define VESK_OPCODES(X) \
 	X(illegal, nullptr)	/* 0 */ \
 	X(times, " * ")	/* 1 */ \
@@ -312,15 +317,20 @@ enum : long { REGEX_CASE_FOLDED = 1, REGEX_CONSTANT = 2, REGEX_DEFAULT_FS = 4 };
 	X(K_if, "if")	/* 111 */ \
 	X(K_else, "else")	/* 112 */ \
 	X(K_function, "function")	/* 113 */ \
-	X(cond_exp, nullptr)	/* 114 */
+	X(cond_exp, nullptr)	/* 114 */ \
+	X(push_cmp, nullptr)	/* 115 */ \
+	X(push_arith, nullptr)	/* 116 */ \
+	X(push_sink, nullptr)	/* 117 */ \
+	X(push_arith2, nullptr)	/* 118 */ \
+	X(bump_jmp, nullptr)	/* 119 */
 
 enum Opcode : int32_t {
 #define VESK_OPCODE_ENUM(name, text) Op_##name,
 	VESK_OPCODES(VESK_OPCODE_ENUM)
 #undef VESK_OPCODE_ENUM
-	Op_final	/* 115 */
+	Op_final	/* 120 */
 };
-static_assert(Op_assign_times == 29 && Op_assign_exp == 34 && Op_breakpoint == 99 && Op_final == 115,
+static_assert(Op_assign_times == 29 && Op_assign_exp == 34 && Op_breakpoint == 99 && Op_final == 120,
 	      "opcode numbering is a contract");
 
 /* the even/odd rule of the arithmetic opcodes (see VESK_OPCODES) */

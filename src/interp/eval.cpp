@@ -33,6 +33,11 @@ int nested_runs = 0;
 
 int r_interpret(Instruction *code)
 {
+	static bool fused = false;
+	if (!fused) {
+		fused = true;
+		fuse_program();
+	}
 	return interpret_loop<false>(code);
 }
 

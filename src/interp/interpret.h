@@ -109,6 +109,28 @@ static inline int cmp_doubles(double a, double b)
 	return -1;
 }
 
+/* l op r for the binary arithmetic opcodes, op in its odd form */
+static inline double arith(int op, double l, double r)
+{
+	if (op == Op_times)
+		return l * r;
+	if (op == Op_plus)
+		return l + r;
+	if (op == Op_minus)
+		return l - r;
+	if (op == Op_quotient) {
+		if (r == 0)
+			fatal(_("division by zero attempted"));
+		return l / r;
+	}
+	if (op == Op_mod) {
+		if (r == 0)
+			fatal(_("division by zero attempted in `%%'"));
+		return calc_mod(l, r);
+	}
+	return calc_exp(l, r);
+}
+
 static inline bool compare_truth(int op, int c)
 {
 	/* by opcode from Op_equal, then c < 0, c == 0, c > 0: no jump table */
@@ -204,6 +226,16 @@ static inline Node **store_target(Node *m)
 	return r_get_lhs(m, false);
 }
 
+/* The variable a push or store names when it is a scalar one. */
+static inline Node *scalar_var(Node *m)
+{
+	if (m->type == Node_var)
+		return m;
+	if (m->type == Node_param_list)
+		m = frame_ptr->stack[m->param_index];
+	return m->type == Node_var ? m : nullptr;
+}
+
 /* The subarray a[s], made when it does not exist yet. */
 static Node *walk_subarray(Node *a, Node *s)
 {
@@ -263,6 +295,119 @@ static Node *pop_sub_chain()
 	return a;
 }
 
+/* ------------------------------------------------------------------ */
+/* Runs of records done by their first (the plain loop only)           */
+
+static bool is_compare(const Instruction *p)
+{
+	return p != nullptr && p->opcode >= Op_equal && p->opcode <= Op_geq;
+}
+
+static bool is_cond_jump(const Instruction *p)
+{
+	return p != nullptr && (p->opcode == Op_jmp_true || p->opcode == Op_jmp_false);
+}
+
+/* a number constant that compares and computes with no conversion */
+static bool plain_constant(const Instruction *p)
+{
+	constexpr uint32_t mask = NUMCUR | NUMBER | MAYBE_NUM | INTIND | INTLSTR;
+	if (p == nullptr || p->opcode != Op_push_i)
+		return false;
+	const Node *c = p->operand1.dn;
+	return c->type == Node_val && (c->flags & mask) == (NUMCUR | NUMBER);
+}
+
+/* v op= x as a statement: push_lhs, op=, pop; its last record or nullptr */
+static Instruction *op_assign_stmt(Instruction *p)
+{
+	if (p == nullptr || p->opcode != Op_push_lhs)
+		return nullptr;
+	Instruction *as = p->next;
+	if (as == nullptr || (as->opcode != Op_assign_plus && as->opcode != Op_assign_minus &&
+			      as->opcode != Op_assign_times))
+		return nullptr;
+	Instruction *pop = as->next;
+	return pop != nullptr && pop->opcode == Op_pop ? pop : nullptr;
+}
+
+/* messages name the first record's line: every record of the run has it or none */
+static bool one_line(Instruction *first, Instruction *last)
+{
+	for (Instruction *p = first->next;; p = p->next) {
+		if (p->line != 0 && p->line != first->line)
+			return false;
+		if (p == last)
+			return true;
+	}
+}
+
+static void fuse_record(Instruction *pc)
+{
+	Instruction *n1 = pc->next;
+	if (n1 == nullptr)
+		return;
+	if (pc->opcode == Op_push_lhs) {
+		/* v++ (v--, ++v, --v) ending a loop body: in place, then the jump */
+		Instruction *pop = n1->next;
+		if ((n1->opcode == Op_postincrement || n1->opcode == Op_preincrement || n1->opcode == Op_postdecrement ||
+		     n1->opcode == Op_predecrement) &&
+		    pop != nullptr && pop->opcode == Op_pop && pop->next != nullptr && pop->next->opcode == Op_jmp &&
+		    one_line(pc, pop))
+			pc->opcode = Op_bump_jmp;
+		return;
+	}
+	if (pc->opcode != Op_push || pc->operand2.di != nullptr)
+		return;
+	Instruction *n2 = n1->next;
+	Instruction *end = nullptr;
+	int op = Op_illegal;
+	if ((n1->opcode == Op_push || plain_constant(n1)) && is_compare(n2) && is_cond_jump(n2->next)) {
+		op = Op_push_cmp;	/* v < w, v < 10: the jump decided */
+		end = n2->next;
+	} else if (n1->opcode >= Op_times && n1->opcode <= Op_exp_i && (n1->opcode & 1) == 0 &&
+		   n1->operand1.dn->type == Node_val && (n1->operand1.dn->flags & NUMCUR) != 0) {
+		op = Op_push_arith;	/* v op constant, then what takes it */
+		end = n1;
+		if (Instruction *pop = op_assign_stmt(n2))
+			end = pop;
+		else if (n2 != nullptr && n2->opcode == Op_store_var && initval(n2) == nullptr)
+			end = n2;
+		else if (plain_constant(n2) && is_compare(n2->next) && is_cond_jump(n2->next->next))
+			end = n2->next->next;
+	} else if (Instruction *pop = op_assign_stmt(n1)) {
+		op = Op_push_sink;	/* w += v */
+		end = pop;
+	} else if (n1->opcode == Op_push && n2 != nullptr && n2->opcode >= Op_times && n2->opcode <= Op_exp &&
+		   (n2->opcode & 1) != 0) {
+		op = Op_push_arith2;	/* v op w, stored or pushed */
+		end = n2;
+		Instruction *n3 = n2->next;
+		if (n3 != nullptr && n3->opcode == Op_store_var && initval(n3) == nullptr)
+			end = n3;
+	}
+	if (op == Op_illegal)
+		return;
+	if (!one_line(pc, end)) {
+		if (op != Op_push_arith && op != Op_push_arith2)
+			return;
+		end = op == Op_push_arith ? n1 : n2;	/* the computation alone */
+		if (!one_line(pc, end))
+			return;
+	}
+	pc->opcode = op;
+	fused_end(pc) = end;
+}
+
+/* Once, before the plain loop first runs: not where the lists are read as
+   written (pretty-printer, profiler, debugger) or lint is wanted. */
+static void fuse_program()
+{
+	if (do_lint() || do_profile() || do_pretty_print() || do_debug() || num_exec_hook > 0)
+		return;
+	for_each_instruction(fuse_record);
+}
+
 #define JUMP(target)          \
 	do {                  \
 		ni = (target); \
@@ -310,7 +455,7 @@ static int interpret_loop(Instruction *code)
 									       VESK_FOUR_DEFAULTS};
 #undef VESK_FOUR_DEFAULTS
 #undef VESK_OPCODE_LABEL
-			static_assert(Op_final == 115 && sizeof(dispatch) / sizeof(dispatch[0]) == 131,
+			static_assert(Op_final == 120 && sizeof(dispatch) / sizeof(dispatch[0]) == 136,
 				      "one entry per opcode, then defaults past 127");
 			goto *dispatch[pc->opcode & 127];
 		}
@@ -616,32 +761,7 @@ static int interpret_loop(Instruction *code)
 				r = t2->num;
 			}
 			Node *t1 = TOP_NUMBER();
-			double l = t1->num;
-			double v;
-			switch (op) {
-			case Op_times:
-				v = l * r;
-				break;
-			case Op_quotient:
-				if (r == 0)
-					fatal(_("division by zero attempted"));
-				v = l / r;
-				break;
-			case Op_mod:
-				if (r == 0)
-					fatal(_("division by zero attempted in `%%'"));
-				v = calc_mod(l, r);
-				break;
-			case Op_plus:
-				v = l + r;
-				break;
-			case Op_minus:
-				v = l - r;
-				break;
-			default:
-				v = calc_exp(l, r);
-				break;
-			}
+			double v = arith(op, t1->num, r);
 			/* a temporary that nobody else holds takes the result */
 			if (plain_number(t1)) {
 				put_number(t1, v);
@@ -1768,6 +1888,121 @@ static int interpret_loop(Instruction *code)
 		case Op_K_print_rec:
 			do_print_rec((int) print_rec_count(pc), (int) redir_type(pc));
 			break;
+
+		/* ---------------------------------------------------------- */
+		/* runs made by fuse_program: each falls back to its own      */
+		/* opcode's case when a value is not a plain number           */
+
+		L_Op_push_cmp: {
+			Node *a = scalar_var(memory(pc));
+			Instruction *nx = pc->next;
+			if (a != nullptr && a->value != Nnull_string) {
+				Node *b = memory(nx);
+				if (nx->opcode == Op_push) {
+					Node *bv = scalar_var(b);
+					b = bv != nullptr && bv->value != Nnull_string ? bv->value : nullptr;
+				}
+				if (b != nullptr && both_numbers(a->value, b)) {
+					Instruction *j = fused_end(pc);
+					bool t = compare_truth(nx->next->opcode, cmp_doubles(a->value->num, b->num));
+					JUMP(t == (j->opcode == Op_jmp_true) ? target_jmp(j) : j->next);
+				}
+			}
+			goto L_Op_push;
+		}
+
+		L_Op_push_arith: {
+			Node *a = scalar_var(memory(pc));
+			Node *v = a != nullptr ? a->value : nullptr;
+			if (v == nullptr || v == Nnull_string || v->type != Node_val || (v->flags & NUMCUR) == 0)
+				goto L_Op_push;
+			Instruction *opi = pc->next;
+			Instruction *end = fused_end(pc);
+			Instruction *t = opi->next;
+			if (end == opi) {	/* pushed */
+				PUSH(new_number(arith(opi->opcode - 1, v->num, memory(opi)->num)));
+				JUMP(t);
+			}
+			if (t->opcode == Op_push_lhs) {	/* s += v * c */
+				Node *sv = scalar_var(memory(t));
+				if (sv == nullptr || !plain_number(sv->value))
+					goto L_Op_push;
+				double x = arith(opi->opcode - 1, v->num, memory(opi)->num);
+				Node *s = sv->value;
+				int aop = t->next->opcode;
+				put_number(s, aop == Op_assign_plus ? s->num + x : aop == Op_assign_minus ? s->num - x : s->num * x);
+				JUMP(end->next);
+			}
+			double x = arith(opi->opcode - 1, v->num, memory(opi)->num);
+			if (t->opcode == Op_store_var) {	/* s = v * c */
+				Node **lhs = store_target(memory(t));
+				if (plain_number(*lhs)) {
+					put_number(*lhs, x);
+				} else {
+					unref(*lhs);
+					*lhs = new_number(x);
+				}
+				JUMP(end->next);
+			}
+			/* v % c == 0 deciding a jump */
+			bool tr = compare_truth(t->next->opcode, cmp_doubles(x, memory(t)->num));
+			JUMP(tr == (end->opcode == Op_jmp_true) ? target_jmp(end) : end->next);
+		}
+
+		L_Op_push_sink: {
+			Node *a = scalar_var(memory(pc));
+			Node *v = a != nullptr ? a->value : nullptr;
+			Instruction *t = pc->next;
+			Node *sv = scalar_var(memory(t));
+			if (v != nullptr && v != Nnull_string && v->type == Node_val && (v->flags & NUMCUR) != 0 &&
+			    sv != nullptr && plain_number(sv->value)) {
+				double x = v->num;
+				Node *s = sv->value;
+				int aop = t->next->opcode;
+				put_number(s, aop == Op_assign_plus ? s->num + x : aop == Op_assign_minus ? s->num - x : s->num * x);
+				JUMP(fused_end(pc)->next);
+			}
+			goto L_Op_push;
+		}
+
+		L_Op_push_arith2: {
+			Node *a = scalar_var(memory(pc));
+			Node *b = scalar_var(memory(pc->next));
+			if (a != nullptr && b != nullptr) {
+				Node *x = a->value;
+				Node *y = b->value;
+				if (x != Nnull_string && y != Nnull_string && x->type == Node_val && y->type == Node_val &&
+				    (x->flags & y->flags & NUMCUR) != 0) {
+					Instruction *opi = pc->next->next;
+					double r = arith(opi->opcode, x->num, y->num);
+					Instruction *end = fused_end(pc);
+					if (end != opi) {	/* stored */
+						Node **lhs = store_target(memory(end));
+						if (plain_number(*lhs)) {
+							put_number(*lhs, r);
+						} else {
+							unref(*lhs);
+							*lhs = new_number(r);
+						}
+						JUMP(end->next);
+					}
+					PUSH(new_number(r));
+					JUMP(opi->next);
+				}
+			}
+			goto L_Op_push;
+		}
+
+		L_Op_bump_jmp: {
+			Node *a = scalar_var(memory(pc));
+			if (a != nullptr && plain_number(a->value)) {
+				Instruction *inc = pc->next;
+				double d = (inc->opcode == Op_postincrement || inc->opcode == Op_preincrement) ? 1.0 : -1.0;
+				put_number(a->value, a->value->num + d);
+				JUMP(target_jmp(inc->next->next));
+			}
+			goto L_Op_push_lhs;
+		}
 
 		L_default:
 		L_Op_illegal:

@@ -148,6 +148,17 @@ void free_bcpool(InstructionPool *pool)
 	pool->free_list = nullptr;
 }
 
+void for_each_instruction(void (*visit)(Instruction *))
+{
+	for (Instruction *block = pool_list->block_list; block != nullptr; block = block->next) {
+		long count = block_records(block);
+		long n = count == POOL_BLOCK_RECORDS ? count : 1;	/* as free_bcpool visits them */
+		for (long i = 1; i <= n; i++)
+			if (block[i].opcode != Op_illegal)
+				visit(&block[i]);
+	}
+}
+
 ParseContext *new_context()
 {
 	ParseContext *ctxt = static_cast<ParseContext *>(ezalloc(sizeof(ParseContext), "new_context", "ctxt"));

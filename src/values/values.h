@@ -42,6 +42,8 @@ extern char *source;
 Instruction *bcalloc(int opcode, int count, int line);
 void bcfree(Instruction *);
 void free_bcpool(InstructionPool *pool);
+/* Every record in use in the current context's pool, in no order. */
+void for_each_instruction(void (*visit)(Instruction *));
 void free_bc_internal(Instruction *);
 ParseContext *new_context();
 void set_context(ParseContext *);

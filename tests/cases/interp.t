@@ -627,3 +627,43 @@ a b c
 $ vesk 'BEGIN { a[-1] = 1; a[0] = 2; a[2147483647] = 3; a[2147483648] = 4; a[0.5] = 5; a[1e300] = 6; for (k in a) n++; print n, a[-1], a[0], a[2147483647], a[2147483648], a[0.5], a[1e300] }'
 --- stdout
 6 1 2 3 4 5 6
+=== loop tests and arithmetic done in place keep what the values are
+$ vesk -f prog.awk
+--- file prog.awk
+BEGIN { n = "10"; for (i = 0; i < n; i++) c++; print c, i; s = "5x"; for (i = 0; i < 3; i++) s += i * 2; t = s; for (i = 0; i < 3; i++) s += i * 3; print s, t }
+BEGIN { x = 4; y = x; x = y * 3; print x, y; z = x; x = x * 2; print x, z; i = 3; i += i; print i; w = y; w -= y; print w, y; if (u < 1) print "u", length(u) }
+function f(n,   i, s) { for (i = 0; i < n; i++) s += i * 2; return s } BEGIN { print f(5), f("3"), f() }
+BEGIN { v = log(-1); if (v < 1) print "lt"; else print "ge"; if (v == v) print "eq"; for (k = 9; k >= 0; k--) if (k % 4 == 1) q = q k; print q }
+BEGIN { CONVFMT = "%.2g"; p = 3.14159; r = p * 1; print (r ""); for (j = 0; j < 3; j++) { m = j; m = m * 2 } print j, m, (j "") }
+--- stdout
+2 2
+20 11
+12 4
+24 12
+6
+0 4
+u 0
+20 6 
+ge
+eq
+951
+3.1
+3 4 3
+--- stderr
+vesk: prog.awk:4: warning: log: received negative argument -1
+=== division by zero in arithmetic over several lines names the operator's line
+$ vesk -f a.awk; vesk -f b.awk
+--- file a.awk
+BEGIN { z = 0; i = 1
+  x = i \
+ / z }
+--- file b.awk
+BEGIN { z = 0; i = 1
+  s += i \
+ * 2 + z; for (k = 0; k \
+ < 3; k++) s += k \
+ / z }
+--- stderr
+vesk: a.awk:3: fatal: division by zero attempted
+vesk: b.awk:5: fatal: division by zero attempted
+--- status 2
