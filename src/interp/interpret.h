@@ -14,6 +14,7 @@
 #include "ext/ext.h"
 
 #include <cmath>
+#include <malloc.h>	/* malloc_usable_size: the room a string buffer has */
 
 namespace vesk {
 
@@ -234,6 +235,76 @@ static inline Node *scalar_var(Node *m)
 	if (m->type == Node_param_list)
 		m = frame_ptr->stack[m->param_index];
 	return m->type == Node_var ? m : nullptr;
+}
+
+/* Room for need bytes of text in a string that only its cell holds: the
+   buffer grows by half again at least, so appending piece by piece
+   stays linear. */
+static void grow_text(Node *t, size_t need)
+{
+	if (need <= malloc_usable_size(t->stptr))
+		return;
+	size_t cap = t->stlength + t->stlength / 2 + 16;
+	if (cap < need)
+		cap = need;
+	t->stptr = static_cast<char *>(erealloc(t->stptr, cap, "r_interpret", "t1->stptr"));
+}
+
+/* The string s of `s = s a b ...` (Op_concat feeding Op_assign_concat), when
+   the pieces can be appended to it where it is. */
+static Node *append_target(Instruction *pc, Instruction *as)
+{
+	if (expr_count(pc) > 8 || (concat_flag(pc) & CSUBSEP) != 0 || format_val != r_format_val)
+		return nullptr;
+	Node *var = scalar_var(memory(as));
+	if (var == nullptr)
+		return nullptr;
+	Node *t = var->value;
+	if (t->refcount != 1 || (t->flags & (MALLOC | STRCUR)) != (MALLOC | STRCUR) ||
+	    (t->stfmt != -1 && t->stfmt != CONVFMTidx))
+		return nullptr;
+	return t;
+}
+
+/* The pieces on the stack appended to t, with no joined copy made first:
+   a whole number's text is written straight from its value. */
+static bool append_pieces(Node *t, long count)
+{
+	const char *txt[8];
+	size_t len[8];
+	char nb[8][32];
+	size_t total = 0;
+	for (long k = 0; k < count; k++) {
+		Node *r = PEEK(count - 1 - k);
+		if (r == t || r->type != Node_val)
+			return false;
+		if ((r->flags & STRCUR) == 0 && (r->flags & (NUMCUR | INTIND)) == NUMCUR &&
+		    (len[k] = integer_text(r->num, nb[k])) > 0) {
+			txt[k] = nb[k];
+		} else {
+			r = force_string(r);
+			txt[k] = r->stptr;
+			len[k] = r->stlength;
+		}
+		total += len[k];
+	}
+	grow_text(t, t->stlength + total + 2);
+	char *d = t->stptr + t->stlength;
+	for (long k = 0; k < count; k++) {
+		std::memcpy(d, txt[k], len[k]);
+		d += len[k];
+	}
+	*d = '\0';
+	t->stlength += total;
+	/* now a string of its own: no number, no format that made it */
+	t->flags &= ~(NUMCUR | NUMBER | NUMINT | MAYBE_NUM);
+	t->flags |= STRING | STRCUR;
+	t->stfmt = -1;
+	free_wstr(t);
+	for (long k = 0; k < count; k++)
+		DEREF(PEEK(k));
+	stack_ptr -= count;
+	return true;
 }
 
 /* The subarray a[s], made when it does not exist yet. */
@@ -796,6 +867,14 @@ static int interpret_loop(Instruction *code)
 
 		L_Op_concat:
 		case Op_concat: {
+			if constexpr (!hooked) {
+				Instruction *nx = pc->next;
+				if (nx->opcode == Op_assign_concat) {
+					Node *t = append_target(pc, nx);
+					if (t != nullptr && append_pieces(t, expr_count(pc)))
+						JUMP(nx->next);
+				}
+			}
 			Node *r = concat_exp((int) expr_count(pc), (concat_flag(pc) & CSUBSEP) != 0);
 			PUSH(r);
 			break;
@@ -1087,7 +1166,7 @@ static int interpret_loop(Instruction *code)
 
 			if (t1 != t2 && t1->refcount == 1 && (t1->flags & MALLOC) != 0) {
 				/* append in place: building a string piece by piece stays linear */
-				t1->stptr = static_cast<char *>(erealloc(t1->stptr, nlen + 2, "r_interpret", "t1->stptr"));
+				grow_text(t1, nlen + 2);
 				std::memcpy(t1->stptr + t1->stlength, t2->stptr, t2->stlength);
 				t1->stlength = nlen;
 				t1->stptr[nlen] = '\0';

@@ -531,25 +531,37 @@ static bool format_uses_string(const char *fmt, size_t len)
 	return false;
 }
 
+size_t integer_text(double x, char *buf)
+{
+	constexpr double two63 = 9223372036854775808.0;
+	double val = std::trunc(x);
+	if (!(val == x && val > -two63 && val < two63))
+		return 0;
+	long i = static_cast<long>(val);
+	/* "%ld" by hand: digits from the end, then moved to the front */
+	char tmp[24];
+	char *e = tmp + sizeof(tmp);
+	char *p = e;
+	unsigned long u = i < 0 ? 0UL - (unsigned long) i : (unsigned long) i;
+	do {
+		*--p = (char) ('0' + u % 10);
+		u /= 10;
+	} while (u != 0);
+	if (i < 0)
+		*--p = '-';
+	size_t len = (size_t) (e - p);
+	std::memcpy(buf, p, len);
+	buf[len] = '\0';
+	return len;
+}
+
 Node *r_format_val(const char *format, int index, Node *n)
 {
-	static const char *const values[] = { "0", "1", "2", "3", "4", "5", "6", "7", "8", "9" };
-	constexpr double two63 = 9223372036854775808.0;
+	char buf[32];
+	size_t len = integer_text(n->num, buf);
 	double val = std::trunc(n->num);
-	bool integral = val == n->num && val > -two63 && val < two63;
 
-	if (integral) {
-		long i = static_cast<long>(val);
-		char buf[32];
-		const char *text;
-		size_t len;
-		if (i >= 0 && i <= 9) {
-			text = values[i];
-			len = 1;
-		} else {
-			len = std::snprintf(buf, sizeof(buf), "%ld", i);
-			text = buf;
-		}
+	if (len > 0) {
 		n->stfmt = -1;
 		if ((n->flags & INTIND) != 0) {
 			n->flags &= ~(INTIND | NUMBER);
@@ -558,7 +570,7 @@ Node *r_format_val(const char *format, int index, Node *n)
 		if ((n->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR))
 			std::free(n->stptr);
 		n->stptr = static_cast<char *>(emalloc(len + 2, "format_val", "s->stptr"));
-		std::memcpy(n->stptr, text, len + 1);
+		std::memcpy(n->stptr, buf, len + 1);
 		n->stlength = len;
 	} else {
 		const char *fmt;

@@ -42,6 +42,9 @@ extern char *source;
 Instruction *bcalloc(int opcode, int count, int line);
 void bcfree(Instruction *);
 void free_bcpool(InstructionPool *pool);
+/* The text "%ld" gives a whole number x (into buf, 32 bytes), and its
+   length; 0 when x is not whole or not within a long. */
+size_t integer_text(double x, char *buf);
 /* Every record in use in the current context's pool, in no order. */
 void for_each_instruction(void (*visit)(Instruction *));
 void free_bc_internal(Instruction *);

@@ -667,3 +667,12 @@ BEGIN { z = 0; i = 1
 vesk: a.awk:3: fatal: division by zero attempted
 vesk: b.awk:5: fatal: division by zero attempted
 --- status 2
+=== appending numbers and strings to a string in place
+$ vesk 'BEGIN { for (i = -2; i < 3; i++) s = s "x" i; print s; t = s; s = s 2^53 "|" -0 "|" 1e20 "|" 0.5 "|" (-2^63); print s; print t; CONVFMT = "%.2f"; u = "v"; u = u 3.14159 "|" 7; print u; w = "ab"; w = w w "c"; print w, length(w); n = 12; m = n; q = "q"; q = q n m; n++; print q, n, m }'
+--- stdout
+x-2x-1x0x1x2
+x-2x-1x0x1x290071992547409920|100000000000000000000|0.5|-9223372036854775808
+x-2x-1x0x1x2
+v3.14|7
+ababc 5
+q1212 13 12
