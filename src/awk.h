@@ -322,15 +322,18 @@ enum : long { REGEX_CASE_FOLDED = 1, REGEX_CONSTANT = 2, REGEX_DEFAULT_FS = 4 };
 	X(push_arith, nullptr)	/* 116 */ \
 	X(push_sink, nullptr)	/* 117 */ \
 	X(push_arith2, nullptr)	/* 118 */ \
-	X(bump_jmp, nullptr)	/* 119 */
+	X(bump_jmp, nullptr)	/* 119 */ \
+	X(push_store, nullptr)	/* 120 */ \
+	X(push_elem, nullptr)	/* 121 */ \
+	X(store_elem, nullptr)	/* 122 */
 
 enum Opcode : int32_t {
 #define VESK_OPCODE_ENUM(name, text) Op_##name,
 	VESK_OPCODES(VESK_OPCODE_ENUM)
 #undef VESK_OPCODE_ENUM
-	Op_final	/* 120 */
+	Op_final	/* 123 */
 };
-static_assert(Op_assign_times == 29 && Op_assign_exp == 34 && Op_breakpoint == 99 && Op_final == 120,
+static_assert(Op_assign_times == 29 && Op_assign_exp == 34 && Op_breakpoint == 99 && Op_final == 123,
 	      "opcode numbering is a contract");
 
 /* the even/odd rule of the arithmetic opcodes (see VESK_OPCODES) */

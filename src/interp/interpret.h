@@ -428,12 +428,29 @@ static void fuse_record(Instruction *pc)
 			pc->opcode = Op_bump_jmp;
 		return;
 	}
+	if (pc->opcode == Op_push_array) {
+		/* a[v] read, or a[v] = value as a statement */
+		Instruction *n2 = n1->next;
+		if (n1->opcode != Op_push || pc->operand2.di != nullptr || n2 == nullptr || sub_count(n2) != 1)
+			return;
+		if (n2->opcode == Op_subscript && one_line(pc, n2)) {
+			pc->opcode = Op_push_elem;
+			return;
+		}
+		Instruction *as = n2->next;
+		if (n2->opcode == Op_subscript_lhs && as != nullptr && as->opcode == Op_assign && as->next != nullptr &&
+		    as->next->opcode == Op_subscript_assign && assign_ctxt(as->next) == 0 && as->next->next != nullptr &&
+		    as->next->next->opcode == Op_pop && one_line(pc, as->next->next))
+			pc->opcode = Op_store_elem;
+		return;
+	}
 	if (pc->opcode != Op_push || pc->operand2.di != nullptr)
 		return;
 	Instruction *n2 = n1->next;
 	Instruction *end = nullptr;
 	int op = Op_illegal;
-	if ((n1->opcode == Op_push || plain_constant(n1)) && is_compare(n2) && is_cond_jump(n2->next)) {
+	if ((n1->opcode == Op_push || plain_constant(n1)) && is_compare(n2) &&
+	    (is_cond_jump(n2->next) || (n2->next != nullptr && (n2->next->opcode == Op_and || n2->next->opcode == Op_or)))) {
 		op = Op_push_cmp;	/* v < w, v < 10: the jump decided */
 		end = n2->next;
 	} else if (n1->opcode >= Op_times && n1->opcode <= Op_exp_i && (n1->opcode & 1) == 0 &&
@@ -449,6 +466,9 @@ static void fuse_record(Instruction *pc)
 	} else if (Instruction *pop = op_assign_stmt(n1)) {
 		op = Op_push_sink;	/* w += v */
 		end = pop;
+	} else if (n1->opcode == Op_store_var && initval(n1) == nullptr) {
+		op = Op_push_store;	/* w = v */
+		end = n1;
 	} else if (n1->opcode == Op_push && n2 != nullptr && n2->opcode >= Op_times && n2->opcode <= Op_exp &&
 		   (n2->opcode & 1) != 0) {
 		op = Op_push_arith2;	/* v op w, stored or pushed */
@@ -526,7 +546,7 @@ static int interpret_loop(Instruction *code)
 									       VESK_FOUR_DEFAULTS};
 #undef VESK_FOUR_DEFAULTS
 #undef VESK_OPCODE_LABEL
-			static_assert(Op_final == 120 && sizeof(dispatch) / sizeof(dispatch[0]) == 136,
+			static_assert(Op_final == 123 && sizeof(dispatch) / sizeof(dispatch[0]) == 139,
 				      "one entry per opcode, then defaults past 127");
 			goto *dispatch[pc->opcode & 127];
 		}
@@ -643,7 +663,17 @@ static int interpret_loop(Instruction *code)
 							DEREF(t1);
 							REPLACE(res);
 						}
-						JUMP(nx->next);
+						Instruction *after = nx->next;
+						if (after->opcode == Op_store_var && initval(after) == nullptr) {
+							/* v = ... + w: stored with no dispatch between */
+							if (after->line > 0)
+								sourceline = after->line;
+							Node **lhs = store_target(memory(after));
+							unref(*lhs);
+							*lhs = POP();
+							JUMP(after->next);
+						}
+						JUMP(after);
 					}
 				}
 				PUSH(dupnode(m->value));
@@ -1984,6 +2014,13 @@ static int interpret_loop(Instruction *code)
 				if (b != nullptr && both_numbers(a->value, b)) {
 					Instruction *j = fused_end(pc);
 					bool t = compare_truth(nx->next->opcode, cmp_doubles(a->value->num, b->num));
+					if (j->opcode <= Op_or) {	/* the first operand of && or || */
+						if (t == (j->opcode == Op_or)) {
+							PUSH(dupnode(node_Boolean[t ? 1 : 0]));
+							JUMP(target_jmp(j)->next);
+						}
+						JUMP(j->next);
+					}
 					JUMP(t == (j->opcode == Op_jmp_true) ? target_jmp(j) : j->next);
 				}
 			}
@@ -2070,6 +2107,55 @@ static int interpret_loop(Instruction *code)
 				}
 			}
 			goto L_Op_push;
+		}
+
+		L_Op_push_store: {
+			Node *a = scalar_var(memory(pc));
+			if (a != nullptr && a->value != Nnull_string) {
+				Instruction *st = pc->next;
+				Node *v = dupnode(a->value);
+				Node **lhs = store_target(memory(st));
+				unref(*lhs);
+				*lhs = v;
+				JUMP(st->next);
+			}
+			goto L_Op_push;
+		}
+
+		L_Op_push_elem: {
+			Node *a = memory(pc);
+			Node *sv = scalar_var(memory(pc->next));
+			if (a->type == Node_var_array && a != func_table && a != symbol_table && sv != nullptr &&
+			    sv->value != Nnull_string && (sv->value->flags & MALLOC) != 0 && !do_lint()) {
+				Node *v = *assoc_lookup(a, sv->value);
+				if (v->type == Node_val)
+					v = dupnode(v);
+				PUSH(v);
+				JUMP(pc->next->next->next);
+			}
+			goto L_Op_push_array;
+		}
+
+		L_Op_store_elem: {
+			Node *a = memory(pc);
+			Node *sv = scalar_var(memory(pc->next));
+			if (a->type == Node_var_array && a != func_table && a != symbol_table && sv != nullptr &&
+			    sv->value != Nnull_string && (sv->value->flags & MALLOC) != 0 && !do_lint() &&
+			    pend_array == nullptr && pend_sub == nullptr && pend_hook == nullptr) {
+				Node *s = sv->value;
+				Node **lhs = assoc_lookup(a, s);
+				if ((*lhs)->type == Node_var_array)
+					fatal_array_elem_scalar(a, s);
+				Node *x = TOP_SCALAR();
+				unref(*lhs);
+				*lhs = x;	/* the stack's reference moves to the element */
+				stack_ptr--;
+				if (a->array_func->op_store != nullptr)
+					(void) a->array_func->op_store(a, s);
+				/* push v, subscript_lhs, assign, subscript_assign, pop */
+				JUMP(pc->next->next->next->next->next->next);
+			}
+			goto L_Op_push_array;
 		}
 
 		L_Op_bump_jmp: {

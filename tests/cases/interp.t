@@ -676,3 +676,17 @@ x-2x-1x0x1x2
 v3.14|7
 ababc 5
 q1212 13 12
+=== elements read and stored by a variable subscript
+$ vesk 'function f(arr, i) { arr[i] = i; return arr[i] } function g(i,   loc) { loc[i] = i * 2; return loc[i] + loc[i + 1] } BEGIN { for (i = 0; i < 5; i++) a[i] = i * 2; for (i = 4; i >= 0; i--) s += a[i]; print s, length(a); k = "x"; a[k] = 5; b = a[k]; a[k] = 6; print a[k], b; i = 2; i = "02"; a[i] = 7; print length(a), a[2], a["02"]; i = 2^53; a[i] = 8; print a[2^53]; print f(z, 3), z[3], g(3); SYMTAB["qq"] = 3; v = "qq"; print SYMTAB[v]; v = "OFS"; SYMTAB[v] = "-"; $0 = "p q"; $1 = $1; print; i = 9; c[i] = i; i++; print c[9], length(c), c[i] "", length(c) }'; vesk 'BEGIN { x[1] = 1; i = 1; a[i] = x }'
+--- stdout
+20 5
+6 5
+7 4 7
+8
+3 3 6
+3
+p-q
+9-1--2
+--- stderr
+vesk: cmd. line:1: fatal: attempt to use array `x' in a scalar context
+--- status 2

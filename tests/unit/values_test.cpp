@@ -757,7 +757,8 @@ TEST(ValuesDeathTest, BadOpcodeNames)
 {
 	test_env::values_env();
 	EXPECT_EXIT(op2str(Op_push), ::testing::ExitedWithCode(2), "fatal: opcode Op_push not an operator or keyword");
-	EXPECT_EXIT(opcode2str(Op_final), ::testing::ExitedWithCode(2), "fatal: unknown opcode 120");
+	EXPECT_EXIT(opcode2str(Op_final), ::testing::ExitedWithCode(2),
+		    "fatal: unknown opcode " + std::to_string(Op_final));
 }
 
 } // namespace
