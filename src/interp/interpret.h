@@ -471,10 +471,12 @@ static void fuse_record(Instruction *pc)
 		end = n1;
 	} else if (n1->opcode == Op_push && n2 != nullptr && n2->opcode >= Op_times && n2->opcode <= Op_exp &&
 		   (n2->opcode & 1) != 0) {
-		op = Op_push_arith2;	/* v op w, stored or pushed */
+		op = Op_push_arith2;	/* v op w, stored, joined to the value below or pushed */
 		end = n2;
 		Instruction *n3 = n2->next;
 		if (n3 != nullptr && n3->opcode == Op_store_var && initval(n3) == nullptr)
+			end = n3;
+		else if (n3 != nullptr && n3->opcode >= Op_times && n3->opcode <= Op_exp && (n3->opcode & 1) != 0)
 			end = n3;
 	}
 	if (op == Op_illegal)
@@ -2092,6 +2094,18 @@ static int interpret_loop(Instruction *code)
 					Instruction *opi = pc->next->next;
 					double r = arith(opi->opcode, x->num, y->num);
 					Instruction *end = fused_end(pc);
+					if (end != opi && end->opcode != Op_store_var) {	/* u op (v op w) */
+						Node *t1 = TOP_NUMBER();
+						double z = arith(end->opcode, t1->num, r);
+						if (plain_number(t1)) {
+							put_number(t1, z);
+						} else {
+							Node *res = new_number(z);
+							DEREF(t1);
+							REPLACE(res);
+						}
+						JUMP(end->next);
+					}
 					if (end != opi) {	/* stored */
 						Node **lhs = store_target(memory(end));
 						if (plain_number(*lhs)) {

@@ -690,3 +690,13 @@ p-q
 --- stderr
 vesk: cmd. line:1: fatal: attempt to use array `x' in a scalar context
 --- status 2
+=== products and quotients of two variables joined to the value below
+$ vesk 'BEGIN { a = 2; b = 3; s = "5"; c = s + a * b; d = s - a / b; print c, d; x = "ab"; y = x * a + b; print y; u = 1; v = 2; w = u - v * v; z = w - u * u; print w, z; zr = 0.5; zi = -0.25; for (k = 0; k < 50 && zr * zr + zi * zi < 4; k++) { t = zr * zr - zi * zi + 0.3; zi = 2 * zr * zi + 0.1; zr = t } print k, zr, zi; e = 0; print 1 + a % e }'
+--- stdout
+11 4.33333
+3
+-3 -4
+50 0.32401 0.285303
+--- stderr
+vesk: cmd. line:1: fatal: division by zero attempted in `%'
+--- status 2
