@@ -193,9 +193,10 @@ inline Instruction *&case_last(Instruction *p) { return p->operand2.di; }
 inline Instruction *&range_first_pair(Instruction *p) { return (p + 1)->operand1.di; }
 inline Instruction *&range_second_pair(Instruction *p) { return (p + 1)->operand2.di; }
 
-/* Op_push_cmp, Op_push_arith, Op_push_sink, Op_push_arith2, Op_push_store (made from an
- * Op_push, whose second operand is free): the last record of the run the
- * first one does */
+/* Op_push_cmp, Op_push_arith, Op_push_sink, Op_push_arith2, Op_push_store,
+ * Op_store_elem (made from an Op_push or Op_push_array, whose second operand
+ * is free): the last record of the run the first one does, or for a whole
+ * statement the record where control goes on */
 inline Instruction *&fused_end(Instruction *p) { return p->operand2.di; }
 
 /* ------------------------------------------------------------------ */

@@ -413,6 +413,20 @@ static bool one_line(Instruction *first, Instruction *last)
 	}
 }
 
+/* Where control goes on from p: no-ops and jumps with no line passed over */
+static Instruction *skip_trivial(Instruction *p)
+{
+	for (int n = 0; p != nullptr && n < 8 && p->line == 0; n++) {
+		if (p->opcode == Op_no_op)
+			p = p->next;
+		else if (p->opcode == Op_jmp)
+			p = target_jmp(p);
+		else
+			break;
+	}
+	return p;
+}
+
 static void fuse_record(Instruction *pc)
 {
 	Instruction *n1 = pc->next;
@@ -440,7 +454,8 @@ static void fuse_record(Instruction *pc)
 		Instruction *as = n2->next;
 		if (n2->opcode == Op_subscript_lhs && as != nullptr && as->opcode == Op_assign && as->next != nullptr &&
 		    as->next->opcode == Op_subscript_assign && assign_ctxt(as->next) == 0 && as->next->next != nullptr &&
-		    as->next->next->opcode == Op_pop && one_line(pc, as->next->next))
+		    as->next->next->opcode == Op_pop && one_line(pc, as->next->next) &&
+		    (fused_end(pc) = skip_trivial(as->next->next->next)) != nullptr)
 			pc->opcode = Op_store_elem;
 		return;
 	}
@@ -486,6 +501,13 @@ static void fuse_record(Instruction *pc)
 			return;
 		end = op == Op_push_arith ? n1 : n2;	/* the computation alone */
 		if (!one_line(pc, end))
+			return;
+	}
+	/* a statement's run goes straight on to what follows it */
+	if (op == Op_push_sink || op == Op_push_store ||
+	    (op == Op_push_arith && end != n1 && !is_cond_jump(end))) {
+		end = skip_trivial(end->next);
+		if (end == nullptr)
 			return;
 	}
 	pc->opcode = op;
@@ -2049,7 +2071,7 @@ static int interpret_loop(Instruction *code)
 				Node *s = sv->value;
 				int aop = t->next->opcode;
 				put_number(s, aop == Op_assign_plus ? s->num + x : aop == Op_assign_minus ? s->num - x : s->num * x);
-				JUMP(end->next);
+				JUMP(end);	/* the statement's end passed */
 			}
 			double x = arith(opi->opcode - 1, v->num, memory(opi)->num);
 			if (t->opcode == Op_store_var) {	/* s = v * c */
@@ -2060,7 +2082,7 @@ static int interpret_loop(Instruction *code)
 					unref(*lhs);
 					*lhs = new_number(x);
 				}
-				JUMP(end->next);
+				JUMP(end);
 			}
 			/* v % c == 0 deciding a jump */
 			bool tr = compare_truth(t->next->opcode, cmp_doubles(x, memory(t)->num));
@@ -2078,7 +2100,7 @@ static int interpret_loop(Instruction *code)
 				Node *s = sv->value;
 				int aop = t->next->opcode;
 				put_number(s, aop == Op_assign_plus ? s->num + x : aop == Op_assign_minus ? s->num - x : s->num * x);
-				JUMP(fused_end(pc)->next);
+				JUMP(fused_end(pc));
 			}
 			goto L_Op_push;
 		}
@@ -2131,7 +2153,7 @@ static int interpret_loop(Instruction *code)
 				Node **lhs = store_target(memory(st));
 				unref(*lhs);
 				*lhs = v;
-				JUMP(st->next);
+				JUMP(fused_end(pc));
 			}
 			goto L_Op_push;
 		}
@@ -2166,8 +2188,7 @@ static int interpret_loop(Instruction *code)
 				stack_ptr--;
 				if (a->array_func->op_store != nullptr)
 					(void) a->array_func->op_store(a, s);
-				/* push v, subscript_lhs, assign, subscript_assign, pop */
-				JUMP(pc->next->next->next->next->next->next);
+				JUMP(fused_end(pc));	/* past push v, subscript_lhs, assign, subscript_assign, pop */
 			}
 			goto L_Op_push_array;
 		}

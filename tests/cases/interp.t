@@ -700,3 +700,10 @@ $ vesk 'BEGIN { a = 2; b = 3; s = "5"; c = s + a * b; d = s - a / b; print c, d;
 --- stderr
 vesk: cmd. line:1: fatal: division by zero attempted in `%'
 --- status 2
+=== statements done at once go on past the jumps and no-ops after them
+$ vesk 'BEGIN { while (i < 20) { if (i % 3 == 0) a += i; else if (i % 3 == 1) { b -= i / 2 } else { c = i; d[i] = c } i++ } print a, b, c, length(d); for (;;) { x += 2; if (x > 7) break } print x; do { y = x } while (0); print y; for (j = 0; j < 3; j++) { if (j) continue; z += j * 2 } print z, j }'
+--- stdout
+63 -35 17 6
+8
+8
+0 3
