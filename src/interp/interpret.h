@@ -449,6 +449,9 @@ static void fuse_record(Instruction *pc)
 			return;
 		if (n2->opcode == Op_subscript && one_line(pc, n2)) {
 			pc->opcode = Op_push_elem;
+			Instruction *pop = op_assign_stmt(n2->next);	/* s += a[v] */
+			if (pop != nullptr && one_line(pc, pop))
+				fused_end(pc) = skip_trivial(pop->next);
 			return;
 		}
 		Instruction *as = n2->next;
@@ -2164,6 +2167,19 @@ static int interpret_loop(Instruction *code)
 			if (a->type == Node_var_array && a != func_table && a != symbol_table && sv != nullptr &&
 			    sv->value != Nnull_string && (sv->value->flags & MALLOC) != 0 && !do_lint()) {
 				Node *v = *assoc_lookup(a, sv->value);
+				Instruction *rest = fused_end(pc);
+				if (rest != nullptr && v->type == Node_val && (v->flags & NUMCUR) != 0) {
+					Instruction *t = pc->next->next->next;	/* s += a[v] as a statement */
+					Node *tv = scalar_var(memory(t));
+					if (tv != nullptr && plain_number(tv->value)) {
+						Node *n = tv->value;
+						int aop = t->next->opcode;
+						put_number(n, aop == Op_assign_plus	   ? n->num + v->num
+							      : aop == Op_assign_minus ? n->num - v->num
+										   : n->num * v->num);
+						JUMP(rest);
+					}
+				}
 				if (v->type == Node_val)
 					v = dupnode(v);
 				PUSH(v);

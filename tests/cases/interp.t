@@ -707,3 +707,10 @@ $ vesk 'BEGIN { while (i < 20) { if (i % 3 == 0) a += i; else if (i % 3 == 1) { 
 8
 8
 0 3
+=== elements added to a variable, numbers or not
+$ vesk 'BEGIN { split("3 x 4.5 7y", a); for (i = 1; i <= 5; i++) s += a[i]; print s, length(a); b[1] = 2; i = 1; t = 10; t -= b[i]; t *= b[i]; print t; u = "5"; u += b[i]; print u; k = "z"; c[k] = "2"; w = 1; w += c[k]; print w, length(c) }'
+--- stdout
+14.5 5
+16
+7
+3 1
