@@ -227,6 +227,18 @@ static inline Node **store_target(Node *m)
 	return r_get_lhs(m, false);
 }
 
+/* A special variable brought up to date before it is read */
+static inline void run_var_update(Instruction *pc)
+{
+	HookFn f = update_var(pc);
+	if (f == update_NF) {	/* NF read again in a loop over the fields */
+		Node *v = NF_node->value;
+		if (NF != -1 && (v->flags & NUMCUR) != 0 && v->num == (double) NF)
+			return;
+	}
+	f();
+}
+
 /* The variable a push or store names when it is a scalar one. */
 static inline Node *scalar_var(Node *m)
 {
@@ -467,8 +479,11 @@ static void fuse_record(Instruction *pc)
 	Instruction *n2 = n1->next;
 	Instruction *end = nullptr;
 	int op = Op_illegal;
-	if ((n1->opcode == Op_push || plain_constant(n1)) && is_compare(n2) &&
-	    (is_cond_jump(n2->next) || (n2->next != nullptr && (n2->next->opcode == Op_and || n2->next->opcode == Op_or)))) {
+	Instruction *w = n1->opcode == Op_var_update ? n2 : n1;	/* i <= NF: NF brought up to date */
+	Instruction *wc = w != nullptr ? w->next : nullptr;
+	if (w != nullptr && (w->opcode == Op_push || (w == n1 && plain_constant(n1))) && is_compare(wc) &&
+	    (is_cond_jump(wc->next) || (wc->next != nullptr && (wc->next->opcode == Op_and || wc->next->opcode == Op_or)))) {
+		n2 = wc;
 		op = Op_push_cmp;	/* v < w, v < 10: the jump decided */
 		end = n2->next;
 	} else if (n1->opcode >= Op_times && n1->opcode <= Op_exp_i && (n1->opcode & 1) == 0 &&
@@ -1254,16 +1269,9 @@ static int interpret_loop(Instruction *code)
 		}
 
 		L_Op_var_update:
-		case Op_var_update: {
-			HookFn f = update_var(pc);
-			if (f == update_NF) {	/* NF read again in a loop over the fields */
-				Node *v = NF_node->value;
-				if (NF != -1 && (v->flags & NUMCUR) != 0 && v->num == (double) NF)
-					break;
-			}
-			f();
+		case Op_var_update:
+			run_var_update(pc);
 			break;
-		}
 
 		L_Op_var_assign:
 		case Op_var_assign:
@@ -2033,6 +2041,10 @@ static int interpret_loop(Instruction *code)
 			Node *a = scalar_var(memory(pc));
 			Instruction *nx = pc->next;
 			if (a != nullptr && a->value != Nnull_string) {
+				if (nx->opcode == Op_var_update) {
+					run_var_update(nx);
+					nx = nx->next;
+				}
 				Node *b = memory(nx);
 				if (nx->opcode == Op_push) {
 					Node *bv = scalar_var(b);
@@ -2049,6 +2061,10 @@ static int interpret_loop(Instruction *code)
 						JUMP(j->next);
 					}
 					JUMP(t == (j->opcode == Op_jmp_true) ? target_jmp(j) : j->next);
+				}
+				if (nx != pc->next) {	/* the update is done: v pushed as Op_push would */
+					PUSH(dupnode(a->value));
+					JUMP(nx);
 				}
 			}
 			goto L_Op_push;

@@ -714,3 +714,16 @@ $ vesk 'BEGIN { split("3 x 4.5 7y", a); for (i = 1; i <= 5; i++) s += a[i]; prin
 16
 7
 3 1
+=== loop tests against NF and NR read them up to date
+$ vesk '{ for (i = 1; i <= NF; i++) n += length($i); if (NF > 2) m++; for (j = NF; j > 0; j--) if (j == 2) NF = 1; print NF, $0; k = 0; while (k < NR) k++; printf "%d ", k } END { print n, m, NR }'
+--- stdin
+a bb ccc
+d
+
+e f g h
+--- stdout
+1 a
+1 1 d
+2 0 
+3 1 e
+4 11 2 4
