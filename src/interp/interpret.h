@@ -450,7 +450,7 @@ static void fuse_record(Instruction *pc)
 		if ((n1->opcode == Op_postincrement || n1->opcode == Op_preincrement || n1->opcode == Op_postdecrement ||
 		     n1->opcode == Op_predecrement) &&
 		    pop != nullptr && pop->opcode == Op_pop && pop->next != nullptr && pop->next->opcode == Op_jmp &&
-		    one_line(pc, pop))
+		    one_line(pc, pop->next))
 			pc->opcode = Op_bump_jmp;
 		return;
 	}
