@@ -2227,11 +2227,20 @@ static int interpret_loop(Instruction *code)
 
 		L_Op_bump_jmp: {
 			Node *a = scalar_var(memory(pc));
-			if (a != nullptr && plain_number(a->value)) {
+			if (a != nullptr) {
+				Node *x = a->value;
 				Instruction *inc = pc->next;
 				double d = (inc->opcode == Op_postincrement || inc->opcode == Op_preincrement) ? 1.0 : -1.0;
-				put_number(a->value, a->value->num + d);
-				JUMP(target_jmp(inc->next->next));
+				if (plain_number(x)) {
+					put_number(x, x->num + d);
+					JUMP(target_jmp(inc->next->next));
+				}
+				if (x != Nnull_string && x->type == Node_val && (x->flags & NUMCUR) != 0) {
+					/* shared, say with the element a[v] = v made: a new node */
+					a->value = new_number(x->num + d);
+					unref(x);
+					JUMP(target_jmp(inc->next->next));
+				}
 			}
 			goto L_Op_push_lhs;
 		}

@@ -727,3 +727,9 @@ e f g h
 2 0 
 3 1 e
 4 11 2 4
+=== loop variables shared with elements, or strings, stepped by ++
+$ vesk 'BEGIN { for (i = 0; i < 3; i++) { a[i] = i; b = i } print a[0], a[1], a[2], b, i; for (x = "1"; x < 4; x++) c = c x; print c; y = "2z"; for (; y < 5; y++) d = d y; print d }'
+--- stdout
+0 1 2 2 3
+123
+2z34
