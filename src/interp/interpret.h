@@ -199,6 +199,33 @@ static inline bool reads_only(BuiltinFn f)
 	       f == do_split || f == do_sprintf || f == do_match;
 }
 
+/* Whether the field an Op_field_spec pushes may be shared, not copied: a
+   concatenation, print or reading built-in takes it before anything can
+   change the record, with only pushes that touch no record in between.
+   The answer lies in the instruction list alone, so it is kept in the
+   record (operand2: 0 not known yet, 1 shared, 2 copied); a variable not
+   yet typed could still become a scalar, so that answer waits. */
+static inline bool field_shared(Instruction *pc)
+{
+	long &known = pc->operand2.dl;
+	if (known != 0)
+		return known == 1;
+	Instruction *q = pc->next;
+	while ((q->opcode == Op_push_i && (memory(q)->flags & INTLSTR) == 0) ||
+	       (q->opcode == Op_push && memory(q)->type == Node_var) || q->opcode == Op_field_spec ||
+	       q->opcode == Op_no_op || q->opcode == Op_push_array || q->opcode == Op_push_re ||
+	       (q->opcode >= Op_times && q->opcode <= Op_exp_i) ||
+	       (q->opcode == Op_var_update && update_var(q) == update_NF))
+		q = q->next;	/* NF may split the rest of the record: earlier fields stay;
+				   arithmetic keeps none of its operands */
+	bool share = (q->opcode == Op_concat && expr_count(q) > 1) || q->opcode == Op_assign_concat ||
+		     ((q->opcode == Op_K_print || q->opcode == Op_K_printf) && redir_type(q) == 0) ||
+		     (q->opcode == Op_builtin && reads_only(builtin(q)));
+	if (share || q->opcode != Op_push)
+		known = share ? 1 : 2;
+	return share;
+}
+
 /* Skip a hook after sub() that replaced nothing or a getline that read nothing. */
 static inline bool skip_assign_hook(long ctxt, Node *x)
 {
@@ -1526,20 +1553,7 @@ static int interpret_loop(Instruction *code)
 						JUMP(nx->next);
 					}
 				}
-				/* A field that a concatenation takes before anything can
-				   change the record is shared, not copied: only pushes
-				   that touch no record come in between. */
-				Instruction *q = nx;
-				while ((q->opcode == Op_push_i && (memory(q)->flags & INTLSTR) == 0) ||
-				       (q->opcode == Op_push && memory(q)->type == Node_var) || q->opcode == Op_field_spec ||
-				       q->opcode == Op_no_op || q->opcode == Op_push_array || q->opcode == Op_push_re ||
-				       (q->opcode >= Op_times && q->opcode <= Op_exp_i) ||
-				       (q->opcode == Op_var_update && update_var(q) == update_NF))
-					q = q->next;	/* NF may split the rest of the record: earlier fields stay;
-							   arithmetic keeps none of its operands */
-				if ((q->opcode == Op_concat && expr_count(q) > 1) || q->opcode == Op_assign_concat ||
-				    ((q->opcode == Op_K_print || q->opcode == Op_K_printf) && redir_type(q) == 0) ||
-				    (q->opcode == Op_builtin && reads_only(builtin(q)))) {
+				if (field_shared(pc)) {
 					Node *fs = *lhs;
 					fs->refcount++;
 					REPLACE(fs);

@@ -318,3 +318,11 @@ on|two thre|four fiv|six seven eight nin|ten|
 e |e |e |e |
 2 aeéb rc
 8 |e
+=== a field taken by a concatenation or a built-in, before and after a variable gets its first value, then the field changed
+$ vesk '{ s = $1 v; n = length($2 w); v = "x"; w = "yy"; $1 = "z"; $2 = "q"; print s, n, $1 v, length($2 w), $0 }'
+--- stdin
+a bb
+c dd
+--- stdout
+a 2 zx 3 z q
+cx 4 zx 3 z q
