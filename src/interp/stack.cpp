@@ -334,16 +334,9 @@ Node **r_get_lhs(Node *n, bool reference)
 	return &n->value;
 }
 
-Node **r_get_field(Node *n, HookFn *assign, bool reference)
+/* kept out of r_get_field, whose common case then saves no registers */
+[[gnu::noinline]] static Node **field_cell(Node *n, HookFn *assign, bool reference)
 {
-	/* $0 and the fields split already, read as they are: the commonest case */
-	if (assign == nullptr && (n->flags & NUMCUR) != 0 && !do_lint()) {
-		double d = n->num;
-		if (d == 0 && field0_valid)
-			return &fields_arr[0];
-		if (d >= 1 && d <= (double) parse_high_water && (double) (long) d == d)
-			return &fields_arr[(long) d];
-	}
 	if (assign != nullptr)
 		*assign = nullptr;
 
@@ -377,6 +370,19 @@ Node **r_get_field(Node *n, HookFn *assign, bool reference)
 	if (do_lint() && reference && (*cell == Null_field || *cell == Nnull_string))
 		lint_msg(_("reference to uninitialized field `$%ld'"), field_num);
 	return cell;
+}
+
+Node **r_get_field(Node *n, HookFn *assign, bool reference)
+{
+	/* $0 and the fields split already, read as they are: the commonest case */
+	if (assign == nullptr && (n->flags & NUMCUR) != 0 && !do_lint()) {
+		double d = n->num;
+		if (d == 0 && field0_valid)
+			return &fields_arr[0];
+		if (d >= 1 && d <= (double) parse_high_water && (double) (long) d == d)
+			return &fields_arr[(long) d];
+	}
+	return field_cell(n, assign, reference);
 }
 
 /* ------------------------------------------------------------------ */
