@@ -1986,6 +1986,18 @@ static int interpret_loop(Instruction *code)
 
 		L_Op_builtin:
 		case Op_builtin: {
+			if constexpr (!hooked) {
+				/* length of a text whose bytes are its characters: no call */
+				Node *s;
+				if (builtin(pc) == do_length && arg_count(pc) == 1 && (s = TOP())->type == Node_val &&
+				    (s->flags & STRCUR) != 0 && (s->stfmt == -1 || s->stfmt == CONVFMTidx) &&
+				    (vesk_mb_cur_max == 1 || (s->flags & ASCII_ONLY) != 0)) {
+					size_t len = s->stlength;
+					DEREF(s);
+					REPLACE(make_number((double) len));
+					break;
+				}
+			}
 			Node *r = builtin(pc)((int) arg_count(pc));
 			PUSH(r);
 			break;

@@ -38,6 +38,13 @@ $ vesk '{ print length(), length, length($0), length(12), length(1/4), length(""
 abcd
 --- stdout
 4 4 4 2 4 0
+=== length of a number after CONVFMT changes, of an integer, of a text in UTF-8
+$ vesk 'BEGIN { x = 3.14159; s = x ""; CONVFMT = "%.2f"; print length(x), length(s); y = 17; t = y ""; print length(y); u = "aé"; print length(u), length(u "b"), length(substr(u, 2)) }'
+--- each-env LC_ALL=C.UTF-8
+--- stdout
+4 7
+2
+2 3 1
 === length of an array
 $ vesk 'BEGIN { n = split("a b c", arr); print length(arr) }'
 --- stdout
