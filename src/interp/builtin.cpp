@@ -478,10 +478,42 @@ static bool ascii_piece(Node *n, size_t indx, size_t length)
 	return ascii_only(n);
 }
 
+/* substr(s, i, n) of a text whose bytes are its characters, with start and
+   length numbers already and at least 1: no conversions, no warnings due */
+static Node *substr_plain()
+{
+	Node *tl = stack_ptr[0], *ti = stack_ptr[-1], *ts = stack_ptr[-2];
+	if (tl->type != Node_val || ti->type != Node_val || ts->type != Node_val ||
+	    (tl->flags & ti->flags & NUMCUR) == 0 || (ts->flags & STRCUR) == 0 ||
+	    (ts->stfmt != -1 && ts->stfmt != CONVFMTidx) || (vesk_mb_cur_max > 1 && (ts->flags & ASCII_ONLY) == 0))
+		return nullptr;
+	double d_length = tl->num, d_index = ti->num;
+	if (!(d_length >= 1 && d_length < TWO_TO_64 && d_index >= 1 && d_index < TWO_TO_64))
+		return nullptr;
+	size_t length = (size_t) d_length, indx = (size_t) (d_index - 1);
+	if (indx >= ts->stlength)
+		return nullptr;
+	if (length > ts->stlength - indx)
+		length = ts->stlength - indx;
+	Node *r = make_string(ts->stptr + indx, length);
+	if ((ts->flags & ASCII_ONLY) != 0)
+		r->flags |= ASCII_ONLY;	/* a piece of ASCII text is ASCII */
+	stack_ptr -= 3;
+	DEREF(tl);
+	DEREF(ti);
+	DEREF(ts);
+	return r;
+}
+
 Node *do_substr(int nargs)
 {
 	double d_index = 0, d_length = 0;
 	size_t length = 0;
+
+	if (nargs == 3 && !do_lint()) {
+		if (Node *r = substr_plain())
+			return r;
+	}
 
 	if (nargs == 3) {
 		Node *t1 = POP_NUMBER();

@@ -12,6 +12,15 @@ $ vesk 'BEGIN { print substr("aéb", 2, 1) "|" substr("aéb", 2) "|" substr("€
 --- env LC_ALL=C.UTF-8
 --- stdout
 é|éb|€
+=== substr of records with numbers, strnum and constant bounds, long lengths, starts past the end
+$ vesk '{ print substr($0, $3 + 2, 3) "|" substr($0, 1, 1e30) "|" substr($0, 12, 1) "|" substr($0, 3, 2) "|" substr(3.14159, 2, 3) "|" substr($0, "2", 2) "|" }'
+--- env LC_ALL=C.UTF-8
+--- stdin
+hello world
+hé llo
+--- stdout
+ell|hello world||ll|.14|el|
+é l|hé llo|| l|.14|é |
 === substr lint messages
 $ vesk --lint 'BEGIN { x = substr("hello", 0, 0.5); x = substr("hello", 1.5); x = substr("abc", 2, 5) }'
 --- stderr
