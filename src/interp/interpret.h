@@ -205,11 +205,9 @@ static inline bool reads_only(BuiltinFn f)
    The answer lies in the instruction list alone, so it is kept in the
    record (operand2: 0 not known yet, 1 shared, 2 copied); a variable not
    yet typed could still become a scalar, so that answer waits. */
-static inline bool field_shared(Instruction *pc)
+[[gnu::noinline]] static bool decide_field_share(Instruction *pc)
 {
 	long &known = pc->operand2.dl;
-	if (known != 0)
-		return known == 1;
 	Instruction *q = pc->next;
 	while ((q->opcode == Op_push_i && (memory(q)->flags & INTLSTR) == 0) ||
 	       (q->opcode == Op_push && memory(q)->type == Node_var) || q->opcode == Op_field_spec ||
@@ -224,6 +222,12 @@ static inline bool field_shared(Instruction *pc)
 	if (share || q->opcode != Op_push)
 		known = share ? 1 : 2;
 	return share;
+}
+
+static inline bool field_shared(Instruction *pc)
+{
+	long known = pc->operand2.dl;
+	return known != 0 ? known == 1 : decide_field_share(pc);
 }
 
 /* Skip a hook after sub() that replaced nothing or a getline that read nothing. */
