@@ -1523,7 +1523,11 @@ static int interpret_loop(Instruction *code)
 		L_Op_field_spec:
 		case Op_field_spec: {
 			Node *t = TOP_SCALAR();
-			Node **lhs = r_get_field(t, nullptr, true);
+			/* $0 read as it is: the commonest field of all */
+			Node **lhs = !hooked && t->type == Node_val && (t->flags & NUMCUR) != 0 && t->num == 0 &&
+					     field0_valid && !do_lint()
+				     ? &fields_arr[0]
+				     : r_get_field(t, nullptr, true);
 			DEREF(t);
 			if constexpr (!hooked) {
 				/* a field as the one subscript of a plain array: looked up
@@ -1559,6 +1563,16 @@ static int interpret_loop(Instruction *code)
 				}
 				if (field_shared(pc)) {
 					Node *fs = *lhs;
+					if (nx->opcode == Op_builtin && builtin(nx) == do_length && arg_count(nx) == 1 &&
+					    (fs->flags & STRCUR) != 0 && (fs->stfmt == -1 || fs->stfmt == CONVFMTidx) &&
+					    (vesk_mb_cur_max == 1 || (fs->flags & ASCII_ONLY) != 0)) {
+						/* length of a field whose bytes are its characters */
+						REPLACE(make_number((double) fs->stlength));
+						pc = nx;
+						if (nx->line > 0)
+							sourceline = nx->line;
+						JUMP(nx->next);
+					}
 					fs->refcount++;
 					REPLACE(fs);
 					break;

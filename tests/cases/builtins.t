@@ -54,6 +54,17 @@ $ vesk 'BEGIN { x = 3.14159; s = x ""; CONVFMT = "%.2f"; print length(x), length
 4 7
 2
 2 3 1
+=== length of records and fields, ASCII or not, before and after the record changes
+$ vesk '{ print length($0), length($2), length($1 x); $3 = "xyz"; print length($0), length() }'
+--- env LC_ALL=C.UTF-8
+--- stdin
+ab cé
+12 3
+--- stdout
+5 2 2
+9 9
+4 1 2
+8 8
 === length of an array
 $ vesk 'BEGIN { n = split("a b c", arr); print length(arr) }'
 --- stdout
