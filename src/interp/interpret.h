@@ -748,6 +748,17 @@ static int interpret_loop(Instruction *code)
 						}
 						JUMP(after);
 					}
+					if (op == Op_builtin && builtin(nx) == do_length && arg_count(nx) == 1 &&
+					    v->type == Node_val && (v->flags & STRCUR) != 0 &&
+					    (v->stfmt == -1 || v->stfmt == CONVFMTidx) &&
+					    (vesk_mb_cur_max == 1 || (v->flags & ASCII_ONLY) != 0)) {
+						/* length of a text whose bytes are its characters: no push */
+						pc = nx;
+						if (nx->line > 0)
+							sourceline = nx->line;
+						PUSH(make_number((double) v->stlength));
+						JUMP(nx->next);
+					}
 				}
 				PUSH(dupnode(m->value));
 				break;

@@ -48,12 +48,13 @@ abcd
 --- stdout
 4 4 4 2 4 0
 === length of a number after CONVFMT changes, of an integer, of a text in UTF-8
-$ vesk 'BEGIN { x = 3.14159; s = x ""; CONVFMT = "%.2f"; print length(x), length(s); y = 17; t = y ""; print length(y); u = "aé"; print length(u), length(u "b"), length(substr(u, 2)) }'
+$ vesk 'function f(p) { return length(p) } BEGIN { x = 3.14159; s = x ""; CONVFMT = "%.2f"; print length(x), length(s); y = 17; t = y ""; print length(y); u = "aé"; print length(u), length(u "b"), length(substr(u, 2)); print f("abc"), f(12.5), f(""), f(z) }'
 --- each-env LC_ALL=C.UTF-8
 --- stdout
 4 7
 2
 2 3 1
+3 5 0 0
 === length of records and fields, ASCII or not, before and after the record changes
 $ vesk '{ print length($0), length($2), length($1 x); $3 = "xyz"; print length($0), length() }'
 --- env LC_ALL=C.UTF-8
