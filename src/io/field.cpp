@@ -234,7 +234,13 @@ void reset_record()
 
 void set_record(const char *buf, size_t cnt, bool ascii)
 {
-	reset_record();
+	Node *z = fields_arr[0];
+	if (parse_high_water == 0 && !resave_fs && (z->flags & STRCUR) != 0 && (z->stfmt == -1 || z->stfmt == CONVFMTidx)) {
+		/* no field split, nothing to convert: what reset_record would do */
+		NF = -1;
+		field0_valid = true;
+	} else
+		reset_record();
 
 	/* databuf stays larger than the record: a splitter may put a sentinel
 	   after it, and the blank splitter reads whole blocks past its end */
