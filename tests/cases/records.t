@@ -318,3 +318,12 @@ abc def
 $ seq 1 20000 > f; vesk '{s += $1; n += length($0)} END {while ((getline l < "f") > 0) {m++; t += l}; print NR, s, n, m, t}' f
 --- stdout
 20000 200010000 88894 20000 200010000
+=== FS changed where no field was split takes effect with the next record; a number as $0 before it
+$ vesk 'NR == 1 { FS = ":"; next } NR == 2 { print $1; $0 = 1.5; next } { print $0, NF }'
+--- stdin
+a:b c
+d:e f
+x y
+--- stdout
+d
+x y 1
