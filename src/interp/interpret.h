@@ -591,6 +591,7 @@ static int interpret_loop(Instruction *code)
 	Node *pend_sub = nullptr;
 	HookFn pend_hook = nullptr;	/* assign hook of a variable reached through SYMTAB */
 	bool cmp_truth;	/* the outcome of a comparison, to push or to jump on */
+	Node *ret_val;	/* the value a call returns, on its way to the caller */
 
 	for (;;) {
 		if constexpr (hooked) {
@@ -758,6 +759,19 @@ static int interpret_loop(Instruction *code)
 							sourceline = nx->line;
 						PUSH(make_number((double) v->stlength));
 						JUMP(nx->next);
+					}
+					if (op == Op_jmp || op == Op_K_return) {
+						/* return v, or v as the last branch of return ... ? ... : v */
+						Instruction *t = op == Op_jmp ? target_jmp(nx) : nx;
+						if (t->opcode == Op_no_op && t->line == 0)
+							t = t->next;
+						if (t->opcode == Op_K_return) {
+							if (t->line > 0)
+								sourceline = t->line;
+							pc = t;
+							ret_val = dupnode(v);
+							goto returning;
+						}
 					}
 				}
 				PUSH(dupnode(m->value));
@@ -1980,8 +1994,11 @@ static int interpret_loop(Instruction *code)
 		}
 
 		L_Op_K_return:
-		case Op_K_return: {
-			Node *v = POP_SCALAR();
+		case Op_K_return:
+			ret_val = POP_SCALAR();
+		[[maybe_unused]] returning: {
+			/* pc is the return; ret_val holds the reference to the value */
+			Node *v = ret_val;
 			long depth = frame_ptr->caller_depth;
 			Instruction *resume;
 			if (stack_ptr - stack_bottom == depth && TOP()->type == Node_frame)
@@ -2007,6 +2024,30 @@ static int interpret_loop(Instruction *code)
 					*lhs = v;
 					pc = resume;
 					JUMP(resume->next);
+				}
+				int rop = resume->opcode;
+				if (rop == Op_plus || rop == Op_minus || rop == Op_times) {
+					/* f(a) + f(b): the second value joined to the first where it is */
+					Node *t1 = TOP();
+					if (t1->type == Node_val && plain_number(t1) && v->type == Node_val &&
+					    (v->flags & NUMCUR) != 0) {
+						if (resume->line > 0)
+							sourceline = resume->line;
+						put_number(t1, arith(rop, t1->num, v->num));
+						DEREF(v);
+						pc = resume;
+						Instruction *nx = resume->next;
+						if (nx->opcode == Op_no_op && nx->line == 0)
+							nx = nx->next;
+						if (nx->opcode == Op_K_return) {	/* return f(a) + f(b) */
+							if (nx->line > 0)
+								sourceline = nx->line;
+							pc = nx;
+							ret_val = POP();
+							goto returning;
+						}
+						JUMP(nx);
+					}
 				}
 			}
 			PUSH(v);
