@@ -2034,7 +2034,10 @@ static int interpret_loop(Instruction *code)
 						if (resume->line > 0)
 							sourceline = resume->line;
 						put_number(t1, arith(rop, t1->num, v->num));
-						DEREF(v);
+						if (plain_number(v))
+							freenode(v);
+						else
+							DEREF(v);
 						pc = resume;
 						Instruction *nx = resume->next;
 						if (nx->opcode == Op_no_op && nx->line == 0)
@@ -2176,6 +2179,12 @@ static int interpret_loop(Instruction *code)
 			Instruction *t = opi->next;
 			if (end == opi) {	/* pushed */
 				PUSH(new_number(arith(opi->opcode - 1, v->num, memory(opi)->num)));
+				if (t->opcode == Op_func_call) {	/* f(v - 1): the call at once */
+					if (t->line > 0)
+						sourceline = t->line;
+					pc = t;
+					goto L_Op_func_call;
+				}
 				JUMP(t);
 			}
 			if (t->opcode == Op_push_lhs) {	/* s += v * c */
