@@ -2029,15 +2029,26 @@ static int interpret_loop(Instruction *code)
 				if (rop == Op_plus || rop == Op_minus || rop == Op_times) {
 					/* f(a) + f(b): the second value joined to the first where it is */
 					Node *t1 = TOP();
-					if (t1->type == Node_val && plain_number(t1) && v->type == Node_val &&
+					if (t1->type == Node_val && (t1->flags & NUMCUR) != 0 && v->type == Node_val &&
 					    (v->flags & NUMCUR) != 0) {
 						if (resume->line > 0)
 							sourceline = resume->line;
-						put_number(t1, arith(rop, t1->num, v->num));
-						if (plain_number(v))
-							freenode(v);
-						else
+						double x = arith(rop, t1->num, v->num);
+						if (plain_number(t1)) {	/* as the operator would: a node nobody shares takes it */
+							put_number(t1, x);
+							if (plain_number(v))
+								freenode(v);
+							else
+								DEREF(v);
+						} else if (plain_number(v)) {
+							put_number(v, x);
+							DEREF(t1);
+							REPLACE(v);
+						} else {
 							DEREF(v);
+							DEREF(t1);
+							REPLACE(new_number(x));
+						}
 						pc = resume;
 						Instruction *nx = resume->next;
 						if (nx->opcode == Op_no_op && nx->line == 0)

@@ -184,12 +184,14 @@ function id(v) { return v }
 function sum(a, b) { return one(a) + one(b) }
 function pick(c, a, b) { return c ? a : b }
 function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2) }
+function fact(n) { return n < 2 ? 1 : n * fact(n - 1) }
+function down(s) { return s - one(1) }
 BEGIN {
 	print one(7) - one(2), one(3) * one(4), one(1) + one("2abc"), sum(2, 3)
 	print str(1) + str(2), one(1) + str("x"), str("3") - one(1), one(5) - str(" 2 ")
 	x = "007"; y = id(x); print y, y + 0, id(x) + one(1)
 	print pick(1, "a", "b"), pick(0, "a", "b"), "[" pick(0, 1) "]", "[" id() "]"
-	print fib(20), fib(10) + 1, fib(1) - fib(0)
+	print fib(20), fib(10) + 1, fib(1) - fib(0), fact(10), down("5x"), down(2.5)
 	CONVFMT = "%.2g"; z = one(0.125) + one(1); print (z "")
 	q = one(1) + one(2)
 	q = q / 0
@@ -199,10 +201,10 @@ BEGIN {
 3 1 2 3
 007 7 8
 a b [] []
-6765 56 1
+6765 56 1 3628800 4 1.5
 1.1
 --- stderr
-vesk: prog.awk:15: fatal: division by zero attempted
+vesk: prog.awk:17: fatal: division by zero attempted
 --- status 2
 === recursion with a one-slot stack
 $ vesk 'function f(n){return n?n+f(n-1):0} BEGIN{print f(1000)}'
