@@ -592,6 +592,26 @@ static int interpret_loop(Instruction *code)
 	HookFn pend_hook = nullptr;	/* assign hook of a variable reached through SYMTAB */
 	bool cmp_truth;	/* the outcome of a comparison, to push or to jump on */
 	Node *ret_val;	/* the value a call returns, on its way to the caller */
+	/* a table of the cases' addresses: no range check, one jump */
+#define VESK_OPCODE_LABEL(name, text) &&L_Op_##name,
+#define VESK_FOUR_DEFAULTS &&L_default, &&L_default, &&L_default, &&L_default,
+	/* padded to 128 entries, so a mask keeps any opcode in the table */
+	static const void *const dispatch[] = {VESK_OPCODES(VESK_OPCODE_LABEL) VESK_FOUR_DEFAULTS
+						       VESK_FOUR_DEFAULTS VESK_FOUR_DEFAULTS
+							       VESK_FOUR_DEFAULTS};
+#undef VESK_FOUR_DEFAULTS
+#undef VESK_OPCODE_LABEL
+	static_assert(Op_final == 123 && sizeof(dispatch) / sizeof(dispatch[0]) == 139,
+		      "one entry per opcode, then defaults past 127");
+
+/* a hot site's own dispatch in the plain loop: a jump of its own predicts better */
+#define DISPATCH_AT(target)                             \
+	do {                                            \
+		pc = (target);                          \
+		if (pc->line > 0)                       \
+			sourceline = pc->line;          \
+		goto *dispatch[pc->opcode & 127];       \
+	} while (0)
 
 	for (;;) {
 		if constexpr (hooked) {
@@ -611,17 +631,6 @@ static int interpret_loop(Instruction *code)
 		}
 
 		if constexpr (!hooked) {
-			/* a table of the cases' addresses: no range check, one jump */
-#define VESK_OPCODE_LABEL(name, text) &&L_Op_##name,
-#define VESK_FOUR_DEFAULTS &&L_default, &&L_default, &&L_default, &&L_default,
-			/* padded to 128 entries, so a mask keeps any opcode in the table */
-			static const void *const dispatch[] = {VESK_OPCODES(VESK_OPCODE_LABEL) VESK_FOUR_DEFAULTS
-								       VESK_FOUR_DEFAULTS VESK_FOUR_DEFAULTS
-									       VESK_FOUR_DEFAULTS};
-#undef VESK_FOUR_DEFAULTS
-#undef VESK_OPCODE_LABEL
-			static_assert(Op_final == 123 && sizeof(dispatch) / sizeof(dispatch[0]) == 139,
-				      "one entry per opcode, then defaults past 127");
 			goto *dispatch[pc->opcode & 127];
 		}
 		switch (pc->opcode) {
@@ -1946,7 +1955,7 @@ static int interpret_loop(Instruction *code)
 						source = source_file(fc);
 						if (fc->line > 0)
 							sourceline = fc->line;
-						JUMP(fc->next);
+						DISPATCH_AT(fc->next);
 					}
 				}
 			}
@@ -2063,6 +2072,8 @@ static int interpret_loop(Instruction *code)
 						JUMP(nx);
 					}
 				}
+				PUSH(v);
+				DISPATCH_AT(resume);
 			}
 			PUSH(v);
 			JUMP(resume);
@@ -2170,7 +2181,7 @@ static int interpret_loop(Instruction *code)
 						}
 						JUMP(j->next);
 					}
-					JUMP(t == (j->opcode == Op_jmp_true) ? target_jmp(j) : j->next);
+					DISPATCH_AT(t == (j->opcode == Op_jmp_true) ? target_jmp(j) : j->next);
 				}
 				if (nx != pc->next) {	/* the update is done: v pushed as Op_push would */
 					PUSH(dupnode(a->value));
@@ -2385,6 +2396,7 @@ static int interpret_loop(Instruction *code)
 #pragma GCC diagnostic pop
 
 #undef JUMP
+#undef DISPATCH_AT
 
 } // namespace vesk
 
