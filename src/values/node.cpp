@@ -178,6 +178,27 @@ Node *make_str_node(const char *s, size_t len, int options)
 	return r;
 }
 
+/* pieces of a record are mostly a few bytes: fixed-size moves rather
+ * than a call */
+static inline void copy_short(char *d, const char *s, size_t len)
+{
+	if (len >= 8) {
+		if (len > 16) {
+			std::memcpy(d, s, len);
+			return;
+		}
+		std::memcpy(d, s, 8);
+		std::memcpy(d + len - 8, s + len - 8, 8);
+	} else if (len >= 4) {
+		std::memcpy(d, s, 4);
+		std::memcpy(d + len - 4, s + len - 4, 4);
+	} else if (len > 0) {
+		d[0] = s[0];
+		d[len / 2] = s[len / 2];
+		d[len - 1] = s[len - 1];
+	}
+}
+
 /* r gets the text s as make_string would have made it. r is a counted
  * value nobody else holds; its own text buffer is kept when the new text
  * fits it and leaves little of it unused. */
@@ -188,7 +209,10 @@ void refill_str_node(Node *r, const char *s, size_t len)
 		p = r->stptr;
 		/* the buffer holds at least the old text and two bytes */
 		if (len > r->stlength || r->stlength - len > 64) {
-#ifdef __GLIBC__
+#if defined(__GLIBC__) && !defined(VESK_NO_FREELIST)
+			/* every block the allocator gives holds TEXT_MIN bytes */
+			size_t room = len + 2 <= TEXT_MIN ? TEXT_MIN : malloc_usable_size(p);
+#elif defined(__GLIBC__)
 			size_t room = malloc_usable_size(p);
 #else
 			size_t room = r->stlength + 2;
@@ -199,8 +223,7 @@ void refill_str_node(Node *r, const char *s, size_t len)
 	} else
 		p = static_cast<char *>(emalloc(len + 2, "refill_str_node", "r->stptr"));
 	free_wstr(r);
-	if (len > 0)
-		std::memcpy(p, s, len);
+	copy_short(p, s, len);
 	p[len] = '\0';
 	r->num = 0;
 	r->stptr = p;

@@ -251,6 +251,18 @@ BEGIN {
 4 n 4
 1100 1100 1100
 1 1q2r3s
+=== split refills earlier pieces of every length with longer and shorter text
+$ vesk -f prog
+--- file prog
+BEGIN {
+	s = ""; for (k = 0; k <= 20; k++) s = s substr("abcdefghijklmnopqrstuvwxyz", 1, k) ","
+	t = ""; for (k = 0; k <= 20; k++) t = t toupper(substr("abcdefghijklmnopqrstuvwxyz", k + 1, 20 - k)) "e "
+	split(s, a, ","); n = split(t, a, /e[ rs]/); r = ""; for (k = 1; k <= n; k++) r = r a[k] "|"; print n, r
+	m = split(s, a, ","); r = ""; for (k = 1; k <= m; k++) r = r a[k] "|"; print m, r
+}
+--- stdout
+22 ABCDEFGHIJKLMNOPQRST|BCDEFGHIJKLMNOPQRST|CDEFGHIJKLMNOPQRST|DEFGHIJKLMNOPQRST|EFGHIJKLMNOPQRST|FGHIJKLMNOPQRST|GHIJKLMNOPQRST|HIJKLMNOPQRST|IJKLMNOPQRST|JKLMNOPQRST|KLMNOPQRST|LMNOPQRST|MNOPQRST|NOPQRST|OPQRST|PQRST|QRST|RST|ST|T|||
+22 |a|ab|abc|abcd|abcde|abcdef|abcdefg|abcdefgh|abcdefghi|abcdefghij|abcdefghijk|abcdefghijkl|abcdefghijklm|abcdefghijklmn|abcdefghijklmno|abcdefghijklmnop|abcdefghijklmnopq|abcdefghijklmnopqr|abcdefghijklmnopqrs|abcdefghijklmnopqrst||
 === split of a field keeps its pieces when the record changes
 $ printf 'one two three\nfour five\na-b-c -\n' | vesk '{ n = split($0, w); $0 = "zz"; print n, w[1], w[n], length(w), $0 }'
 --- stdout
