@@ -531,7 +531,7 @@ static void keep_spare(Node *v)
 		unref(v);
 }
 
-static void set_reused_element(long num, char *s, size_t len, Node *n)
+static inline __attribute__((always_inline)) void set_reused_element(long num, char *s, size_t len, Node *n)
 {
 	if (num > reused_count) {
 		Node *it;
@@ -1355,7 +1355,8 @@ static void check_array_pair(Node *arr, Node *sep_arr, const char *same, const c
 
 /* re_parse_field's pieces when the separator's places are all known at
  * once; -1 when they are not */
-static long split_at_matches(char *s, size_t len, CompiledRegex *rp, FieldSetter set, Node *arr, Node *sep_arr)
+static inline __attribute__((always_inline)) long split_at_matches(char *s, size_t len, CompiledRegex *rp,
+								 FieldSetter set, Node *arr, Node *sep_arr)
 {
 	const long *spans;
 	long m = rp != nullptr ? research_all(rp, s, len, &spans) : -1;
