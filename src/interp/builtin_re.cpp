@@ -139,6 +139,8 @@ struct Replacement {
 	ReplPiece *pieces;
 	size_t count;
 	size_t groups;	/* pieces that copy part of the match */
+	ReplPiece whole;	/* the one piece of a replacement without escapes */
+	bool owned;	/* lit and pieces were allocated here */
 };
 
 static void add_literal(Replacement *r, const char *s, size_t len)
@@ -164,6 +166,18 @@ static void add_group(Replacement *r, int group)
  * character can be "&" or "\". */
 static void compile_replacement(Replacement *r, const char *repl, size_t repllen, bool gensub)
 {
+	if (std::memchr(repl, '&', repllen) == nullptr && std::memchr(repl, '\\', repllen) == nullptr) {
+		/* all literal: the text is used where it is */
+		r->lit = const_cast<char *>(repl);
+		r->litlen = repllen;
+		r->whole = ReplPiece{ -1, 0, repllen };
+		r->pieces = &r->whole;
+		r->count = repllen > 0 ? 1 : 0;
+		r->groups = 0;
+		r->owned = false;
+		return;
+	}
+	r->owned = true;
 	const char *replend = repl + repllen;
 	char *mb_indices = nullptr;
 	if (vesk_mb_cur_max > 1 && repllen > 0 && !(ascii_plain() && ascii_bytes(repl, repllen))) {
@@ -209,6 +223,8 @@ static void compile_replacement(Replacement *r, const char *repl, size_t repllen
 
 static void free_replacement(Replacement *r)
 {
+	if (!r->owned)
+		return;
 	std::free(r->lit);
 	std::free(r->pieces);
 }

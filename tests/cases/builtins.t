@@ -245,6 +245,15 @@ f00 Bar b00
 $ vesk 'BEGIN { print sub(/a/, "b", "aaa") }'
 --- stdout
 1
+=== replacement texts with no escapes
+$ vesk 'BEGIN { s = "abcb"; print sub(/b/, "", s), s; s = "abcb"; print gsub(/b/, "éé", s), s; s = "ab"; print gsub(/x*/, "-", s), s; s = "aXa"; print sub(/X/, s, s), s; print gensub(/(b)/, "<x>", "g", "abb"), gensub(/b/, 12, 2, "abb") }'
+--- env LC_ALL=C.UTF-8
+--- stdout
+1 acb
+2 aéécéé
+3 -a-b-
+1 aaXaa
+a<x><x> ab12
 === replacement texts, default rules
 $ vesk 'BEGIN { r[1] = "[&]"; r[2] = "\\&"; r[3] = "\\\\&"; r[4] = "\\\\\\&"; r[5] = "\\q"; r[6] = "x\\"; for (i = 1; i <= 6; i++) { s = "abc"; sub(/b/, r[i], s); print s } }'
 --- stdout
