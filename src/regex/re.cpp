@@ -877,7 +877,19 @@ void refree(CompiledRegex *rp)
 	std::free(rp);
 }
 
+static CompiledRegex *re_update_slow(Node *t);
+
+/* a constant regexp in the current case mode, the common call, is
+ * answered before any frame is set up */
 CompiledRegex *re_update(Node *t)
+{
+	long want = REGEX_CONSTANT | (IGNORECASE ? (long) REGEX_CASE_FOLDED : 0L);
+	if ((t->regex_flags & (REGEX_CONSTANT | REGEX_CASE_FOLDED)) == want)
+		return t->compiled;
+	return re_update_slow(t);
+}
+
+[[gnu::noinline]] static CompiledRegex *re_update_slow(Node *t)
 {
 	long ic = IGNORECASE ? 1 : 0;
 	bool case_same = (t->regex_flags & REGEX_CASE_FOLDED) == ic;

@@ -254,6 +254,12 @@ $ vesk 'BEGIN { s = "abcb"; print sub(/b/, "", s), s; s = "abcb"; print gsub(/b/
 3 -a-b-
 1 aaXaa
 a<x><x> ab12
+=== a constant regexp follows IGNORECASE as it changes between calls
+$ printf 'AbA\nAbA\nAbA\n' | vesk '{ IGNORECASE = (NR == 2); s = $0; n = gsub(/a/, "x", s); print n, s, split($0, q, /B/) }'
+--- stdout
+0 AbA 1
+2 xbx 2
+0 AbA 1
 === replacement texts, default rules
 $ vesk 'BEGIN { r[1] = "[&]"; r[2] = "\\&"; r[3] = "\\\\&"; r[4] = "\\\\\\&"; r[5] = "\\q"; r[6] = "x\\"; for (i = 1; i <= 6; i++) { s = "abc"; sub(/b/, r[i], s); print s } }'
 --- stdout
