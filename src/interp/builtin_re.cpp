@@ -164,7 +164,7 @@ static void add_group(Replacement *r, int group)
  * "\\\&" is "\&", "\\&" a backslash and the match, "\&" is "&". A lone
  * backslash is itself. In a multibyte locale only a byte that is a whole
  * character can be "&" or "\". */
-static void compile_replacement(Replacement *r, const char *repl, size_t repllen, bool gensub)
+[[gnu::noinline]] static void compile_replacement(Replacement *r, const char *repl, size_t repllen, bool gensub)
 {
 	if (std::memchr(repl, '&', repllen) == nullptr && std::memchr(repl, '\\', repllen) == nullptr) {
 		/* all literal: the text is used where it is */
@@ -278,7 +278,7 @@ static bool gensub_which(Node *glob_flag, long *how_many)
 
 /* The walk over target's matches, the first already found: returns the
  * new text (nullptr when nothing was replaced) and counts the matches */
-static char *substitute(CompiledRegex *rp, Node *target, const Replacement *repl, bool global, long how_many,
+[[gnu::noinline]] static char *substitute(CompiledRegex *rp, Node *target, const Replacement *repl, bool global, long how_many,
 			long *matches, size_t *outlen)
 {
 	const char *text = target->stptr;
