@@ -338,8 +338,12 @@ static bool gensub_which(Node *glob_flag, long *how_many)
 	}
 
 	size_t sofar = bp - buf;
-	buf = static_cast<char *>(erealloc(buf, sofar + textleft + 2, "do_sub", "buf"));
-	bp = buf + sofar;
+	size_t final = sofar + textleft + 2;
+	/* a buffer that holds the result with little to spare is kept */
+	if (final > buflen + 2 || buflen + 2 - final > 64) {
+		buf = static_cast<char *>(erealloc(buf, final, "do_sub", "buf"));
+		bp = buf + sofar;
+	}
 	std::memcpy(bp, textpos, textleft);
 	bp += textleft;
 	*bp = '\0';
