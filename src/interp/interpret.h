@@ -1400,6 +1400,38 @@ static int interpret_loop(Instruction *code)
 		L_Op_subscript_lhs:
 		case Op_subscript_lhs: {
 			pend_hook = nullptr;
+			if constexpr (!hooked) {
+				/* a[s]++ (--, ++a[s], --a[s]) as a statement of its own: the
+				   element bumped where it is, no cell pushed */
+				Instruction *inc = pc->next;
+				long op = inc->opcode;
+				Node *a = PEEK(1);
+				if ((op == Op_postincrement || op == Op_preincrement || op == Op_postdecrement ||
+				     op == Op_predecrement) &&
+				    inc->next->opcode == Op_subscript_assign && inc->next->next->opcode == Op_pop &&
+				    sub_count(pc) == 1 && pend_sub == nullptr && a->type == Node_var_array &&
+				    TOP()->type != Node_var_array && a != symbol_table && a != func_table &&
+				    a->array_func->op_store == nullptr && !do_lint()) {
+					Node *s = POP();
+					(void) POP();
+					Node **lhs = assoc_lookup(a, s);
+					if ((*lhs)->type == Node_var_array)
+						fatal_array_elem_scalar(a, s);
+					DEREF(s);
+					if (inc->line > 0)
+						sourceline = inc->line;
+					double incr = (op == Op_postincrement || op == Op_preincrement) ? 1.0 : -1.0;
+					Node *x = force_number(*lhs);
+					if (plain_number(x)) {
+						put_number(x, x->num + incr);
+					} else {
+						*lhs = new_number(x->num + incr);
+						unref(x);
+					}
+					pc = inc->next->next;
+					JUMP(pc->next);
+				}
+			}
 			Node *s = pop_subscript(sub_count(pc));
 			Node *a = TOP()->type == Node_var_array ? POP() : pop_sub_chain();
 			if (do_lint() && in_array(a, s) == nullptr)

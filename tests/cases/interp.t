@@ -733,3 +733,16 @@ $ vesk 'BEGIN { for (i = 0; i < 3; i++) { a[i] = i; b = i } print a[0], a[1], a[
 0 1 2 2 3
 123
 2z34
+=== elements bumped by ++ and -- as statements keep what the values are
+$ vesk '{ c[tolower($1)]++; d[$2]--; ++e[$1 $2]; --e[$1 $2]; --e["n"] } END { for (k in c) print k, c[k]; print d["x"], d[""], e["Ax"], e["n"]; split("3x 4", a); b = a[1]; a[1]++; a[2]++; v = a[2]; a[2]++; print a[1], b, a[2], v; x = 1; SYMTAB["x"]++; print x; f[1][1] = 1; f[1]++ }'
+--- stdin
+A x
+a
+--- stdout
+a 2
+-1 -1 0 -2
+4 3x 6 5
+2
+--- stderr
+vesk: cmd. line:1: (FILENAME=- FNR=2) fatal: attempt to use array `f["1"]' in a scalar context
+--- status 2
