@@ -756,6 +756,44 @@ static Node *change_case(bool upper)
 	return t2;
 }
 
+/* t1 case-mapped into a scratch text that out lends (good until the next
+ * call), when it maps byte by byte; false, and nothing done, otherwise. */
+bool case_map_lent(Node *t1, bool upper, Node *out)
+{
+	static char *scratch = nullptr;
+	static size_t room = 0;
+	t1 = force_string(t1);
+	if (vesk_mb_cur_max != 1 && !(ascii_plain() && (upper ? ascii.upper_ok : ascii.lower_ok)
+				     && ((t1->flags & (ASCII_ONLY | WSTRCUR)) != WSTRCUR)))
+		return false;
+	size_t len = t1->stlength;
+	if (len + 2 > room) {
+		room = len + 2 > 2 * room ? len + 2 : 2 * room;
+		scratch = static_cast<char *>(erealloc(scratch, room, "case_map_lent", "scratch"));
+	}
+	const unsigned char *src = reinterpret_cast<const unsigned char *>(t1->stptr);
+	unsigned char *dst = reinterpret_cast<unsigned char *>(scratch);
+	std::memset(out, 0, sizeof(Node));
+	out->type = Node_val;
+	out->flags = STRING | STRCUR;
+	out->refcount = 1;
+	out->stfmt = -1;
+	out->stptr = scratch;
+	out->stlength = len;
+	if (vesk_mb_cur_max == 1) {
+		byte_case_copy(dst, src, len, upper);
+		return true;
+	}
+	if (!ascii_case_copy(dst, src, len, upper))
+		return false;
+	if (len > 0) {	/* as change_case marks them */
+		if ((t1->flags & WSTRCUR) == 0)
+			t1->flags |= ASCII_ONLY;
+		out->flags |= ASCII_ONLY;
+	}
+	return true;
+}
+
 Node *do_tolower(int nargs)
 {
 	(void) nargs;

@@ -273,6 +273,7 @@ Node *do_mktime(int nargs);
 Node *do_system(int nargs);
 Node *do_tolower(int nargs);
 Node *do_toupper(int nargs);
+bool case_map_lent(Node *t1, bool upper, Node *out);
 Node *do_atan2(int nargs);
 Node *do_sin(int nargs);
 Node *do_cos(int nargs);

@@ -88,6 +88,31 @@ static inline bool bump_in_place(Node **cell, const Instruction *nx)
 	return true;
 }
 
+/* Bump of an element as a statement of its own next: the Op_subscript_lhs
+   of one subscript at lp, then ++ or --, the element store, the pop. */
+static inline bool bump_ahead(Instruction *lp)
+{
+	Instruction *inc = lp->next;
+	long op = inc->opcode;
+	return (op == Op_postincrement || op == Op_preincrement || op == Op_postdecrement ||
+		op == Op_predecrement) &&
+	       inc->next->opcode == Op_subscript_assign && inc->next->next->opcode == Op_pop &&
+	       sub_count(lp) == 1;
+}
+
+/* the element's number moved by one, in place when nobody shares it */
+static inline void bump_element(Node **lhs, long op)
+{
+	double incr = (op == Op_postincrement || op == Op_preincrement) ? 1.0 : -1.0;
+	Node *x = force_number(*lhs);
+	if (plain_number(x)) {
+		put_number(x, x->num + incr);
+	} else {
+		*lhs = new_number(x->num + incr);
+		unref(x);
+	}
+}
+
 /* Both operands plain numbers: compared as numbers with no conversion. */
 static inline bool both_numbers(const Node *t1, const Node *t2)
 {
@@ -1404,12 +1429,8 @@ static int interpret_loop(Instruction *code)
 				/* a[s]++ (--, ++a[s], --a[s]) as a statement of its own: the
 				   element bumped where it is, no cell pushed */
 				Instruction *inc = pc->next;
-				long op = inc->opcode;
 				Node *a = PEEK(1);
-				if ((op == Op_postincrement || op == Op_preincrement || op == Op_postdecrement ||
-				     op == Op_predecrement) &&
-				    inc->next->opcode == Op_subscript_assign && inc->next->next->opcode == Op_pop &&
-				    sub_count(pc) == 1 && pend_sub == nullptr && a->type == Node_var_array &&
+				if (bump_ahead(pc) && pend_sub == nullptr && a->type == Node_var_array &&
 				    TOP()->type != Node_var_array && a != symbol_table && a != func_table &&
 				    a->array_func->op_store == nullptr && !do_lint()) {
 					Node *s = POP();
@@ -1420,14 +1441,7 @@ static int interpret_loop(Instruction *code)
 					DEREF(s);
 					if (inc->line > 0)
 						sourceline = inc->line;
-					double incr = (op == Op_postincrement || op == Op_preincrement) ? 1.0 : -1.0;
-					Node *x = force_number(*lhs);
-					if (plain_number(x)) {
-						put_number(x, x->num + incr);
-					} else {
-						*lhs = new_number(x->num + incr);
-						unref(x);
-					}
+					bump_element(lhs, inc->opcode);
 					pc = inc->next->next;
 					JUMP(pc->next);
 				}
@@ -2123,6 +2137,34 @@ static int interpret_loop(Instruction *code)
 					DEREF(s);
 					REPLACE(make_number((double) len));
 					break;
+				}
+				/* a[tolower(x)]++ as a statement: the key mapped into a lent
+				   text, kept only when it is new */
+				BuiltinFn f = builtin(pc);
+				Instruction *lp = pc->next;
+				if ((f == do_tolower || f == do_toupper) && lp->opcode == Op_subscript_lhs &&
+				    bump_ahead(lp) && pend_sub == nullptr) {
+					Node *a = PEEK(1);
+					Node *t = TOP();
+					Node key;
+					if (a->type == Node_var_array && a->array_func == &str_array_func &&
+					    t->type == Node_val && a != symbol_table && a != func_table && !do_lint() &&
+					    case_map_lent(t, f == do_toupper, &key)) {
+						(void) POP();
+						(void) POP();
+						if (lp->line > 0)
+							sourceline = lp->line;
+						Node **lhs = str_lookup_lent(a, &key);
+						if ((*lhs)->type == Node_var_array)
+							fatal_array_elem_scalar(a, &key);
+						DEREF(t);
+						Instruction *inc = lp->next;
+						if (inc->line > 0)
+							sourceline = inc->line;
+						bump_element(lhs, inc->opcode);
+						pc = inc->next->next;
+						JUMP(pc->next);
+					}
 				}
 			}
 			Node *r = builtin(pc)((int) arg_count(pc));

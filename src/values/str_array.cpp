@@ -244,6 +244,24 @@ static Node **str_lookup(Node *symbol, Node *subs)
 	return &b->str.value;
 }
 
+/* A lookup with a key that is only lent (its text may not be kept): found
+ * in place, and copied only when the key is new. */
+Node **str_lookup_lent(Node *symbol, Node *subs)
+{
+	if (symbol->chains != nullptr) {
+		size_t code1;
+		unsigned long hash1 = hash_of(subs->stptr, subs->stlength, symbol->array_size, &code1);
+		Node **lhs = str_find(symbol, subs, code1, hash1);
+		if (lhs != nullptr)
+			return lhs;
+	}
+	Node *key = make_string(subs->stptr, subs->stlength);
+	key->flags |= subs->flags & ASCII_ONLY;
+	Node **lhs = str_lookup(symbol, key);
+	unref(key);
+	return lhs;
+}
+
 static Node **str_exists(Node *symbol, Node *subs)
 {
 	if (symbol->table_size == 0)

@@ -73,6 +73,9 @@ enum ListPurpose : int { LIST_FOR_IN = 1, LIST_FOR_ASORT = 2, LIST_FOR_ASORTI = 
 
 extern const ArrayOps null_array_func;
 extern const ArrayOps str_array_func;
+/* str_array_func's lookup for a key whose node and text are only lent: a
+ * new key is copied (subs a string, its text current) */
+Node **str_lookup_lent(Node *symbol, Node *subs);
 extern const ArrayOps int_array_func;
 extern const ArrayOps cint_array_func;
 extern const ArrayOps *array_types[];

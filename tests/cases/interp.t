@@ -746,3 +746,35 @@ a 2
 --- stderr
 vesk: cmd. line:1: (FILENAME=- FNR=2) fatal: attempt to use array `f["1"]' in a scalar context
 --- status 2
+=== keys made by tolower and toupper and bumped keep their own texts
+$ vesk '{ for (i = 1; i <= NF; i++) { c[tolower($i)]++; u[toupper($i)]--; ++n[tolower(i)] } } END { for (k in c) print k, c[k], u[toupper(k)]; print length(n), n[1], n[3]; d[1] = 1; d[tolower("X")]++; print d["x"], length(d); e["k"][1]; e[tolower("K")]++ }'
+--- each-env LC_ALL=C LC_ALL=C.UTF-8
+--- stdin
+Ab aB x
+longer-word-than-sixteen LONGER-WORD-THAN-SIXTEEN X
+--- stdout
+ab 2 -2
+x 2 -2
+longer-word-than-sixteen 2 -2
+3 2 2
+1 2
+--- stderr
+vesk: cmd. line:1: (FILENAME=- FNR=2) fatal: attempt to use array `e["k"]' in a scalar context
+--- status 2
+=== keys made by tolower of text not all ASCII, bumped (LC_ALL=C)
+$ vesk '{ for (i = 1; i <= NF; i++) c[tolower($i)]++ } END { for (k in c) print k, c[k] }'
+--- env LC_ALL=C
+--- stdin
+étÉ ÉTÉ Ab ab
+--- stdout
+ab 2
+étÉ 1
+ÉtÉ 1
+=== keys made by tolower of text not all ASCII, bumped (LC_ALL=C.UTF-8)
+$ vesk '{ for (i = 1; i <= NF; i++) c[tolower($i)]++ } END { for (k in c) print k, c[k] }'
+--- env LC_ALL=C.UTF-8
+--- stdin
+étÉ ÉTÉ Ab ab
+--- stdout
+ab 2
+été 2
