@@ -88,16 +88,18 @@ static inline bool bump_in_place(Node **cell, const Instruction *nx)
 	return true;
 }
 
-/* Bump of an element as a statement of its own next: the Op_subscript_lhs
-   of one subscript at lp, then ++ or --, the element store, the pop. */
-static inline bool bump_ahead(Instruction *lp)
+/* What an element reference is for, when it is a statement of its own: the
+   Op_subscript_lhs of one subscript at lp, then ++ or -- (1), or +=, -=,
+   *= (2), then the element store and the pop; 0 for anything else. */
+static inline int element_statement(Instruction *lp)
 {
 	Instruction *inc = lp->next;
 	long op = inc->opcode;
-	return (op == Op_postincrement || op == Op_preincrement || op == Op_postdecrement ||
-		op == Op_predecrement) &&
-	       inc->next->opcode == Op_subscript_assign && inc->next->next->opcode == Op_pop &&
-	       sub_count(lp) == 1;
+	if (inc->next->opcode != Op_subscript_assign || inc->next->next->opcode != Op_pop || sub_count(lp) != 1)
+		return 0;
+	if (op == Op_postincrement || op == Op_preincrement || op == Op_postdecrement || op == Op_predecrement)
+		return 1;
+	return op == Op_assign_plus || op == Op_assign_minus || op == Op_assign_times ? 2 : 0;
 }
 
 /* the element's number moved by one, in place when nobody shares it */
@@ -110,6 +112,28 @@ static inline void bump_element(Node **lhs, long op)
 	} else {
 		*lhs = new_number(x->num + incr);
 		unref(x);
+	}
+}
+
+/* The element statement of op done on the element at lhs: ++ or --, or
+   with the value on top of the stack, +=, -=, *= (that value popped). */
+static inline void change_element(Node **lhs, long op)
+{
+	if (op == Op_postincrement || op == Op_preincrement || op == Op_postdecrement || op == Op_predecrement) {
+		bump_element(lhs, op);
+		return;
+	}
+	Node *t1 = *lhs;
+	double x = force_number(t1)->num;
+	Node *t2 = POP();
+	double y = force_number(t2)->num;
+	DEREF(t2);
+	x = op == Op_assign_plus ? x + y : op == Op_assign_minus ? x - y : x * y;
+	if (plain_number(t1)) {
+		put_number(t1, x);
+	} else {
+		*lhs = new_number(x);
+		unref(t1);
 	}
 }
 
@@ -1426,13 +1450,16 @@ static int interpret_loop(Instruction *code)
 		case Op_subscript_lhs: {
 			pend_hook = nullptr;
 			if constexpr (!hooked) {
-				/* a[s]++ (--, ++a[s], --a[s]) as a statement of its own: the
-				   element bumped where it is, no cell pushed */
+				/* a[s]++ (--, ++a[s], --a[s]) and a[s] += x (-=, *=) as a
+				   statement of its own: the element changed where it is, no
+				   cell pushed */
 				Instruction *inc = pc->next;
 				Node *a = PEEK(1);
-				if (bump_ahead(pc) && pend_sub == nullptr && a->type == Node_var_array &&
-				    TOP()->type != Node_var_array && a != symbol_table && a != func_table &&
-				    a->array_func->op_store == nullptr && !do_lint()) {
+				int what = element_statement(pc);
+				if (what != 0 && pend_sub == nullptr && a->type == Node_var_array &&
+				    TOP()->type != Node_var_array && (what == 1 || PEEK(2)->type == Node_val) &&
+				    a != symbol_table && a != func_table && a->array_func->op_store == nullptr &&
+				    !do_lint()) {
 					Node *s = POP();
 					(void) POP();
 					Node **lhs = assoc_lookup(a, s);
@@ -1441,7 +1468,7 @@ static int interpret_loop(Instruction *code)
 					DEREF(s);
 					if (inc->line > 0)
 						sourceline = inc->line;
-					bump_element(lhs, inc->opcode);
+					change_element(lhs, inc->opcode);
 					pc = inc->next->next;
 					JUMP(pc->next);
 				}
@@ -1634,6 +1661,16 @@ static int interpret_loop(Instruction *code)
 								DEREF(pend_sub);
 								pend_sub = nullptr;
 								pend_array = nullptr;
+							}
+							/* a[$n]++, a[$n] += x as a statement: done at once */
+							int what = element_statement(nx);
+							if (what == 1 || (what == 2 && TOP()->type == Node_val)) {
+								Instruction *inc = nx->next;
+								if (inc->line > 0)
+									sourceline = inc->line;
+								change_element(cell, inc->opcode);
+								pc = inc->next->next;
+								JUMP(pc->next);
 							}
 							PUSH_CELL(cell);
 						}
@@ -2143,7 +2180,7 @@ static int interpret_loop(Instruction *code)
 				BuiltinFn f = builtin(pc);
 				Instruction *lp = pc->next;
 				if ((f == do_tolower || f == do_toupper) && lp->opcode == Op_subscript_lhs &&
-				    bump_ahead(lp) && pend_sub == nullptr) {
+				    element_statement(lp) == 1 && pend_sub == nullptr) {
 					Node *a = PEEK(1);
 					Node *t = TOP();
 					Node key;

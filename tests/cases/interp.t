@@ -778,3 +778,16 @@ $ vesk '{ for (i = 1; i <= NF; i++) c[tolower($i)]++ } END { for (k in c) print 
 --- stdout
 ab 2
 été 2
+=== elements of a field's key changed by ++, --, +=, -=, *= as statements
+$ vesk 'BEGIN { p["a"] = 2 } { c[$1]++; d[$1]--; s[$1] += $2; m[$1] -= $2; p[$1] *= $2; if (NR == 1) v = s[$1] } END { for (k in c) print k, c[k], d[k], s[k], m[k], p[k]; print v; e["a"][1]; e[$1] += 1 }'
+--- stdin
+a 3x
+b 2.5
+a 4
+--- stdout
+a 2 -2 7 -7 24
+b 1 -1 2.5 -2.5 0
+3
+--- stderr
+vesk: cmd. line:1: (FILENAME=- FNR=3) fatal: attempt to use array `e["a"]' in a scalar context
+--- status 2
