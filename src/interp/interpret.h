@@ -1469,8 +1469,7 @@ static int interpret_loop(Instruction *code)
 					if (inc->line > 0)
 						sourceline = inc->line;
 					change_element(lhs, inc->opcode);
-					pc = inc->next->next;
-					JUMP(pc->next);
+					DISPATCH_AT(inc->next->next->next);
 				}
 			}
 			Node *s = pop_subscript(sub_count(pc));
@@ -1669,8 +1668,7 @@ static int interpret_loop(Instruction *code)
 								if (inc->line > 0)
 									sourceline = inc->line;
 								change_element(cell, inc->opcode);
-								pc = inc->next->next;
-								JUMP(pc->next);
+								DISPATCH_AT(inc->next->next->next);
 							}
 							PUSH_CELL(cell);
 						}
@@ -2199,8 +2197,7 @@ static int interpret_loop(Instruction *code)
 						if (inc->line > 0)
 							sourceline = inc->line;
 						bump_element(lhs, inc->opcode);
-						pc = inc->next->next;
-						JUMP(pc->next);
+						DISPATCH_AT(inc->next->next->next);
 					}
 				}
 			}
