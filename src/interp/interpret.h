@@ -484,8 +484,8 @@ static bool plain_constant(const Instruction *p)
 /* v op= x as a statement: push_lhs, op=, pop; its last record or nullptr */
 static Instruction *op_assign_stmt(Instruction *p)
 {
-	if (p == nullptr || p->opcode != Op_push_lhs)
-		return nullptr;
+	if (p == nullptr || (p->opcode != Op_push_lhs && p->opcode != Op_sink_top))
+		return nullptr;	/* either order of fusing: the push_lhs may be fused already */
 	Instruction *as = p->next;
 	if (as == nullptr || (as->opcode != Op_assign_plus && as->opcode != Op_assign_minus &&
 			      as->opcode != Op_assign_times))
@@ -532,6 +532,8 @@ static void fuse_record(Instruction *pc)
 		    pop != nullptr && pop->opcode == Op_pop && pop->next != nullptr && pop->next->opcode == Op_jmp &&
 		    one_line(pc, pop->next))
 			pc->opcode = Op_bump_jmp;
+		else if ((pop = op_assign_stmt(pc)) != nullptr && one_line(pc, pop))
+			pc->opcode = Op_sink_top;	/* s += the value below, as a statement */
 		return;
 	}
 	if (pc->opcode == Op_push_array) {
@@ -650,7 +652,7 @@ static int interpret_loop(Instruction *code)
 							       VESK_FOUR_DEFAULTS};
 #undef VESK_FOUR_DEFAULTS
 #undef VESK_OPCODE_LABEL
-	static_assert(Op_final == 123 && sizeof(dispatch) / sizeof(dispatch[0]) == 139,
+	static_assert(Op_final == 124 && sizeof(dispatch) / sizeof(dispatch[0]) == 140,
 		      "one entry per opcode, then defaults past 127");
 
 /* a hot site's own dispatch in the plain loop: a jump of its own predicts better */
@@ -2317,7 +2319,7 @@ static int interpret_loop(Instruction *code)
 				}
 				JUMP(t);
 			}
-			if (t->opcode == Op_push_lhs) {	/* s += v * c */
+			if (t->opcode == Op_push_lhs || t->opcode == Op_sink_top) {	/* s += v * c */
 				Node *sv = scalar_var(memory(t));
 				if (sv == nullptr || !plain_number(sv->value))
 					goto L_Op_push;
@@ -2341,6 +2343,22 @@ static int interpret_loop(Instruction *code)
 			/* v % c == 0 deciding a jump */
 			bool tr = compare_truth(t->next->opcode, cmp_doubles(x, memory(t)->num));
 			JUMP(tr == (end->opcode == Op_jmp_true) ? target_jmp(end) : end->next);
+		}
+
+		L_Op_sink_top: {
+			Node *sv = scalar_var(memory(pc));
+			Node *x = TOP();
+			if (sv != nullptr && plain_number(sv->value) && x->type == Node_val && (x->flags & NUMCUR) != 0) {
+				Node *s = sv->value;
+				Instruction *as = pc->next;
+				int aop = as->opcode;
+				put_number(s, aop == Op_assign_plus ? s->num + x->num
+					      : aop == Op_assign_minus ? s->num - x->num : s->num * x->num);
+				stack_ptr--;
+				DEREF(x);
+				JUMP(as->next->next);	/* past the pop */
+			}
+			goto L_Op_push_lhs;
 		}
 
 		L_Op_push_sink: {

@@ -791,3 +791,19 @@ b 1 -1 2.5 -2.5 0
 --- stderr
 vesk: cmd. line:1: (FILENAME=- FNR=3) fatal: attempt to use array `e["a"]' in a scalar context
 --- status 2
+=== a value added to a variable as a statement: numbers, texts, shared values, lines apart
+$ vesk -f prog
+--- file prog
+function f(p,   l) { l += p * 2; l -= 1; l *= 3; p += length("abc"); return l " " p }
+BEGIN { CONVFMT = "%.2g"; s += 1.5 + 2; t = "3x"; t += 1; u = s; s += 10; print s, t, u
+	v = "abc"; w += v; w -= "2e1"; z *= 2; q = 5; q *= 1 / 3; x = q ""; print w, z, q, x
+	for (i = 0; i < 10; i++) r += i * 0.5 + 0; print NR; y = 7; y -= y - 1
+	print r, y, f(4); k[1] += 2 + 1; NR += 2 + 1; $0 = "3 4"; c += $1 + $2; c += $1; d += substr("12ab", 1, 2)
+	print k[1], NR, c, d
+}
+--- stdout
+13.5 4 3.5
+-20 0 1.66667 1.7
+0
+22.5 1 21 7
+3 3 10 12
