@@ -161,6 +161,19 @@ extern long frames_made[FRAME_POOLS];	/* in use or kept */
 void free_frame(Node *fr, long pcount);
 void release_params(Node **sp, long count);
 
+/* Into the callee's frame fr, its parameters bound: the caller's frame is
+   pushed under it and keeps the source file to come back to. */
+inline void enter_frame(Node *fr, Node *f, Instruction *pc)
+{
+	frame_ptr->saved_source = source;
+	PUSH(frame_ptr);
+	fr->caller_depth = stack_ptr - stack_bottom;
+	fr->callee = f;
+	fr->saved_source = nullptr;
+	fr->call_instr = pc;
+	frame_ptr = fr;
+}
+
 /* Back to the caller's frame when a call ends: the parameters let go of
    their values and the callee's frame is kept for the next call. */
 inline Instruction *restore_frame(Node *caller)

@@ -54,18 +54,6 @@ static inline void put_number(Node *n, double v)
 	n->flags = MALLOC | NUMCUR | NUMBER;
 }
 
-/* make_number without the call through the pointer */
-static inline Node *new_number(double x)
-{
-	Node *r = getnode();
-	std::memset(r, 0, sizeof(Node));
-	r->type = Node_val;
-	r->num = x;
-	r->flags = MALLOC | NUMCUR | NUMBER;
-	r->refcount = 1;
-	return r;
-}
-
 /* x++, ++x, x--, --x as a statement of its own on a variable whose number
    is known: done with no cell pushed, in place when nobody shares the
    node.  nx follows the push. */
@@ -893,24 +881,14 @@ static int interpret_loop(Instruction *code)
 		L_Op_push_lhs:
 		case Op_push_lhs: {
 			Node *m = memory(pc);
-			if (m->type == Node_var && m->value != Nnull_string) {
+			Node *v = m->type == Node_param_list ? frame_ptr->stack[m->param_index] : m;
+			if (v->type == Node_var && v->value != Nnull_string) {
 				if constexpr (!hooked) {
-					if (bump_in_place(&m->value, pc->next))
+					if (bump_in_place(&v->value, pc->next))
 						JUMP(pc->next->next->next);
 				}
-				PUSH_CELL(&m->value);
+				PUSH_CELL(&v->value);
 				break;
-			}
-			if (m->type == Node_param_list) {
-				Node *p = frame_ptr->stack[m->param_index];
-				if (p->type == Node_var && p->value != Nnull_string) {
-					if constexpr (!hooked) {
-						if (bump_in_place(&p->value, pc->next))
-							JUMP(pc->next->next->next);
-					}
-					PUSH_CELL(&p->value);
-					break;
-				}
 			}
 			PUSH_CELL(r_get_lhs(m, do_reference(pc) != 0));
 			break;
@@ -2026,13 +2004,7 @@ static int interpret_loop(Instruction *code)
 						}
 						frame_pool[pcount] = fr->next_frame;
 						stack_ptr -= argc;
-						frame_ptr->saved_source = source;
-						PUSH(frame_ptr);
-						fr->caller_depth = stack_ptr - stack_bottom;
-						fr->callee = f;
-						fr->saved_source = nullptr;
-						fr->call_instr = pc;
-						frame_ptr = fr;
+						enter_frame(fr, f, pc);
 						/* what Op_func would do, done here */
 						Instruction *fc = f->code;
 						source = source_file(fc);

@@ -231,17 +231,9 @@ Instruction *setup_frame(Instruction *pc)
 		unref(r);
 	}
 
-	frame_ptr->saved_source = source;
 	if (do_profile() || do_debug())
 		push_frame(frame_ptr);
-	PUSH(frame_ptr);
-
-	fr->caller_depth = stack_ptr - stack_bottom;
-	fr->callee = f;
-	fr->saved_source = nullptr;
-	fr->call_instr = pc;
-	frame_ptr = fr;
-
+	enter_frame(fr, f, pc);
 	return f->code;
 }
 

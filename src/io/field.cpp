@@ -274,30 +274,6 @@ void set_record(const char *buf, size_t cnt, bool ascii)
 	n->flags = FIELD | MAYBE_NUM | STRCUR | STRING | (ascii && cnt != 0 ? (uint32_t) ASCII_ONLY : 0);
 }
 
-/* memcpy for the few bytes of a field, without the call */
-static inline void copy_short(char *d, const char *s, size_t n)
-{
-	if (n >= 16) {
-		std::memcpy(d, s, n);
-	} else if (n >= 8) {
-		uint64_t a, b;
-		std::memcpy(&a, s, 8);
-		std::memcpy(&b, s + n - 8, 8);
-		std::memcpy(d, &a, 8);
-		std::memcpy(d + n - 8, &b, 8);
-	} else if (n >= 4) {
-		uint32_t a, b;
-		std::memcpy(&a, s, 4);
-		std::memcpy(&b, s + n - 4, 4);
-		std::memcpy(d, &a, 4);
-		std::memcpy(d + n - 4, &b, 4);
-	} else if (n != 0) {
-		d[0] = s[0];
-		d[n / 2] = s[n / 2];
-		d[n - 1] = s[n - 1];
-	}
-}
-
 void rebuild_record()
 {
 	Node *ofsv = force_string(OFS_node->value);

@@ -527,6 +527,31 @@ static void set_match(CompiledRegex *rp, long so, long eo)
 	clear_groups(rp);
 }
 
+/* How many items of the sequence fit at q (its first is known to): n for a
+ * match, else the item at q[count] is the one that failed. */
+[[gnu::always_inline]] static inline size_t sequence_fit(const unsigned char *sets, size_t n, const unsigned char *q)
+{
+	size_t k = 1;
+	while (k < n && sets[k * 256 + q[k]])
+		k++;
+	return k;
+}
+
+/* The sequence tried at q: 1 a match, recorded; 0 none there; -1 a byte
+ * of a character the byte tables cannot judge (the full matcher decides). */
+[[gnu::always_inline]] static inline int sequence_at(CompiledRegex *rp, const unsigned char *sets, size_t n, bool mb,
+						      const unsigned char *q, const char *str, long *res)
+{
+	size_t k = sequence_fit(sets, n, q);
+	if (k == n) {
+		long so = (long) (q - reinterpret_cast<const unsigned char *>(str));
+		set_match(rp, so, so + (long) n);
+		*res = so;
+		return 1;
+	}
+	return mb && q[k] >= 0x80 ? -1 : 0;
+}
+
 /* A sequence of items has one length: the first place where every item
  * takes its byte. As below, a multibyte locale judges only ASCII bytes. */
 static bool sequence_search(CompiledRegex *rp, const char *str, const unsigned char *p, const unsigned char *e,
@@ -562,18 +587,9 @@ static bool sequence_search(CompiledRegex *rp, const char *str, const unsigned c
 				mask &= keep;
 			}
 			for (; mask != 0; mask &= mask - 1) {
-				const unsigned char *q = b + __builtin_ctz(mask);
-				size_t k = 1;
-				while (k < n && sets[k * 256 + q[k]])
-					k++;
-				if (k == n) {
-					long so = (long) (q - reinterpret_cast<const unsigned char *>(str));
-					set_match(rp, so, so + (long) n);
-					*res = so;
-					return true;
-				}
-				if (mb && q[k] >= 0x80)
-					return false;
+				int r = sequence_at(rp, sets, n, mb, b + __builtin_ctz(mask), str, res);
+				if (r != 0)
+					return r > 0;
 			}
 			if (b == last_block)
 				break;
@@ -604,17 +620,9 @@ static bool sequence_search(CompiledRegex *rp, const char *str, const unsigned c
 				return false;
 			continue;
 		}
-		size_t k = 1;
-		while (k < n && sets[k * 256 + p[k]])
-			k++;
-		if (k == n) {
-			long so = (long) (p - reinterpret_cast<const unsigned char *>(str));
-			set_match(rp, so, so + (long) n);
-			*res = so;
-			return true;
-		}
-		if (mb && p[k] >= 0x80)
-			return false;
+		int r = sequence_at(rp, sets, n, mb, p, str, res);
+		if (r != 0)
+			return r > 0;
 	}
 	*res = -1;
 	return true;
@@ -816,9 +824,7 @@ static long sequence_all(CompiledRegex *rp, const unsigned char *str, size_t len
 			const unsigned char *q = b + __builtin_ctz(mask);
 			if (q < next)
 				continue;
-			size_t k = 1;
-			while (k < n && sets[k * 256 + q[k]])
-				k++;
+			size_t k = sequence_fit(sets, n, q);
 			if (k == n) {
 				add_span(count++, (long) (q - str), (long) (q - str + n));
 				next = q + n;

@@ -178,27 +178,6 @@ Node *make_str_node(const char *s, size_t len, int options)
 	return r;
 }
 
-/* pieces of a record are mostly a few bytes: fixed-size moves rather
- * than a call */
-static inline void copy_short(char *d, const char *s, size_t len)
-{
-	if (len >= 8) {
-		if (len > 16) {
-			std::memcpy(d, s, len);
-			return;
-		}
-		std::memcpy(d, s, 8);
-		std::memcpy(d + len - 8, s + len - 8, 8);
-	} else if (len >= 4) {
-		std::memcpy(d, s, 4);
-		std::memcpy(d + len - 4, s + len - 4, 4);
-	} else if (len > 0) {
-		d[0] = s[0];
-		d[len / 2] = s[len / 2];
-		d[len - 1] = s[len - 1];
-	}
-}
-
 /* r gets the text s as make_string would have made it. r is a counted
  * value nobody else holds; its own text buffer is kept when the new text
  * fits it and leaves little of it unused. */
@@ -237,17 +216,7 @@ void refill_str_node(Node *r, const char *s, size_t len)
 
 Node *r_make_number(double x)
 {
-	Node *r = getnode();
-	std::memset(r, 0, sizeof(Node));
-	r->type = Node_val;
-	r->num = x;
-	r->flags = MALLOC | NUMCUR | NUMBER;
-	r->refcount = 1;
-	r->stptr = nullptr;
-	r->stlength = 0;
-	r->wstptr = nullptr;
-	r->wstlength = 0;
-	return r;
+	return new_number(x);
 }
 
 Node *r_dupnode(Node *n)

@@ -142,6 +142,17 @@ char *text_block(size_t size);
 int parse_escape(const char **string_ptr);
 Node *str2wstr(Node *n, size_t **ptr);
 Node *wstr2str(Node *n);
+/* make_number's node, for callers that skip the call through the pointer */
+inline Node *new_number(double x)
+{
+	Node *r = getnode();
+	std::memset(r, 0, sizeof(Node));
+	r->type = Node_val;
+	r->num = x;
+	r->flags = MALLOC | NUMCUR | NUMBER;
+	r->refcount = 1;
+	return r;
+}
 /* a lone counted value takes a new text, as make_string makes it */
 void refill_str_node(Node *r, const char *s, size_t len);
 void r_free_wstr(Node *n);
@@ -235,6 +246,30 @@ inline void *ezalloc(size_t size, const char *func, const char *what)
 	if (p == nullptr)
 		alloc_failed(func, what, size);
 	return p;
+}
+
+/* memcpy of a record's few bytes, mostly without the call */
+inline void copy_short(char *d, const char *s, size_t n)
+{
+	if (n >= 16) {
+		std::memcpy(d, s, n);
+	} else if (n >= 8) {
+		uint64_t a, b;
+		std::memcpy(&a, s, 8);
+		std::memcpy(&b, s + n - 8, 8);
+		std::memcpy(d, &a, 8);
+		std::memcpy(d + n - 8, &b, 8);
+	} else if (n >= 4) {
+		uint32_t a, b;
+		std::memcpy(&a, s, 4);
+		std::memcpy(&b, s + n - 4, 4);
+		std::memcpy(d, &a, 4);
+		std::memcpy(d + n - 4, &b, 4);
+	} else if (n != 0) {
+		d[0] = s[0];
+		d[n / 2] = s[n / 2];
+		d[n - 1] = s[n - 1];
+	}
 }
 char *estrdup(const char *str, size_t len);
 long getenv_long(const char *name);
