@@ -240,7 +240,7 @@ static inline unsigned index_block(const char *s, size_t j, size_t tlen, __m128i
 }
 #endif
 
-static long byte_index(const char *s, size_t slen, const char *t, size_t tlen)
+long byte_index(const char *s, size_t slen, const char *t, size_t tlen)
 {
 	if (tlen > slen)
 		return 0;

@@ -258,6 +258,7 @@ Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_a
 Node *do_sprintf(int nargs);
 void do_printf(int nargs, int redirtype);
 void do_print(int nargs, int redirtype);
+void print_text(const char *text, size_t len);	/* print of one string, no redirection */
 void do_print_rec(int nargs, int redirtype);
 void efwrite(const void *ptr, size_t size, size_t count, FILE *fp, const char *from,
 	     Redirection *rp, bool flush);
@@ -287,6 +288,8 @@ Node *do_system(int nargs);
 Node *do_tolower(int nargs);
 Node *do_toupper(int nargs);
 bool case_map_lent(Node *t1, bool upper, Node *out);
+/* index() of byte texts: the place of t in s from 1, or 0 (tlen > 0) */
+long byte_index(const char *s, size_t slen, const char *t, size_t tlen);
 Node *do_atan2(int nargs);
 Node *do_sin(int nargs);
 Node *do_cos(int nargs);

@@ -246,7 +246,7 @@ static inline bool reads_only(BuiltinFn f)
 {
 	long &known = pc->operand2.dl;
 	Instruction *q = pc->next;
-	while ((q->opcode == Op_push_i && (memory(q)->flags & INTLSTR) == 0) ||
+	while (((q->opcode == Op_push_i || q->opcode == Op_field_builtin) && (memory(q)->flags & INTLSTR) == 0) ||
 	       (q->opcode == Op_push && memory(q)->type == Node_var) || q->opcode == Op_field_spec ||
 	       q->opcode == Op_no_op || q->opcode == Op_push_array || q->opcode == Op_push_re ||
 	       (q->opcode >= Op_times && q->opcode <= Op_exp_i) ||
@@ -482,6 +482,87 @@ static Instruction *op_assign_stmt(Instruction *p)
 	return pop != nullptr && pop->opcode == Op_pop ? pop : nullptr;
 }
 
+/* s op= x as a statement (an Op_sink_top run) on a plain number s: done,
+   and the record past its pop; else nullptr */
+static inline Instruction *sink_number(Instruction *t, double x)
+{
+	if (t->opcode != Op_sink_top)
+		return nullptr;
+	Node *sv = scalar_var(memory(t));
+	if (sv == nullptr || !plain_number(sv->value))
+		return nullptr;
+	Node *s = sv->value;
+	int aop = t->next->opcode;
+	put_number(s, aop == Op_assign_plus ? s->num + x : aop == Op_assign_minus ? s->num - x : s->num * x);
+	return t->next->next->next;
+}
+
+/* A number a fused run made, handed to what takes it at nx: the + or - of
+   which it is the right operand, and then s op= as a statement, done
+   where they are; else pushed.  The record where control goes on. */
+[[gnu::always_inline]] static inline Instruction *take_number(double x, Instruction *nx)
+{
+	int op = nx->opcode;
+	if (op == Op_plus || op == Op_minus) {
+		Node *t1 = TOP();
+		if (t1->type == Node_val && (t1->flags & NUMCUR) != 0) {
+			x = op == Op_plus ? t1->num + x : t1->num - x;
+			nx = nx->next;
+			if (Instruction *past = sink_number(nx, x)) {
+				stack_ptr--;
+				DEREF(t1);
+				return past;
+			}
+			if (plain_number(t1)) {
+				put_number(t1, x);
+			} else {
+				Node *res = new_number(x);
+				DEREF(t1);
+				REPLACE(res);
+			}
+			return nx;
+		}
+	} else if (Instruction *past = sink_number(nx, x)) {
+		return past;
+	}
+	PUSH(new_number(x));
+	return nx;
+}
+
+/* A piece of text a fused run made, ascii its mark, stored by the
+   Op_store_var at st in the variable's own value when nobody shares it;
+   false when st is not such a store. */
+static inline bool store_piece(Instruction *st, const char *p, size_t len, uint32_t ascii)
+{
+	if (st->opcode != Op_store_var || initval(st) != nullptr)
+		return false;
+	Node **lhs = store_target(memory(st));
+	Node *old = *lhs;
+	if (old->refcount == 1 && old->type == Node_val && (old->flags & MALLOC) != 0) {
+		if ((old->flags & (STRCUR | WSTRCUR)) == STRCUR && len <= old->stlength && old->stlength - len <= 64) {
+			/* the text's own buffer holds it: as refill_str_node keeps it */
+			copy_short(old->stptr, p, len);
+			old->stptr[len] = '\0';
+			old->num = 0;
+			old->stlength = len;
+			old->stfmt = -1;
+			old->wstptr = nullptr;
+			old->wstlength = 0;
+			old->word8 = nullptr;
+			old->flags = MALLOC | STRING | STRCUR | ascii;
+			return true;
+		}
+		refill_str_node(old, p, len);
+		old->flags |= ascii;
+		return true;
+	}
+	Node *r = make_string(p, len);
+	r->flags |= ascii;
+	unref(old);
+	*lhs = r;
+	return true;
+}
+
 /* messages name the first record's line: every record of the run has it or none */
 static bool one_line(Instruction *first, Instruction *last)
 {
@@ -507,11 +588,44 @@ static Instruction *skip_trivial(Instruction *p)
 	return p;
 }
 
+/* $k handed to length, toupper, tolower, or to index or substr with
+   constants for the other arguments: the Op_builtin record, or nullptr */
+static Instruction *field_builtin_run(Instruction *pc)
+{
+	Instruction *fs = pc->next;
+	if (!plain_constant(pc) || fs->opcode != Op_field_spec)
+		return nullptr;
+	Instruction *q = fs->next;
+	long consts = 0;
+	for (; q != nullptr && q->opcode == Op_push_i && consts < 2; q = q->next, consts++)
+		if ((memory(q)->flags & INTLSTR) != 0)
+			return nullptr;
+	if (q == nullptr || q->opcode != Op_builtin || arg_count(q) != consts + 1)
+		return nullptr;
+	BuiltinFn f = builtin(q);
+	bool fits = ((f == do_length || f == do_toupper || f == do_tolower) && consts == 0) ||
+		    (f == do_index && consts == 1) || (f == do_substr && consts >= 1);
+	return fits && one_line(pc, q) ? q : nullptr;
+}
+
 static void fuse_record(Instruction *pc)
 {
 	Instruction *n1 = pc->next;
 	if (n1 == nullptr)
 		return;
+	if (pc->opcode == Op_push_i) {
+		if (Instruction *bi = field_builtin_run(pc)) {
+			pc->opcode = Op_field_builtin;
+			fused_end(pc) = bi;
+		}
+		return;
+	}
+	if (pc->opcode == Op_push_arg) {
+		/* length(v) */
+		if (n1->opcode == Op_builtin && builtin(n1) == do_length && arg_count(n1) == 1 && one_line(pc, n1))
+			pc->opcode = Op_push_length;
+		return;
+	}
 	if (pc->opcode == Op_push_lhs) {
 		/* v++ (v--, ++v, --v) ending a loop body: in place, then the jump */
 		Instruction *pop = n1->next;
@@ -640,7 +754,7 @@ static int interpret_loop(Instruction *code)
 							       VESK_FOUR_DEFAULTS};
 #undef VESK_FOUR_DEFAULTS
 #undef VESK_OPCODE_LABEL
-	static_assert(Op_final == 124 && sizeof(dispatch) / sizeof(dispatch[0]) == 140,
+	static_assert(Op_final == 126 && sizeof(dispatch) / sizeof(dispatch[0]) == 142,
 		      "one entry per opcode, then defaults past 127");
 
 /* a hot site's own dispatch in the plain loop: a jump of its own predicts better */
@@ -857,7 +971,7 @@ static int interpret_loop(Instruction *code)
 						 v->vname);
 				PUSH(dupnode(v->value));
 			} else if (v->type == Node_var_array) {
-				if (pc->opcode == Op_push_arg)
+				if (pc->opcode == Op_push_arg || pc->opcode == Op_push_length)
 					PUSH(v);
 				else
 					fatal_array_in_scalar(v);
@@ -2468,6 +2582,82 @@ static int interpret_loop(Instruction *code)
 				}
 			}
 			goto L_Op_push_lhs;
+		}
+
+		L_Op_field_builtin: {
+			/* the field read where it is, for the usual cases with no call */
+			if (do_lint())
+				goto L_Op_push_i;
+			Instruction *bi = fused_end(pc);
+			Node *k = memory(pc);
+			Node *f = k->num == 0 && field0_valid ? fields_arr[0] : *r_get_field(k, nullptr, true);
+			BuiltinFn fn = builtin(bi);
+			if ((f->flags & STRCUR) != 0 && (f->stfmt == -1 || f->stfmt == CONVFMTidx)) {
+				if (fn == do_length) {
+					if (vesk_mb_cur_max == 1 || ascii_only(f))
+						JUMP(take_number((double) f->stlength, bi->next));
+				} else if (fn == do_index) {
+					Node *c = memory(pc->next->next);
+					if (!IGNORECASE && (c->flags & STRCUR) != 0 && (c->stfmt == -1 || c->stfmt == CONVFMTidx) &&
+					    (vesk_mb_cur_max == 1 || (ascii_only(f) && ascii_only(c)))) {
+						long at = c->stlength == 0 ? 1 : byte_index(f->stptr, f->stlength, c->stptr, c->stlength);
+						JUMP(take_number((double) at, bi->next));
+					}
+				} else if (fn == do_substr) {
+					/* a start and length of 1 or more, the start inside the text */
+					constexpr double two_to_64 = 18446744073709551616.0;
+					Node *ti = memory(pc->next->next);
+					Node *tl = arg_count(bi) == 3 ? memory(pc->next->next->next) : ti;
+					double d_index = ti->num, d_length = tl == ti ? 1 : tl->num;
+					if ((ti->flags & tl->flags & NUMCUR) != 0 &&
+					    (vesk_mb_cur_max == 1 || (f->flags & ASCII_ONLY) != 0) && d_length >= 1 &&
+					    d_length < two_to_64 && d_index >= 1 && d_index - 1 < (double) f->stlength) {
+						size_t indx = (size_t) (d_index - 1);
+						size_t room = f->stlength - indx;
+						size_t length = tl != ti && (size_t) d_length < room ? (size_t) d_length : room;
+						uint32_t ascii = f->flags & ASCII_ONLY;
+						if (store_piece(bi->next, f->stptr + indx, length, ascii))
+							JUMP(bi->next->next);
+						Node *r = make_string(f->stptr + indx, length);
+						r->flags |= ascii;
+						PUSH(r);
+						JUMP(bi->next);
+					}
+				} else {
+					/* print toupper($0): mapped into a lent text */
+					Instruction *pr = bi->next;
+					Node lent;
+					if (pr->opcode == Op_K_print && expr_count(pr) == 1 && redir_type(pr) == 0 &&
+					    case_map_lent(f, fn == do_toupper, &lent)) {
+						print_text(lent.stptr, lent.stlength);
+						JUMP(pr->next);
+					}
+				}
+			}
+			/* else the records' own work: the field, the constants, the call */
+			Instruction *fs = pc->next;
+			if (field_shared(fs)) {
+				f->refcount++;
+				PUSH(f);
+			} else {
+				PUSH(dupnode(f));
+			}
+			for (Instruction *q = fs->next; q != bi; q = q->next)
+				PUSH(dupnode(memory(q)));
+			pc = bi;
+			goto L_Op_builtin;
+		}
+
+		L_Op_push_length: {
+			/* length(v) of a text whose bytes are its characters */
+			Node *var = scalar_var(memory(pc));
+			if (var != nullptr && !do_lint()) {
+				Node *v = var->value;
+				if (v->type == Node_val && (v->flags & STRCUR) != 0 && (v->stfmt == -1 || v->stfmt == CONVFMTidx) &&
+				    (vesk_mb_cur_max == 1 || (v->flags & ASCII_ONLY) != 0))
+					JUMP(take_number((double) v->stlength, pc->next->next));
+			}
+			goto L_Op_push;
 		}
 
 		L_default:

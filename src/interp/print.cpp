@@ -124,6 +124,15 @@ void do_print(int nargs, int redirtype)
 	flush_coprocess(rp);
 }
 
+/* print of one text to standard output, as do_print writes a string */
+void print_text(const char *text, size_t len)
+{
+	FILE *fp = do_debug() ? output_fp : stdout;
+	efwrite(text, sizeof(char), len, fp, "print", nullptr, false);
+	if (ORSlen > 0)
+		efwrite(ORS, sizeof(char), (size_t) ORSlen, fp, "print", nullptr, true);
+}
+
 void do_print_rec(int nargs, int redirtype)
 {
 	(void) nargs;

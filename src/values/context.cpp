@@ -123,6 +123,7 @@ void free_bc_internal(Instruction *cp)
 		std::free(lextok(cp));	/* func_name of a call */
 		break;
 	case Op_push_i:
+	case Op_field_builtin:	/* fused from an Op_push_i: its constant */
 		if (memory(cp) != nullptr)
 			unref(memory(cp));
 		break;

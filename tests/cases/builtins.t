@@ -152,6 +152,101 @@ ABCDEFGHIJKLMNOPQÉ,abcdefghijklmnopqà,ÉABCDEFGHIJKLMNOPQ,18
 5 1 2 0 5 2 5 5 0 5 3
 24 23 17 16 0 2 18 17 20
 21 35 60 61 0 71 32 34
+=== fields handed straight to length, index and substr: sums, stored pieces, bounds
+$ vesk -f prog.awk input; LC_ALL=C.UTF-8 vesk -f prog.awk input
+--- file prog.awk
+{ n += length($0) + index($0, "the"); t = substr($0, 3, 4); m += length(t); u = t
+  q -= length($2) - index($3, "h"); p = substr($1, 2); r = substr($0, 2, 1e30) "|" substr($0, 0, 2) "|" substr($0, 20, 1) "|" substr($0, 1.5, 2.9) "|" substr($5, 1, 2)
+  print NR ": " n, m, t "|" u, q, p "|" r, length($0) * 2, index($0, "") index($0, "é") index($0, 1) }
+END { print n, m, t, u, q, p }
+--- file input
+the cat sat
+the end hé x
+
+ab
+xyzzy the other thing
+--- stdout
+1: 12 4 e ca|e ca -3 he|he cat sat|th||th| 22 100
+2: 26 8 e en|e en -5 he|he end hé x|th||th| 26 1100
+3: 26 8 | -5 ||||| 0 100
+4: 28 8 | -5 b|b|ab||ab| 4 100
+5: 56 12 zzy |zzy  -5 yzzy|yzzy the other thing|xy|n|xy| 42 100
+56 12 zzy  zzy  -5 yzzy
+1: 12 4 e ca|e ca -3 he|he cat sat|th||th| 22 100
+2: 25 8 e en|e en -5 he|he end hé x|th||th| 24 1100
+3: 25 8 | -5 ||||| 0 100
+4: 27 8 | -5 b|b|ab||ab| 4 100
+5: 55 12 zzy |zzy  -5 yzzy|yzzy the other thing|xy|n|xy| 42 100
+55 12 zzy  zzy  -5 yzzy
+=== built-ins of fields joined to sums that are not plain numbers, records changed, keys and shared pieces
+$ vesk -f prog.awk input
+--- each-env LC_ALL=C LC_ALL=C.UTF-8
+--- file prog.awk
+BEGIN { s = "5x"; c = "" }
+{ s += length($0); k = s; s -= index($0, "b"); w = "7"; w *= length($1) + 0; c = c + length($2); z = "3x" + length($0); y = $1 - index($0, "b") }
+{ print toupper($0); print tolower($2); $2 = "QQ"; print length($0), index($0, "Q"), substr($0, 2, 3), toupper($0) }
+{ a[tolower($1)]++; v = substr($0, 1, 2); g[v] = length(v); split($0, arr); e = e length(arr); n = $1; o = length(n) }
+{ t = substr($0, 1, 3); h[t]; b[NR] = t; $3 = t; d = d $3 "," }
+END { print s, k, w, c, z, y, a["ab"], a["x"], e, length(x), length(g), g["AB"], o
+      print length(h), ("ab " in h), ("X Q" in h), b[1] b[2] b[3] b[4], d, t }
+--- file input
+ab Cd
+X bB
+12.50
+AB
+--- stdout
+AB CD
+cd
+5 4 b Q AB QQ
+X BB
+bb
+4 3  QQ X QQ
+12.50
+
+8 7 2.5 12.50 QQ
+AB
+
+5 4 B Q AB QQ
+16 16 14 4 5 0 2 1 2222 0 4 2 2
+4 1 1 ab X Q12.AB  ab ,X Q,12.,AB , AB 
+=== print toupper($0) with ORS, IGNORECASE and LINT changed as the program runs
+$ vesk -f prog.awk input
+--- each-env LC_ALL=C LC_ALL=C.UTF-8
+--- file prog.awk
+NR == 2 { IGNORECASE = 1 }
+NR == 3 { IGNORECASE = 0; ORS = "|\n" }
+NR == 4 { ORS = "" }
+{ print toupper($0); print tolower($0) > "/dev/stderr"; n = index($0, "B"); print n "\n"; x = x substr($1, 2, 2) }
+END { ORS = "\n"; print x; LINT = 1 }
+END { print substr($0, 1.5, 2) length(u) index($0, 5) }
+END { print length($-1) }
+--- file input
+ab Cd
+X bB
+abc
+zz
+--- stdout
+AB CD
+0
+
+X BB
+3
+
+ABC|
+0
+|
+ZZ0
+bbcz
+zz00
+--- stderr
+ab cd
+x bb
+abc|
+zzvesk: prog.awk:6: (FILENAME=input FNR=4) warning: substr: non-integer start index 1.5 will be truncated
+vesk: prog.awk:6: (FILENAME=input FNR=4) warning: reference to uninitialized variable `u'
+vesk: prog.awk:6: (FILENAME=input FNR=4) warning: index: received non-string second argument
+vesk: prog.awk:7: (FILENAME=input FNR=4) fatal: attempt to access field -1
+--- status 2
 === tolower in the C locale leaves other bytes alone
 $ vesk 'BEGIN { print tolower("ÀB") }'
 --- stdout
