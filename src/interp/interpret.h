@@ -482,9 +482,47 @@ static Instruction *op_assign_stmt(Instruction *p)
 	return pop != nullptr && pop->opcode == Op_pop ? pop : nullptr;
 }
 
+/* Where control goes on after a statement a fused run did: past a no-op
+   and a jump that carry no line. */
+[[gnu::always_inline]] static inline Instruction *go_on(Instruction *p)
+{
+	if (p->opcode == Op_no_op && p->line == 0)
+		p = p->next;
+	if (p->opcode == Op_jmp && p->line == 0)
+		p = target_jmp(p);
+	return p;
+}
+
+/* The field an Op_field_builtin run hands to its built-in */
+[[gnu::always_inline]] static inline Node *fused_field(Instruction *pc)
+{
+	Node *k = memory(pc);
+	return k->num == 0 && field0_valid ? fields_arr[0] : *r_get_field(k, nullptr, true);
+}
+
+/* length($k) or index($k, "text") of the Op_field_builtin run at pc, f its
+   field, when the bytes are the characters and IGNORECASE is off: no call */
+[[gnu::always_inline]] static inline bool field_number(Instruction *pc, Node *f, double *x)
+{
+	if ((f->flags & STRCUR) == 0 || (f->stfmt != -1 && f->stfmt != CONVFMTidx))
+		return false;
+	if (builtin(fused_end(pc)) == do_length) {
+		if (vesk_mb_cur_max != 1 && (f->flags & ASCII_ONLY) == 0 && !ascii_only(f))
+			return false;
+		*x = (double) f->stlength;
+		return true;
+	}
+	Node *c = memory(pc->next->next);
+	if (IGNORECASE || (c->flags & STRCUR) == 0 || (c->stfmt != -1 && c->stfmt != CONVFMTidx) ||
+	    (vesk_mb_cur_max != 1 && (f->flags & c->flags & ASCII_ONLY) == 0 && !(ascii_only(f) && ascii_only(c))))
+		return false;
+	*x = (double) (c->stlength == 0 ? 1 : byte_index(f->stptr, f->stlength, c->stptr, c->stlength));
+	return true;
+}
+
 /* s op= x as a statement (an Op_sink_top run) on a plain number s: done,
    and the record past its pop; else nullptr */
-static inline Instruction *sink_number(Instruction *t, double x)
+[[gnu::always_inline]] static inline Instruction *sink_number(Instruction *t, double x)
 {
 	if (t->opcode != Op_sink_top)
 		return nullptr;
@@ -494,7 +532,7 @@ static inline Instruction *sink_number(Instruction *t, double x)
 	Node *s = sv->value;
 	int aop = t->next->opcode;
 	put_number(s, aop == Op_assign_plus ? s->num + x : aop == Op_assign_minus ? s->num - x : s->num * x);
-	return t->next->next->next;
+	return go_on(t->next->next->next);
 }
 
 /* A number a fused run made, handed to what takes it at nx: the + or - of
@@ -532,7 +570,7 @@ static inline Instruction *sink_number(Instruction *t, double x)
 /* A piece of text a fused run made, ascii its mark, stored by the
    Op_store_var at st in the variable's own value when nobody shares it;
    false when st is not such a store. */
-static inline bool store_piece(Instruction *st, const char *p, size_t len, uint32_t ascii)
+[[gnu::always_inline]] static inline bool store_piece(Instruction *st, const char *p, size_t len, uint32_t ascii)
 {
 	if (st->opcode != Op_store_var || initval(st) != nullptr)
 		return false;
@@ -2589,21 +2627,26 @@ static int interpret_loop(Instruction *code)
 			if (do_lint())
 				goto L_Op_push_i;
 			Instruction *bi = fused_end(pc);
-			Node *k = memory(pc);
-			Node *f = k->num == 0 && field0_valid ? fields_arr[0] : *r_get_field(k, nullptr, true);
+			Node *f = fused_field(pc);
 			BuiltinFn fn = builtin(bi);
-			if ((f->flags & STRCUR) != 0 && (f->stfmt == -1 || f->stfmt == CONVFMTidx)) {
-				if (fn == do_length) {
-					if (vesk_mb_cur_max == 1 || ascii_only(f))
-						JUMP(take_number((double) f->stlength, bi->next));
-				} else if (fn == do_index) {
-					Node *c = memory(pc->next->next);
-					if (!IGNORECASE && (c->flags & STRCUR) != 0 && (c->stfmt == -1 || c->stfmt == CONVFMTidx) &&
-					    (vesk_mb_cur_max == 1 || (ascii_only(f) && ascii_only(c)))) {
-						long at = c->stlength == 0 ? 1 : byte_index(f->stptr, f->stlength, c->stptr, c->stlength);
-						JUMP(take_number((double) at, bi->next));
+			double x;
+			if (fn == do_length || fn == do_index) {
+				if (field_number(pc, f, &x)) {
+					/* length($1) + index($2, "a"): both at once, no node */
+					Instruction *nx = bi->next;
+					if (nx->opcode == Op_field_builtin && nx->line == pc->line) {
+						Instruction *bi2 = fused_end(nx);
+						Instruction *op = bi2->next;
+						double y;
+						if ((op->opcode == Op_plus || op->opcode == Op_minus) &&
+						    (builtin(bi2) == do_length || builtin(bi2) == do_index) &&
+						    field_number(nx, fused_field(nx), &y))
+							JUMP(take_number(op->opcode == Op_plus ? x + y : x - y, op->next));
 					}
-				} else if (fn == do_substr) {
+					JUMP(take_number(x, nx));
+				}
+			} else if ((f->flags & STRCUR) != 0 && (f->stfmt == -1 || f->stfmt == CONVFMTidx)) {
+				if (fn == do_substr) {
 					/* a start and length of 1 or more, the start inside the text */
 					constexpr double two_to_64 = 18446744073709551616.0;
 					Node *ti = memory(pc->next->next);
@@ -2617,7 +2660,7 @@ static int interpret_loop(Instruction *code)
 						size_t length = tl != ti && (size_t) d_length < room ? (size_t) d_length : room;
 						uint32_t ascii = f->flags & ASCII_ONLY;
 						if (store_piece(bi->next, f->stptr + indx, length, ascii))
-							JUMP(bi->next->next);
+							JUMP(go_on(bi->next->next));
 						Node *r = make_string(f->stptr + indx, length);
 						r->flags |= ascii;
 						PUSH(r);
