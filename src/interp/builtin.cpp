@@ -134,6 +134,29 @@ static inline uint32_t ascii_case_word4(uint32_t w, bool upper)
 	return w ^ (in_range >> 2);
 }
 
+#if defined(__SSE2__)
+/* The same for sixteen bytes at once: a byte below 128 is in [lo, hi] when
+ * it is greater than lo - 1 and less than hi + 1 as a signed byte; the
+ * others, negative, are in no range and stay. */
+static inline __m128i ascii_case_block(__m128i v, bool upper)
+{
+	const __m128i below = _mm_set1_epi8((char) ((upper ? 'a' : 'A') - 1));
+	const __m128i above = _mm_set1_epi8((char) ((upper ? 'z' : 'Z') + 1));
+	__m128i in_range = _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmpgt_epi8(above, v));
+	return _mm_xor_si128(v, _mm_and_si128(in_range, _mm_set1_epi8(0x20)));
+}
+
+static inline __m128i load16(const unsigned char *p)
+{
+	return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+}
+
+static inline void store16(unsigned char *p, __m128i v)
+{
+	_mm_storeu_si128(reinterpret_cast<__m128i *>(p), v);
+}
+#endif
+
 /* Texts of four to seven bytes as two words of four that overlap, mapped
  * from src: false when a byte is not ASCII (dst is then not written). */
 static inline bool ascii_case_short(unsigned char *dst, const unsigned char *src, size_t len, bool upper)
@@ -643,6 +666,28 @@ static void byte_case_copy(unsigned char *dst, const unsigned char *src, size_t 
 	size_t i = 0;
 	if (byte_map_standard && len >= 4 && len < 8 && ascii_case_short(dst, src, len, upper))
 		return;
+#if defined(__SSE2__)
+	if (byte_map_standard && len >= 16) {
+		for (; i + 16 <= len; i += 16) {
+			__m128i v = load16(src + i);
+			if (_mm_movemask_epi8(v) == 0)
+				store16(dst + i, ascii_case_block(v, upper));
+			else
+				for (int k = 0; k < 16; k++)
+					dst[i + k] = map[src[i + k]];
+		}
+		if (i < len) {
+			__m128i v = load16(src + len - 16);
+			if (_mm_movemask_epi8(v) == 0) {
+				store16(dst + len - 16, ascii_case_block(v, upper));
+				return;
+			}
+		}
+		for (; i < len; i++)
+			dst[i] = map[src[i]];
+		return;
+	}
+#endif
 	if (byte_map_standard && len >= 8) {
 		for (; i + 8 <= len; i += 8) {
 			uint64_t w;
@@ -672,6 +717,24 @@ static void byte_case_copy(unsigned char *dst, const unsigned char *src, size_t 
  * mappings of the ASCII characters; false at a byte that is not ASCII. */
 static bool ascii_case_copy(unsigned char *dst, const unsigned char *src, size_t len, bool upper)
 {
+#if defined(__SSE2__)
+	if (ascii.standard && len >= 16) {
+		size_t i = 0;
+		for (; i + 16 <= len; i += 16) {
+			__m128i v = load16(src + i);
+			if (_mm_movemask_epi8(v) != 0)
+				return false;
+			store16(dst + i, ascii_case_block(v, upper));
+		}
+		if (i < len) {
+			__m128i v = load16(src + len - 16);
+			if (_mm_movemask_epi8(v) != 0)
+				return false;
+			store16(dst + len - 16, ascii_case_block(v, upper));
+		}
+		return true;
+	}
+#endif
 	if (ascii.standard && len >= 8) {
 		size_t i = 0;
 		uint64_t w;

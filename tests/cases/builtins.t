@@ -152,6 +152,23 @@ ABCDEFGHIJKLMNOPQÉ,abcdefghijklmnopqà,ÉABCDEFGHIJKLMNOPQ,18
 5 1 2 0 5 2 5 5 0 5 3
 24 23 17 16 0 2 18 17 20
 21 35 60 61 0 71 32 34
+=== tolower and toupper of 16 to 33 bytes, with the range edges and another byte in each place, in C and UTF-8
+$ vesk -v X="$(printf '\351')" -f prog.awk | vesk '{ gsub(/\351/, "<e9>"); print }'; LC_ALL=C.UTF-8 vesk -v X=é -f prog.awk
+--- file prog.awk
+BEGIN { a = "@[`{azAZ~abcdefghijklmnopqrstuvwxyzABCDEFGHIJ"; split("16 17 31 32 33", n)
+  for (i = 1; i <= 5; i++) { t = substr(a, 1, n[i]); u = substr(t, 1, n[i] - 2) X substr(t, n[i]); v = X substr(t, 2)
+    print toupper(t) " " tolower(t) " " toupper(u) " " tolower(toupper(v)) " " toupper(substr(t, 1, 5) X substr(t, 7)) } }
+--- stdout
+@[`{AZAZ~ABCDEFG @[`{azaz~abcdefg @[`{AZAZ~ABCDE<e9>G <e9>[`{azaz~abcdefg @[`{A<e9>AZ~ABCDEFG
+@[`{AZAZ~ABCDEFGH @[`{azaz~abcdefgh @[`{AZAZ~ABCDEF<e9>H <e9>[`{azaz~abcdefgh @[`{A<e9>AZ~ABCDEFGH
+@[`{AZAZ~ABCDEFGHIJKLMNOPQRSTUV @[`{azaz~abcdefghijklmnopqrstuv @[`{AZAZ~ABCDEFGHIJKLMNOPQRST<e9>V <e9>[`{azaz~abcdefghijklmnopqrstuv @[`{A<e9>AZ~ABCDEFGHIJKLMNOPQRSTUV
+@[`{AZAZ~ABCDEFGHIJKLMNOPQRSTUVW @[`{azaz~abcdefghijklmnopqrstuvw @[`{AZAZ~ABCDEFGHIJKLMNOPQRSTU<e9>W <e9>[`{azaz~abcdefghijklmnopqrstuvw @[`{A<e9>AZ~ABCDEFGHIJKLMNOPQRSTUVW
+@[`{AZAZ~ABCDEFGHIJKLMNOPQRSTUVWX @[`{azaz~abcdefghijklmnopqrstuvwx @[`{AZAZ~ABCDEFGHIJKLMNOPQRSTUV<e9>X <e9>[`{azaz~abcdefghijklmnopqrstuvwx @[`{A<e9>AZ~ABCDEFGHIJKLMNOPQRSTUVWX
+@[`{AZAZ~ABCDEFG @[`{azaz~abcdefg @[`{AZAZ~ABCDEÉG é[`{azaz~abcdefg @[`{AÉAZ~ABCDEFG
+@[`{AZAZ~ABCDEFGH @[`{azaz~abcdefgh @[`{AZAZ~ABCDEFÉH é[`{azaz~abcdefgh @[`{AÉAZ~ABCDEFGH
+@[`{AZAZ~ABCDEFGHIJKLMNOPQRSTUV @[`{azaz~abcdefghijklmnopqrstuv @[`{AZAZ~ABCDEFGHIJKLMNOPQRSTÉV é[`{azaz~abcdefghijklmnopqrstuv @[`{AÉAZ~ABCDEFGHIJKLMNOPQRSTUV
+@[`{AZAZ~ABCDEFGHIJKLMNOPQRSTUVW @[`{azaz~abcdefghijklmnopqrstuvw @[`{AZAZ~ABCDEFGHIJKLMNOPQRSTUÉW é[`{azaz~abcdefghijklmnopqrstuvw @[`{AÉAZ~ABCDEFGHIJKLMNOPQRSTUVW
+@[`{AZAZ~ABCDEFGHIJKLMNOPQRSTUVWX @[`{azaz~abcdefghijklmnopqrstuvwx @[`{AZAZ~ABCDEFGHIJKLMNOPQRSTUVÉX é[`{azaz~abcdefghijklmnopqrstuvwx @[`{AÉAZ~ABCDEFGHIJKLMNOPQRSTUVWX
 === fields handed straight to length, index and substr: sums, stored pieces, bounds
 $ vesk -f prog.awk input; LC_ALL=C.UTF-8 vesk -f prog.awk input
 --- file prog.awk
