@@ -138,12 +138,20 @@ static inline uint32_t ascii_case_word4(uint32_t w, bool upper)
 /* The same for sixteen bytes at once: a byte below 128 is in [lo, hi] when
  * it is greater than lo - 1 and less than hi + 1 as a signed byte; the
  * others, negative, are in no range and stay. */
-static inline __m128i ascii_case_block(__m128i v, bool upper)
+struct CaseRange {
+	__m128i below, above, bit;
+};
+
+static inline CaseRange case_range(bool upper)
 {
-	const __m128i below = _mm_set1_epi8((char) ((upper ? 'a' : 'A') - 1));
-	const __m128i above = _mm_set1_epi8((char) ((upper ? 'z' : 'Z') + 1));
-	__m128i in_range = _mm_and_si128(_mm_cmpgt_epi8(v, below), _mm_cmpgt_epi8(above, v));
-	return _mm_xor_si128(v, _mm_and_si128(in_range, _mm_set1_epi8(0x20)));
+	return {_mm_set1_epi8((char) ((upper ? 'a' : 'A') - 1)), _mm_set1_epi8((char) ((upper ? 'z' : 'Z') + 1)),
+		_mm_set1_epi8(0x20)};
+}
+
+static inline __m128i ascii_case_block(__m128i v, const CaseRange &r)
+{
+	__m128i in_range = _mm_and_si128(_mm_cmpgt_epi8(v, r.below), _mm_cmpgt_epi8(r.above, v));
+	return _mm_xor_si128(v, _mm_and_si128(in_range, r.bit));
 }
 
 static inline __m128i load16(const unsigned char *p)
@@ -668,10 +676,11 @@ static void byte_case_copy(unsigned char *dst, const unsigned char *src, size_t 
 		return;
 #if defined(__SSE2__)
 	if (byte_map_standard && len >= 16) {
+		const CaseRange r = case_range(upper);
 		for (; i + 16 <= len; i += 16) {
 			__m128i v = load16(src + i);
 			if (_mm_movemask_epi8(v) == 0)
-				store16(dst + i, ascii_case_block(v, upper));
+				store16(dst + i, ascii_case_block(v, r));
 			else
 				for (int k = 0; k < 16; k++)
 					dst[i + k] = map[src[i + k]];
@@ -679,7 +688,7 @@ static void byte_case_copy(unsigned char *dst, const unsigned char *src, size_t 
 		if (i < len) {
 			__m128i v = load16(src + len - 16);
 			if (_mm_movemask_epi8(v) == 0) {
-				store16(dst + len - 16, ascii_case_block(v, upper));
+				store16(dst + len - 16, ascii_case_block(v, r));
 				return;
 			}
 		}
@@ -719,18 +728,19 @@ static bool ascii_case_copy(unsigned char *dst, const unsigned char *src, size_t
 {
 #if defined(__SSE2__)
 	if (ascii.standard && len >= 16) {
+		const CaseRange r = case_range(upper);
 		size_t i = 0;
 		for (; i + 16 <= len; i += 16) {
 			__m128i v = load16(src + i);
 			if (_mm_movemask_epi8(v) != 0)
 				return false;
-			store16(dst + i, ascii_case_block(v, upper));
+			store16(dst + i, ascii_case_block(v, r));
 		}
 		if (i < len) {
 			__m128i v = load16(src + len - 16);
 			if (_mm_movemask_epi8(v) != 0)
 				return false;
-			store16(dst + len - 16, ascii_case_block(v, upper));
+			store16(dst + len - 16, ascii_case_block(v, r));
 		}
 		return true;
 	}
