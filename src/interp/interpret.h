@@ -246,7 +246,8 @@ static inline bool reads_only(BuiltinFn f)
 {
 	long &known = pc->operand2.dl;
 	Instruction *q = pc->next;
-	while (((q->opcode == Op_push_i || q->opcode == Op_field_builtin) && (memory(q)->flags & INTLSTR) == 0) ||
+	while (((q->opcode == Op_push_i || q->opcode == Op_field_builtin || q->opcode == Op_push_field) &&
+		(memory(q)->flags & INTLSTR) == 0) ||
 	       (q->opcode == Op_push && memory(q)->type == Node_var) || q->opcode == Op_field_spec ||
 	       q->opcode == Op_no_op || q->opcode == Op_push_array || q->opcode == Op_push_re ||
 	       (q->opcode >= Op_times && q->opcode <= Op_exp_i) ||
@@ -655,6 +656,9 @@ static void fuse_record(Instruction *pc)
 		if (Instruction *bi = field_builtin_run(pc)) {
 			pc->opcode = Op_field_builtin;
 			fused_end(pc) = bi;
+		} else if (plain_constant(pc) && n1->opcode == Op_field_spec && n1->next != nullptr &&
+			   n1->next->opcode != Op_subscript && n1->next->opcode != Op_subscript_lhs && one_line(pc, n1)) {
+			pc->opcode = Op_push_field;	/* $k; a field as a subscript keeps its own case */
 		}
 		return;
 	}
@@ -792,7 +796,7 @@ static int interpret_loop(Instruction *code)
 							       VESK_FOUR_DEFAULTS};
 #undef VESK_FOUR_DEFAULTS
 #undef VESK_OPCODE_LABEL
-	static_assert(Op_final == 126 && sizeof(dispatch) / sizeof(dispatch[0]) == 142,
+	static_assert(Op_final == 127 && sizeof(dispatch) / sizeof(dispatch[0]) == 143,
 		      "one entry per opcode, then defaults past 127");
 
 /* a hot site's own dispatch in the plain loop: a jump of its own predicts better */
@@ -2689,6 +2693,21 @@ static int interpret_loop(Instruction *code)
 				PUSH(dupnode(memory(q)));
 			pc = bi;
 			goto L_Op_builtin;
+		}
+
+		L_Op_push_field: {
+			/* $k: the field pushed as Op_field_spec would */
+			if (do_lint())
+				goto L_Op_push_i;
+			Node *f = fused_field(pc);
+			Instruction *fs = pc->next;
+			if (field_shared(fs)) {
+				f->refcount++;
+				PUSH(f);
+			} else {
+				PUSH(dupnode(f));
+			}
+			JUMP(fs->next);
 		}
 
 		L_Op_push_length: {

@@ -124,6 +124,7 @@ void free_bc_internal(Instruction *cp)
 		break;
 	case Op_push_i:
 	case Op_field_builtin:	/* fused from an Op_push_i: its constant */
+	case Op_push_field:
 		if (memory(cp) != nullptr)
 			unref(memory(cp));
 		break;

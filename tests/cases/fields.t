@@ -105,6 +105,27 @@ a b c x |
 $ echo 'a b c' | vesk '{NF = 0; print length($0) ":" $0 ":"}'
 --- stdout
 0::
+=== fields read before and after the record changes under them, in the same statement too
+$ vesk -f prog.awk input
+--- each-env LC_ALL=C LC_ALL=C.UTF-8
+--- file prog.awk
+NR == 1 { k = $1; e[1] = $2; j = $3 }
+{ print $1, ($1 = "q"), $1; x = $2; $2 = "z"; print x, $2; y = $3 $1; NF = 2; print y, $3 "|", $0; if ($1 == "q") n++; s += $4 }
+$2 ~ /z/ { print "m", $(1), $5 "" }
+END { print n, s, $1, $2, k, e[1], j }
+--- file input
+a b c 4
+d e f 5
+--- stdout
+a q q
+b z
+cq | q z
+m q 
+d q q
+e z
+fq | q z
+m q 
+2 0 q z a b c
 === a number in a field is formatted with CONVFMT
 $ echo 'a b c' | vesk -v CONVFMT=%.2g '{$3 = 3.14159; print}'
 --- stdout
