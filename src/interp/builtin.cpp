@@ -253,21 +253,18 @@ static inline bool same_bytes(const char *a, const char *b, size_t n)
 	return true;
 }
 
-/* index() by bytes. Places where the first, second and last bytes of t
- * match are found sixteen at a time where the machine compares that many
- * at once, else from one place of the first byte to the next; the bytes
- * between are compared at those places only. */
+/* index() by bytes. Places where the first and last bytes of t match are
+ * found sixteen at a time where the machine compares that many at once,
+ * else from one place of the first byte to the next; the bytes between are
+ * compared at those places only. */
 #if defined(__SSE2__)
-/* the places j .. j+15 where the first, second and last bytes of a text of
- * tlen bytes all match: one bit each */
-static inline unsigned index_block(const char *s, size_t j, size_t tlen, __m128i vfirst, __m128i vsecond,
-				   __m128i vfinal)
+/* the places j .. j+15 where the first and last bytes of a text of tlen
+ * bytes match: one bit each */
+static inline unsigned index_block(const char *s, size_t j, size_t tlen, __m128i vfirst, __m128i vfinal)
 {
 	__m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + j));
-	__m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + j + 1));
 	__m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + j + tlen - 1));
-	__m128i hit = _mm_and_si128(_mm_cmpeq_epi8(a, vfirst), _mm_cmpeq_epi8(b, vsecond));
-	return (unsigned) _mm_movemask_epi8(_mm_and_si128(hit, _mm_cmpeq_epi8(c, vfinal)));
+	return (unsigned) _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, vfirst), _mm_cmpeq_epi8(c, vfinal)));
 }
 #endif
 
@@ -284,28 +281,20 @@ long byte_index(const char *s, size_t slen, const char *t, size_t tlen)
 	size_t i = 0;
 #if defined(__SSE2__)
 	if (last >= 15) {
-		const __m128i vfirst = _mm_set1_epi8(first), vsecond = _mm_set1_epi8(t[1]);
-		const __m128i vfinal = _mm_set1_epi8(final);
-		/* blocks of 32 places from j, one test for both halves; then one
-		   of 16 that may overlap the one before it, the places already
+		const __m128i vfirst = _mm_set1_epi8(first), vfinal = _mm_set1_epi8(final);
+		/* blocks of 16 places from i; the last one ends at the last
+		   place and may overlap the one before, the places already
 		   tried masked off */
 		for (;;) {
 			size_t j = i + 15 <= last ? i : last - 15;
-			unsigned mask;
-			size_t span = 16;
-			if (i + 31 <= last) {
-				mask = index_block(s, j, tlen, vfirst, vsecond, vfinal)
-				       | index_block(s, j + 16, tlen, vfirst, vsecond, vfinal) << 16;
-				span = 32;
-			} else
-				mask = index_block(s, j, tlen, vfirst, vsecond, vfinal) & (0xFFFFu << (i - j));
+			unsigned mask = index_block(s, j, tlen, vfirst, vfinal) & (0xFFFFu << (i - j));
 			while (mask != 0) {
 				size_t at = j + (size_t) __builtin_ctz(mask);
-				if (tlen <= 3 || same_bytes(s + at + 2, t + 2, tlen - 3))
+				if (same_bytes(s + at + 1, t + 1, tlen - 2))
 					return (long) at + 1;
 				mask &= mask - 1;
 			}
-			i = j + span;
+			i = j + 16;
 			if (i > last)
 				return 0;
 		}
