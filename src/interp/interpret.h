@@ -2701,13 +2701,20 @@ static int interpret_loop(Instruction *code)
 				goto L_Op_push_i;
 			Node *f = fused_field(pc);
 			Instruction *fs = pc->next;
+			Instruction *nx = fs->next;
+			if (nx->opcode == Op_sink_top) {
+				/* s += $k as a statement: the field's number, no copy */
+				Node *sv = scalar_var(memory(nx));
+				if (sv != nullptr && plain_number(sv->value))
+					JUMP(sink_number(nx, force_number(f)->num));
+			}
 			if (field_shared(fs)) {
 				f->refcount++;
 				PUSH(f);
 			} else {
 				PUSH(dupnode(f));
 			}
-			JUMP(fs->next);
+			JUMP(nx);
 		}
 
 		L_Op_push_length: {

@@ -126,6 +126,24 @@ e z
 fq | q z
 m q 
 2 0 q z a b c
+=== fields added to sums as statements keep their text and how they compare
+$ vesk -f prog.awk input
+--- file prog.awk
+BEGIN { u = 1 }
+{ s += $2; t -= $3; u *= $1; v += $9 }
+{ print $2, $3, ($2 == 10), ($3 == "1e2"), ($3 == 100), ($1 < 2), length($2) }
+END { print s, t, u, v, $2 $3 }
+--- file input
+x 010 1e2
+ 3  12  -.5e1 
+2 abc +4
+1.5 0x1A 1e2
+--- stdout
+010 1e2 1 1 1 0 3
+12 -.5e1 0 0 0 0 2
+abc +4 0 0 0 0 3
+0x1A 1e2 0 1 1 1 4
+22 -199 0 0 0x1A1e2
 === a number in a field is formatted with CONVFMT
 $ echo 'a b c' | vesk -v CONVFMT=%.2g '{$3 = 3.14159; print}'
 --- stdout
