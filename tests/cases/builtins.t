@@ -172,10 +172,12 @@ BEGIN { a = "@[`{azAZ~abcdefghijklmnopqrstuvwxyzABCDEFGHIJ"; split("16 17 31 32 
 === fields handed straight to length, index and substr: sums, stored pieces, bounds
 $ vesk -f prog.awk input; LC_ALL=C.UTF-8 vesk -f prog.awk input
 --- file prog.awk
-{ n += length($0) + index($0, "the"); t = substr($0, 3, 4); m += length(t); u = t
+BEGIN { a3 = 1 }
+{ a1 += length($0) + index($0, "t"); a2 -= index($0, "e") - length($1); a3 *= 1 + length($2); a5 -= length($0); a6 -= index($0, "th") }
+{ n += length($0) + index($0, "the"); t = substr($0, 3, 4); m += length(t); u = t; a4 += length(t)
   q -= length($2) - index($3, "h"); p = substr($1, 2); r = substr($0, 2, 1e30) "|" substr($0, 0, 2) "|" substr($0, 20, 1) "|" substr($0, 1.5, 2.9) "|" substr($5, 1, 2)
   print NR ": " n, m, t "|" u, q, p "|" r, length($0) * 2, index($0, "") index($0, "é") index($0, 1) }
-END { print n, m, t, u, q, p }
+END { print n, m, t, u, q, p; print a1, a2, a3, a4, a5, a6 }
 --- file input
 the cat sat
 the end hé x
@@ -189,12 +191,35 @@ xyzzy the other thing
 4: 28 8 | -5 b|b|ab||ab| 4 100
 5: 56 12 zzy |zzy  -5 yzzy|yzzy the other thing|xy|n|xy| 42 100
 56 12 zzy  zzy  -5 yzzy
+56 -2 64 12 -47 -9
 1: 12 4 e ca|e ca -3 he|he cat sat|th||th| 22 100
 2: 25 8 e en|e en -5 he|he end hé x|th||th| 24 1100
 3: 25 8 | -5 ||||| 0 100
 4: 27 8 | -5 b|b|ab||ab| 4 100
 5: 55 12 zzy |zzy  -5 yzzy|yzzy the other thing|xy|n|xy| 42 100
 55 12 zzy  zzy  -5 yzzy
+55 -2 64 12 -46 -9
+=== pieces of fields stored again in a variable's own text, shorter and longer
+$ vesk -f prog.awk input
+--- each-env LC_ALL=C LC_ALL=C.UTF-8
+--- file prog.awk
+{ w = substr($0, 2, 3); p = substr($1, 2); print w "|" p "|" length(w) length(p) index(p, "c") }
+END { w = w "x"; print w, length(w), toupper(p) }
+--- file input
+abcdefgh ijklmnopqrstuvwxyz0123456789
+abcd e
+abc
+ab
+a b
+xyzzy
+--- stdout
+bcd|bcdefgh|372
+bcd|bcd|332
+bc|bc|222
+b|b|110
+ b||200
+yzz|yzzy|340
+yzzx 4 YZZY
 === built-ins of fields joined to sums that are not plain numbers, records changed, keys and shared pieces
 $ vesk -f prog.awk input
 --- each-env LC_ALL=C LC_ALL=C.UTF-8
