@@ -2663,8 +2663,14 @@ static int interpret_loop(Instruction *code)
 						size_t room = f->stlength - indx;
 						size_t length = tl != ti && (size_t) d_length < room ? (size_t) d_length : room;
 						uint32_t ascii = f->flags & ASCII_ONLY;
-						if (store_piece(bi->next, f->stptr + indx, length, ascii))
-							JUMP(go_on(bi->next->next));
+						if (store_piece(bi->next, f->stptr + indx, length, ascii)) {
+							Instruction *nx = go_on(bi->next->next);
+							/* t = substr(...); n += length(t): the piece's length */
+							if (nx->opcode == Op_push_length && memory(nx) == memory(bi->next) &&
+							    nx->line == pc->line && memory(nx)->type == Node_var)
+								JUMP(take_number((double) length, nx->next->next));
+							JUMP(nx);
+						}
 						Node *r = make_string(f->stptr + indx, length);
 						r->flags |= ascii;
 						PUSH(r);
