@@ -268,24 +268,38 @@ static inline unsigned index_block(const char *s, size_t j, size_t tlen, __m128i
 }
 #endif
 
-long byte_index(const char *s, size_t slen, const char *t, size_t tlen)
+/* from one place of the first byte to the next: short texts, or no SSE2;
+ * out of line, so the search by blocks saves no registers for the call */
+[[gnu::noinline]] static long byte_index_scan(const char *s, size_t last, const char *t, size_t tlen)
 {
-	if (tlen > slen)
-		return 0;
-	const size_t last = slen - tlen;	/* the last place a match may begin */
 	if (tlen == 1) {
 		const char *p = static_cast<const char *>(std::memchr(s, t[0], last + 1));
 		return p != nullptr ? (long) (p - s) + 1 : 0;
 	}
 	const char first = t[0], final = t[tlen - 1];
-	size_t i = 0;
+	for (size_t i = 0; i <= last; i++) {
+		const char *p = static_cast<const char *>(std::memchr(s + i, first, last + 1 - i));
+		if (p == nullptr)
+			return 0;
+		i = (size_t) (p - s);
+		if (p[tlen - 1] == final && same_bytes(p + 1, t + 1, tlen - 2))
+			return (long) i + 1;
+	}
+	return 0;
+}
+
+long byte_index(const char *s, size_t slen, const char *t, size_t tlen)
+{
+	if (tlen > slen)
+		return 0;
+	const size_t last = slen - tlen;	/* the last place a match may begin */
 #if defined(__SSE2__)
-	if (last >= 15) {
-		const __m128i vfirst = _mm_set1_epi8(first), vfinal = _mm_set1_epi8(final);
+	if (last >= 15 && tlen > 1) {
+		const __m128i vfirst = _mm_set1_epi8(t[0]), vfinal = _mm_set1_epi8(t[tlen - 1]);
 		/* blocks of 16 places from i; the last one ends at the last
 		   place and may overlap the one before, the places already
 		   tried masked off */
-		for (;;) {
+		for (size_t i = 0;;) {
 			size_t j = i + 15 <= last ? i : last - 15;
 			unsigned mask = index_block(s, j, tlen, vfirst, vfinal) & (0xFFFFu << (i - j));
 			while (mask != 0) {
@@ -300,16 +314,7 @@ long byte_index(const char *s, size_t slen, const char *t, size_t tlen)
 		}
 	}
 #endif
-	while (i <= last) {
-		const char *p = static_cast<const char *>(std::memchr(s + i, first, last + 1 - i));
-		if (p == nullptr)
-			return 0;
-		i = (size_t) (p - s);
-		if (p[tlen - 1] == final && same_bytes(p + 1, t + 1, tlen - 2))
-			return (long) i + 1;
-		i++;
-	}
-	return 0;
+	return byte_index_scan(s, last, t, tlen);
 }
 
 int strncasecmpmbs(const unsigned char *s1, const unsigned char *s2, size_t n)
