@@ -309,7 +309,7 @@ static inline void run_var_update(Instruction *pc)
 }
 
 /* The variable a push or store names when it is a scalar one. */
-static inline Node *scalar_var(Node *m)
+[[gnu::always_inline]] static inline Node *scalar_var(Node *m)
 {
 	if (m->type == Node_var)
 		return m;
