@@ -2652,16 +2652,16 @@ static int interpret_loop(Instruction *code)
 			} else if ((f->flags & STRCUR) != 0 && (f->stfmt == -1 || f->stfmt == CONVFMTidx)) {
 				if (fn == do_substr) {
 					/* a start and length of 1 or more, the start inside the text */
-					constexpr double two_to_64 = 18446744073709551616.0;
 					Node *ti = memory(pc->next->next);
 					Node *tl = arg_count(bi) == 3 ? memory(pc->next->next->next) : ti;
 					double d_index = ti->num, d_length = tl == ti ? 1 : tl->num;
+					/* a text's length fits a long: the conversions stay signed */
 					if ((ti->flags & tl->flags & NUMCUR) != 0 &&
 					    (vesk_mb_cur_max == 1 || (f->flags & ASCII_ONLY) != 0) && d_length >= 1 &&
-					    d_length < two_to_64 && d_index >= 1 && d_index - 1 < (double) f->stlength) {
-						size_t indx = (size_t) (d_index - 1);
+					    d_index >= 1 && d_index - 1 < (double) (long) f->stlength) {
+						size_t indx = (size_t) (long) (d_index - 1);
 						size_t room = f->stlength - indx;
-						size_t length = tl != ti && (size_t) d_length < room ? (size_t) d_length : room;
+						size_t length = tl != ti && d_length < (double) (long) room ? (size_t) (long) d_length : room;
 						uint32_t ascii = f->flags & ASCII_ONLY;
 						if (store_piece(bi->next, f->stptr + indx, length, ascii)) {
 							Instruction *nx = go_on(bi->next->next);

@@ -199,6 +199,12 @@ xyzzy the other thing
 5: 55 12 zzy |zzy  -5 yzzy|yzzy the other thing|xy|n|xy| 42 100
 55 12 zzy  zzy  -5 yzzy
 55 -2 64 12 -46 -9
+=== substr of a field with infinite, huge and fractional constant bounds
+$ vesk '{ print substr($0, 2, 1e400) "|" substr($0, 1e400) "|" substr($0, 11, 1e300) "|" substr($0, 12, 1) "|" substr($0, 11.99, 1) "|" substr($1, 2, 3.999) }'
+--- stdin
+hello world
+--- stdout
+ello world||d||d|ell
 === pieces of fields stored again in a variable's own text, shorter and longer
 $ vesk -f prog.awk input
 --- each-env LC_ALL=C LC_ALL=C.UTF-8
