@@ -128,6 +128,13 @@ void do_print(int nargs, int redirtype)
 void print_text(const char *text, size_t len)
 {
 	FILE *fp = do_debug() ? output_fp : stdout;
+	if (ORSlen > 0 && stream_room(fp, 1, len + (size_t) ORSlen) && !(fp == stdout && output_is_tty)) {
+		/* what the two writes below do when the buffer holds both */
+		stream_copy(fp, text, len);
+		stream_copy(fp, ORS, (size_t) ORSlen);
+		errno = 0;
+		return;
+	}
 	efwrite(text, sizeof(char), len, fp, "print", nullptr, false);
 	if (ORSlen > 0)
 		efwrite(ORS, sizeof(char), (size_t) ORSlen, fp, "print", nullptr, true);
