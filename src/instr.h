@@ -200,7 +200,8 @@ inline Instruction *&range_second_pair(Instruction *p) { return (p + 1)->operand
 inline Instruction *&fused_end(Instruction *p) { return p->operand2.di; }
 /* Op_field_builtin (made from the Op_push_i of `$k` given to a built-in):
  * the Op_builtin record that ends the run; Op_push_field (the Op_push_i of
- * any other `$k`) keeps its operands */
+ * any other `$k`) and Op_push_length (the Op_push_arg of `length(v)`) keep
+ * their operands */
 /* Op_sink_top (made from the Op_push_lhs of `s op= value; pop`) keeps its
  * operands: the pop's successor is reached through the records after it */
 
