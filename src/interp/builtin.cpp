@@ -823,16 +823,16 @@ static Node *change_case(bool upper)
 	return t2;
 }
 
-/* t1 case-mapped into a scratch text that out lends (good until the next
- * call), when it maps byte by byte; false, and nothing done, otherwise. */
-bool case_map_lent(Node *t1, bool upper, Node *out)
+/* t1's text case-mapped into a scratch text (good until the next call),
+ * when it maps byte by byte; nullptr, and nothing done, otherwise. */
+const char *case_map_scratch(Node *t1, bool upper)
 {
 	static char *scratch = nullptr;
 	static size_t room = 0;
 	t1 = force_string(t1);
 	if (vesk_mb_cur_max != 1 && !(ascii_plain() && (upper ? ascii.upper_ok : ascii.lower_ok)
 				     && ((t1->flags & (ASCII_ONLY | WSTRCUR)) != WSTRCUR)))
-		return false;
+		return nullptr;
 	size_t len = t1->stlength;
 	if (len + 2 > room) {
 		room = len + 2 > 2 * room ? len + 2 : 2 * room;
@@ -840,24 +840,34 @@ bool case_map_lent(Node *t1, bool upper, Node *out)
 	}
 	const unsigned char *src = reinterpret_cast<const unsigned char *>(t1->stptr);
 	unsigned char *dst = reinterpret_cast<unsigned char *>(scratch);
+	if (vesk_mb_cur_max == 1) {
+		byte_case_copy(dst, src, len, upper);
+		return scratch;
+	}
+	if (!ascii_case_copy(dst, src, len, upper))
+		return nullptr;
+	if (len > 0 && (t1->flags & WSTRCUR) == 0)
+		t1->flags |= ASCII_ONLY;	/* as change_case marks it */
+	return scratch;
+}
+
+/* t1 case-mapped into a scratch text that out lends (good until the next
+ * call), when it maps byte by byte; false, and nothing done, otherwise. */
+bool case_map_lent(Node *t1, bool upper, Node *out)
+{
+	t1 = force_string(t1);
+	const char *text = case_map_scratch(t1, upper);
+	if (text == nullptr)
+		return false;
 	std::memset(out, 0, sizeof(Node));
 	out->type = Node_val;
 	out->flags = STRING | STRCUR;
 	out->refcount = 1;
 	out->stfmt = -1;
-	out->stptr = scratch;
-	out->stlength = len;
-	if (vesk_mb_cur_max == 1) {
-		byte_case_copy(dst, src, len, upper);
-		return true;
-	}
-	if (!ascii_case_copy(dst, src, len, upper))
-		return false;
-	if (len > 0) {	/* as change_case marks them */
-		if ((t1->flags & WSTRCUR) == 0)
-			t1->flags |= ASCII_ONLY;
+	out->stptr = const_cast<char *>(text);
+	out->stlength = t1->stlength;
+	if (vesk_mb_cur_max != 1 && t1->stlength > 0)
 		out->flags |= ASCII_ONLY;
-	}
 	return true;
 }
 

@@ -288,6 +288,7 @@ Node *do_system(int nargs);
 Node *do_tolower(int nargs);
 Node *do_toupper(int nargs);
 bool case_map_lent(Node *t1, bool upper, Node *out);
+const char *case_map_scratch(Node *t1, bool upper);	/* the mapped text, or nullptr */
 /* index() of byte texts: the place of t in s from 1, or 0 (tlen > 0) */
 long byte_index(const char *s, size_t slen, const char *t, size_t tlen);
 Node *do_atan2(int nargs);

@@ -2677,12 +2677,12 @@ static int interpret_loop(Instruction *code)
 						JUMP(bi->next);
 					}
 				} else {
-					/* print toupper($0): mapped into a lent text */
+					/* print toupper($0): mapped into a scratch text */
 					Instruction *pr = bi->next;
-					Node lent;
+					const char *mapped;
 					if (pr->opcode == Op_K_print && expr_count(pr) == 1 && redir_type(pr) == 0 &&
-					    case_map_lent(f, fn == do_toupper, &lent)) {
-						print_text(lent.stptr, lent.stlength);
+					    (mapped = case_map_scratch(f, fn == do_toupper)) != nullptr) {
+						print_text(mapped, f->stlength);
 						JUMP(pr->next);
 					}
 				}
