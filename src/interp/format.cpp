@@ -801,9 +801,19 @@ bool emit_conversion(Formatter &F, const Conv &c)
  * (no "*", "$", "'", h, l or L; every "%" ending in a letter), so a
  * format used again skips the parse.  The key is a copy of the text. */
 constexpr int CACHE_CONVS = 16;
+/* what a cached conversion can do without the general emitters */
+enum FastKind : unsigned char {
+	FAST_NONE,
+	FAST_PCT,	/* %% */
+	FAST_STR,	/* %s */
+	FAST_INT,	/* %d, %i: no precision */
+	FAST_UNS,	/* %o, %u, %x, %X: no precision, no "#" */
+	FAST_FIXED,	/* %f, %F: a precision of at most 4 */
+};
 struct CachedConv {
 	size_t lit_len;		/* literal bytes before the "%" */
 	size_t end_off;		/* offset just past the letter */
+	FastKind fast;
 	Conv c;
 };
 struct FmtCache {
@@ -811,6 +821,7 @@ struct FmtCache {
 	size_t len;
 	int nconv;
 	int nargs;		/* conversions that take an argument */
+	int busy;		/* runs using the slot: it is not replaced meanwhile */
 	CachedConv conv[CACHE_CONVS];
 };
 /* two, so a format and CONVFMT used in turn do not push each other out */
@@ -826,6 +837,197 @@ bool plain_conversion(const char *p, const char *e)
 			return false;
 		}
 	return true;
+}
+
+/* the fast emitters write by hand into room made first */
+inline char *room(FmtState &st, size_t n)
+{
+	chksize(st, n);
+	return st.bp;
+}
+
+inline void advance(FmtState &st, char *to)
+{
+	st.ofre -= to - st.bp;
+	st.bp = to;
+}
+
+/* n bytes of ch, by a few stores when n is short */
+inline void fill_short(char *d, char ch, size_t n)
+{
+	if (n >= 16) {
+		std::memset(d, ch, n);
+	} else if (n >= 8) {
+		uint64_t w = 0x0101010101010101ULL * (unsigned char) ch;
+		std::memcpy(d, &w, 8);
+		std::memcpy(d + n - 8, &w, 8);
+	} else if (n >= 4) {
+		uint32_t w = 0x01010101U * (unsigned char) ch;
+		std::memcpy(d, &w, 4);
+		std::memcpy(d + n - 4, &w, 4);
+	} else if (n != 0) {
+		d[0] = ch;
+		d[n / 2] = ch;
+		d[n - 1] = ch;
+	}
+}
+
+/* text padded to fw with fill on the side the conversion asks */
+inline void put_fitted(FmtState &st, const Conv &c, const char *text, size_t len, char fill)
+{
+	size_t pad = (size_t) c.fw > len ? (size_t) c.fw - len : 0;
+	char *d = room(st, len + pad);
+	if (!c.lj) {
+		fill_short(d, fill, pad);
+		d += pad;
+	}
+	copy_short(d, text, len);
+	d += len;
+	if (c.lj) {
+		fill_short(d, fill, pad);
+		d += pad;
+	}
+	advance(st, d);
+}
+
+FastKind fast_kind(const Conv &c)
+{
+	switch (c.letter) {
+	case '%':
+		return FAST_PCT;
+	case 's':
+		return FAST_STR;
+	case 'd': case 'i':
+		return c.have_prec || c.quote_flag ? FAST_NONE : FAST_INT;
+	case 'o': case 'u': case 'x': case 'X':
+		return c.have_prec || c.alt || c.quote_flag ? FAST_NONE : FAST_UNS;
+	case 'f': case 'F':
+		return c.have_prec && c.prec <= 4 && !c.quote_flag ? FAST_FIXED : FAST_NONE;
+	default:
+		return FAST_NONE;
+	}
+}
+
+/* %s of a current string whose characters are its bytes, or with no
+   width and no precision; false leaves it to emit_string */
+bool fast_string(FmtState &st, const Conv &c, const Node *arg)
+{
+	if ((arg->flags & STRCUR) == 0 || (arg->stfmt != -1 && arg->stfmt != CONVFMTidx))
+		return false;
+	size_t len = arg->stlength;
+	if (c.fw == 0 && !c.have_prec) {
+		char *d = room(st, len);
+		copy_short(d, arg->stptr, len);
+		advance(st, d + len);
+		return true;
+	}
+	if (vesk_mb_cur_max > 1 && (arg->flags & ASCII_ONLY) == 0)
+		return false;
+	if (c.have_prec && (size_t) c.prec < len)
+		len = (size_t) c.prec;
+	put_fitted(st, c, arg->stptr, len, ' ');
+	return true;
+}
+
+/* %d with no precision of a value below 2^63 in size: as emit_decimal
+   lays it out */
+bool fast_decimal(FmtState &st, const Conv &c, double val)
+{
+	if (!(val > -9223372036854775808.0 && val < 9223372036854775808.0))
+		return false;
+	long long iv = (long long) val;	/* toward zero, as double_to_int */
+	char buf[UINT_DIGITS + 1];
+	char *end = buf + sizeof(buf);
+	char *p = uint_digits(end, iv < 0 ? 0 - (unsigned long long) iv : (unsigned long long) iv, 10,
+			      "0123456789");
+	char sign = iv < 0 ? '-' : c.signchar;
+	if (!c.lj && c.zero_flag) {
+		/* the sign, then the zeros */
+		size_t len = (end - p) + (sign != '\0' ? 1 : 0);
+		size_t pad = (size_t) c.fw > len ? (size_t) c.fw - len : 0;
+		char *d = room(st, len + pad);
+		if (sign != '\0')
+			*d++ = sign;
+		fill_short(d, '0', pad);
+		d += pad;
+		copy_short(d, p, end - p);
+		advance(st, d + (end - p));
+		return true;
+	}
+	if (sign != '\0')
+		*--p = sign;
+	put_fitted(st, c, p, end - p, ' ');
+	return true;
+}
+
+/* %o, %u, %x, %X with no precision and no "#" of a value in range */
+bool fast_unsigned(FmtState &st, const Conv &c, double val)
+{
+	if (!(val > -9223372036854775808.0 && val < 18446744073709551616.0))
+		return false;
+	uintmax_t uval = val < 0 ? (uintmax_t) (long long) val : (uintmax_t) val;
+	char buf[UINT_DIGITS];
+	char *end = buf + sizeof(buf);
+	char *p = uint_digits(end, uval, c.letter == 'o' ? 8 : c.letter == 'u' ? 10 : 16,
+			      c.letter == 'X' ? "0123456789ABCDEF" : "0123456789abcdef");
+	put_fitted(st, c, p, end - p, !c.lj && c.zero_flag ? '0' : ' ');
+	return true;
+}
+
+/* A format found in the cache: its conversions as parsed before, the
+   common ones done here at once. */
+void format_cached(Formatter &F, FmtCache &fc)
+{
+	FmtState &st = F.st;
+	const char *s0 = F.fmt;
+	fmt_cache_victim = &fc == &fmt_cache[0];
+	fc.busy++;	/* a number's text through CONVFMT may format again */
+	for (int i = 0; i < fc.nconv; i++) {
+		const CachedConv &cc = fc.conv[i];
+		if (cc.lit_len != 0) {
+			char *d = room(st, cc.lit_len);
+			copy_short(d, s0, cc.lit_len);
+			advance(st, d + cc.lit_len);
+		}
+		F.s1 = F.fmt + cc.end_off;
+		s0 = F.s1;
+		if (cc.fast == FAST_PCT) {
+			bchunk_one(st, "%");
+			continue;
+		}
+		Node *arg = F.args[F.cur_arg];	/* the format took fewer than there are */
+		switch (cc.fast) {
+		case FAST_PCT:
+		case FAST_STR:
+			if (!fast_string(st, cc.c, arg))
+				break;
+			F.cur_arg++;
+			continue;
+		case FAST_INT:
+			if (!fast_decimal(st, cc.c, force_number(arg)->num))
+				break;
+			F.cur_arg++;
+			continue;
+		case FAST_UNS:
+			if (!fast_unsigned(st, cc.c, force_number(arg)->num))
+				break;
+			F.cur_arg++;
+			continue;
+		case FAST_FIXED: {
+			double val = force_number(arg)->num;
+			if (!emit_fixed(st, cc.c, val, cc.c.prec))
+				emit_float(st, cc.c, val, cc.c.letter);
+			F.cur_arg++;
+			continue;
+		}
+		case FAST_NONE:
+			break;
+		}
+		(void) emit_conversion(F, cc.c);
+	}
+	fc.busy--;
+	bchunk(st, s0, F.end - s0);
+	F.s1 = F.end;
 }
 
 } // namespace
@@ -860,29 +1062,17 @@ static char *format_text(const char *fmt_string, size_t n0, Node **the_args, lon
 	F.toofew_pos = 0;
 
 	const char *s0 = fmt_string;	/* text not yet copied */
-	const FmtCache *hit = nullptr;
+	FmtCache *hit = nullptr;
 	if (!do_lint())
-		for (const FmtCache &fc : fmt_cache)
+		for (FmtCache &fc : fmt_cache)
 			if (fc.text != nullptr && n0 == fc.len && fc.nargs < num_args
 			    && memcmp(fmt_string, fc.text, n0) == 0) {
 				hit = &fc;
 				break;
 			}
 	if (hit != nullptr) {
-		/* a copy: a conversion may format a number through CONVFMT,
-		 * which can replace the slot */
-		CachedConv convs[CACHE_CONVS];
-		int nconv = hit->nconv;
-		memcpy(convs, hit->conv, nconv * sizeof convs[0]);
-		fmt_cache_victim = hit == &fmt_cache[0];
-		for (int i = 0; i < nconv; i++) {
-			const CachedConv &cc = convs[i];
-			bchunk(st, s0, cc.lit_len);
-			F.s1 = fmt_string + cc.end_off;
-			(void) emit_conversion(F, cc.c);
-			s0 = F.s1;
-		}
-		F.s1 = F.end;
+		format_cached(F, *hit);
+		s0 = F.s1;
 		goto done;
 	}
 	{
@@ -915,6 +1105,7 @@ static char *format_text(const char *fmt_string, size_t n0, Node **the_args, lon
 				cc.lit_len = s0 - (fresh.nconv == 1 ? fmt_string
 						   : fmt_string + fresh.conv[fresh.nconv - 2].end_off);
 				cc.end_off = F.s1 - fmt_string;
+				cc.fast = fast_kind(c);
 				cc.c = c;
 				if (c.letter != '%')
 					fresh.nargs++;
@@ -939,11 +1130,12 @@ static char *format_text(const char *fmt_string, size_t n0, Node **the_args, lon
 		if (F.max_used < num_args - 1)
 			lintfunc(_("too many arguments supplied for format string"));
 	}
-	if (cacheable && F.s1 == F.end) {
+	if (cacheable && F.s1 == F.end && (fmt_cache[0].busy == 0 || fmt_cache[1].busy == 0)) {
 		char *text = static_cast<char *>(emalloc(n0 + 1, "format_tree", "fmt_cache"));
 		memcpy(text, fmt_string, n0);
-		FmtCache &slot = fmt_cache[fmt_cache_victim];
-		fmt_cache_victim ^= 1;
+		int v = fmt_cache[fmt_cache_victim].busy == 0 ? fmt_cache_victim : fmt_cache_victim ^ 1;
+		FmtCache &slot = fmt_cache[v];
+		fmt_cache_victim = v ^ 1;
 		std::free(slot.text);
 		slot.text = text;
 		slot.len = n0;
@@ -978,7 +1170,9 @@ Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_a
  * made a string */
 static void pop_format_args(int nargs)
 {
-	pending_string = nullptr;	/* never nested in a conversion: clear what a fatal error left */
+	/* never nested in a conversion: clear what a fatal error left */
+	pending_string = nullptr;
+	fmt_cache[0].busy = fmt_cache[1].busy = 0;
 	for (int i = 0; i < nargs; i++) {
 		Node *tmp = PEEK(i);
 		if (tmp->type == Node_var_array) {
