@@ -239,6 +239,7 @@ struct Formatter {
 	bool used_dollar;
 	bool toofew;
 	size_t toofew_pos;	/* format characters before the one that ran out */
+	bool ascii;		/* the text made is known to be all ASCII */
 };
 
 enum ParseResult { CONV_LETTER, CONV_ABANDON, CONV_END, CONV_TOOFEW };
@@ -462,6 +463,39 @@ void put_padded(FmtState &st, const Conv &c, long fw, const char *cp, long prec,
 		bfill(st, fill, fw - prec);
 }
 
+/* the fast emitters write by hand into room made first */
+inline char *room(FmtState &st, size_t n)
+{
+	chksize(st, n);
+	return st.bp;
+}
+
+inline void advance(FmtState &st, char *to)
+{
+	st.ofre -= to - st.bp;
+	st.bp = to;
+}
+
+/* n bytes of ch, by a few stores when n is short */
+inline void fill_short(char *d, char ch, size_t n)
+{
+	if (n >= 16) {
+		std::memset(d, ch, n);
+	} else if (n >= 8) {
+		uint64_t w = 0x0101010101010101ULL * (unsigned char) ch;
+		std::memcpy(d, &w, 8);
+		std::memcpy(d + n - 8, &w, 8);
+	} else if (n >= 4) {
+		uint32_t w = 0x01010101U * (unsigned char) ch;
+		std::memcpy(d, &w, 4);
+		std::memcpy(d + n - 4, &w, 4);
+	} else if (n != 0) {
+		d[0] = ch;
+		d[n / 2] = ch;
+		d[n - 1] = ch;
+	}
+}
+
 /* the digits of v in base, written backwards from end; returns the first */
 char *uint_digits(char *end, uintmax_t v, unsigned base, const char *chbuf)
 {
@@ -491,7 +525,7 @@ bool emit_fixed(FmtState &st, const Conv &c, double val, long prec)
 {
 #if LDBL_MANT_DIG >= 64
 	static const long double scale[] = { 1.0L, 10.0L, 100.0L, 1000.0L, 10000.0L };
-	if (prec > 4 || c.quote_flag || !std::isfinite(val))
+	if (prec < 0 || prec > 4 || c.quote_flag || !std::isfinite(val))
 		return false;
 	constexpr long double two63 = 9223372036854775808.0L;
 	long double scaled = std::fabs((long double) val) * scale[prec];
@@ -511,18 +545,29 @@ bool emit_fixed(FmtState &st, const Conv &c, double val, long prec)
 	char sign = std::signbit(val) ? '-' : c.signchar;
 	size_t len = (end - p) + (point ? 1 : 0) + (sign != '\0' ? 1 : 0);
 	size_t pad = (size_t) c.fw > len ? (size_t) c.fw - len : 0;
-	if (!c.lj && !c.zero_flag)
-		bfill(st, ' ', pad);
+	/* written by hand into room made once */
+	char *d = room(st, len + pad);
+	if (!c.lj && !c.zero_flag) {
+		fill_short(d, ' ', pad);
+		d += pad;
+	}
 	if (sign != '\0')
-		bchunk_one(st, &sign);
-	if (!c.lj && c.zero_flag)
-		bfill(st, '0', pad);
-	bchunk(st, p, intlen);
+		*d++ = sign;
+	if (!c.lj && c.zero_flag) {
+		fill_short(d, '0', pad);
+		d += pad;
+	}
+	copy_short(d, p, intlen);
+	d += intlen;
 	if (point)
-		bchunk_one(st, ".");
-	bchunk(st, p + intlen, prec);
-	if (c.lj)
-		bfill(st, ' ', pad);
+		*d++ = '.';
+	copy_short(d, p + intlen, prec);
+	d += prec;
+	if (c.lj) {
+		fill_short(d, ' ', pad);
+		d += pad;
+	}
+	advance(st, d);
 	return true;
 #else
 	(void) st; (void) c; (void) val; (void) prec;
@@ -822,6 +867,7 @@ struct FmtCache {
 	int nconv;
 	int nargs;		/* conversions that take an argument */
 	int busy;		/* runs using the slot: it is not replaced meanwhile */
+	bool ascii;		/* the format's own text is all ASCII */
 	CachedConv conv[CACHE_CONVS];
 };
 /* two, so a format and CONVFMT used in turn do not push each other out */
@@ -837,39 +883,6 @@ bool plain_conversion(const char *p, const char *e)
 			return false;
 		}
 	return true;
-}
-
-/* the fast emitters write by hand into room made first */
-inline char *room(FmtState &st, size_t n)
-{
-	chksize(st, n);
-	return st.bp;
-}
-
-inline void advance(FmtState &st, char *to)
-{
-	st.ofre -= to - st.bp;
-	st.bp = to;
-}
-
-/* n bytes of ch, by a few stores when n is short */
-inline void fill_short(char *d, char ch, size_t n)
-{
-	if (n >= 16) {
-		std::memset(d, ch, n);
-	} else if (n >= 8) {
-		uint64_t w = 0x0101010101010101ULL * (unsigned char) ch;
-		std::memcpy(d, &w, 8);
-		std::memcpy(d + n - 8, &w, 8);
-	} else if (n >= 4) {
-		uint32_t w = 0x01010101U * (unsigned char) ch;
-		std::memcpy(d, &w, 4);
-		std::memcpy(d + n - 4, &w, 4);
-	} else if (n != 0) {
-		d[0] = ch;
-		d[n / 2] = ch;
-		d[n - 1] = ch;
-	}
 }
 
 /* text padded to fw with fill on the side the conversion asks */
@@ -980,6 +993,7 @@ void format_cached(Formatter &F, FmtCache &fc)
 {
 	FmtState &st = F.st;
 	const char *s0 = F.fmt;
+	F.ascii = fc.ascii;
 	fmt_cache_victim = &fc == &fmt_cache[0];
 	fc.busy++;	/* a number's text through CONVFMT may format again */
 	for (int i = 0; i < fc.nconv; i++) {
@@ -1001,6 +1015,8 @@ void format_cached(Formatter &F, FmtCache &fc)
 		case FAST_STR:
 			if (!fast_string(st, cc.c, arg))
 				break;
+			if ((arg->flags & ASCII_ONLY) == 0)
+				F.ascii = false;
 			F.cur_arg++;
 			continue;
 		case FAST_INT:
@@ -1016,13 +1032,14 @@ void format_cached(Formatter &F, FmtCache &fc)
 		case FAST_FIXED: {
 			double val = force_number(arg)->num;
 			if (!emit_fixed(st, cc.c, val, cc.c.prec))
-				emit_float(st, cc.c, val, cc.c.letter);
+				break;
 			F.cur_arg++;
 			continue;
 		}
 		case FAST_NONE:
 			break;
 		}
+		F.ascii = false;	/* not known */
 		(void) emit_conversion(F, cc.c);
 	}
 	fc.busy--;
@@ -1037,7 +1054,7 @@ void format_cached(Formatter &F, FmtCache &fc)
  * one from the heap, which the caller frees. Returns the buffer; *olen is
  * the length of the text, which is followed by a '\0' and one spare byte. */
 static char *format_text(const char *fmt_string, size_t n0, Node **the_args, long num_args,
-			 char *local, size_t local_size, size_t *olen)
+			 char *local, size_t local_size, size_t *olen, bool *ascii = nullptr)
 {
 	Formatter F;
 	FmtState &st = F.st;
@@ -1060,6 +1077,7 @@ static char *format_text(const char *fmt_string, size_t n0, Node **the_args, lon
 	F.used_dollar = false;
 	F.toofew = false;
 	F.toofew_pos = 0;
+	F.ascii = false;
 
 	const char *s0 = fmt_string;	/* text not yet copied */
 	FmtCache *hit = nullptr;
@@ -1141,6 +1159,7 @@ static char *format_text(const char *fmt_string, size_t n0, Node **the_args, lon
 		slot.len = n0;
 		slot.nconv = fresh.nconv;
 		slot.nargs = fresh.nargs;
+		slot.ascii = ascii_bytes(fmt_string, n0);
 		memcpy(slot.conv, fresh.conv, fresh.nconv * sizeof fresh.conv[0]);
 	}
 	}
@@ -1151,6 +1170,8 @@ done:
 			std::free(c.buf);
 	*olen = st.bp - st.obuf;
 	st.obuf[*olen] = '\0';
+	if (ascii != nullptr)
+		*ascii = F.ascii;
 	return st.obuf;
 }
 
@@ -1166,9 +1187,9 @@ Node *format_tree(const char *fmt_string, size_t n0, Node **the_args, long num_a
 	return make_string(text, olen);
 }
 
-/* pops the arguments of printf and sprintf into args_array, the format
- * made a string */
-static void pop_format_args(int nargs)
+/* The arguments of printf and sprintf where they are, on the stack, the
+ * format made a string; release_format_args pops them. */
+static Node **format_args(int nargs)
 {
 	/* never nested in a conversion: clear what a fatal error left */
 	pending_string = nullptr;
@@ -1183,17 +1204,47 @@ static void pop_format_args(int nargs)
 			fatal_array_in_scalar(tmp);
 		}
 	}
-	for (int i = nargs - 1; i >= 0; i--)
-		args_array[i] = POP();
-	args_array[0] = force_string(args_array[0]);
+	Node **args = stack_ptr - (nargs - 1);
+	args[0] = force_string(args[0]);
+	return args;
+}
+
+static void release_format_args(Node **args, int nargs)
+{
+	for (int i = 0; i < nargs; i++)
+		DEREF(args[i]);
+	stack_ptr -= nargs;
 }
 
 Node *printf_common(int nargs)
 {
-	pop_format_args(nargs);
-	Node *r = format_tree(args_array[0]->stptr, args_array[0]->stlength, args_array, nargs);
-	for (int i = 0; i < nargs; i++)
-		DEREF(args_array[i]);
+	return sprintf_value(nargs, nullptr);
+}
+
+Node *sprintf_value(int nargs, Node *reuse)
+{
+	Node **args = format_args(nargs);
+	char local[FORMAT_LOCAL];
+	size_t olen;
+	bool ascii;
+	char *text = format_text(args[0]->stptr, args[0]->stlength, args, nargs, local, sizeof(local), &olen,
+				 &ascii);
+	release_format_args(args, nargs);
+	Node *r;
+	if (text != local) {
+		r = make_str_node(text, olen, ADOPT_BUFFER);
+	} else if (reuse != nullptr && reuse->refcount == 1 && reuse->type == Node_val &&
+		   (reuse->flags & MALLOC) != 0) {
+		/* the text goes into the old value's own block; the caller's
+		   store releases the reference it had */
+		refill_str_node(reuse, text, olen);
+		reuse->refcount++;
+		r = reuse;
+	} else {
+		r = make_string(text, olen);
+	}
+	if (ascii && olen > 0 && ascii_plain())
+		r->flags |= ASCII_ONLY;	/* as ascii_only() would find */
 	return r;
 }
 
@@ -1201,7 +1252,7 @@ Node *do_sprintf(int nargs)
 {
 	if (nargs == 0)
 		fatal(_("sprintf: no arguments"));
-	return printf_common(nargs);
+	return sprintf_value(nargs, nullptr);
 }
 
 void do_printf(int nargs, int redirtype)
@@ -1240,13 +1291,11 @@ void do_printf(int nargs, int redirtype)
 
 	/* the text goes out from the frame when it fits; one from the heap
 	   is held by a value until it is written */
-	pop_format_args(nargs);
+	Node **args = format_args(nargs);
 	char local[FORMAT_LOCAL];
 	size_t olen;
-	char *text = format_text(args_array[0]->stptr, args_array[0]->stlength, args_array, nargs,
-				 local, sizeof(local), &olen);
-	for (int i = 0; i < nargs; i++)
-		DEREF(args_array[i]);
+	char *text = format_text(args[0]->stptr, args[0]->stlength, args, nargs, local, sizeof(local), &olen);
+	release_format_args(args, nargs);
 	Node *tmp = text != local ? make_str_node(text, olen, ADOPT_BUFFER) : nullptr;
 	if (redirtype != 0) {
 		Node *redir_exp = POP();

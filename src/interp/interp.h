@@ -263,6 +263,9 @@ void do_print_rec(int nargs, int redirtype);
 void efwrite(const void *ptr, size_t size, size_t count, FILE *fp, const char *from,
 	     Redirection *rp, bool flush);
 Node *printf_common(int nargs);
+/* sprintf of the nargs values on the stack; its text may go into reuse, a
+   variable's value (counted once more then), when that value is its own */
+Node *sprintf_value(int nargs, Node *reuse);
 size_t mbc_byte_count(const char *ptr, size_t numchars);
 size_t mbc_char_count(const char *ptr, size_t numbytes);
 bool isnan_f(float x);

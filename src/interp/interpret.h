@@ -2303,9 +2303,20 @@ static int interpret_loop(Instruction *code)
 					REPLACE(make_number((double) len));
 					break;
 				}
+				BuiltinFn f = builtin(pc);
+				if (f == do_sprintf && arg_count(pc) > 0) {
+					/* s = sprintf(...): the text may go into s's own value */
+					Instruction *st = pc->next;
+					Node *var;
+					Node *reuse = st->opcode == Op_store_var && initval(st) == nullptr &&
+							      (var = scalar_var(memory(st))) != nullptr
+						? var->value : nullptr;
+					Node *r = sprintf_value((int) arg_count(pc), reuse);
+					PUSH(r);
+					break;
+				}
 				/* a[tolower(x)]++ as a statement: the key mapped into a lent
 				   text, kept only when it is new */
-				BuiltinFn f = builtin(pc);
 				Instruction *lp = pc->next;
 				if ((f == do_tolower || f == do_toupper) && lp->opcode == Op_subscript_lhs &&
 				    element_statement(lp) == 1 && pend_sub == nullptr) {

@@ -323,3 +323,23 @@ xy é
 abcdé|abcdé|abc|
    |    ||
  xy|xy  |xy|
+=== sprintf stored over a variable's own value, a shared one and a local
+$ vesk -f prog.awk input
+--- file prog.awk
+function f(x,   loc) { loc = sprintf("%s%s", x, x); loc = sprintf("%s|%d", loc, length(loc)); return loc }
+{
+	s = sprintf("%s:%d", $1, NR); t = s; s = sprintf("%s:%d", $1, NR + 10); print s, t, length(s)
+	s = sprintf("%s", s "é"); print s, length(s), f($1)
+}
+--- file input
+ab
+é
+cd
+--- env LC_ALL=C.UTF-8
+--- stdout
+ab:11 ab:1 5
+ab:11é 6 abab|4
+é:12 é:2 4
+é:12é 5 éé|2
+cd:13 cd:3 5
+cd:13é 6 cdcd|4
