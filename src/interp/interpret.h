@@ -388,6 +388,71 @@ static bool append_pieces(Node *t, long count)
 	return true;
 }
 
+/* The pieces on the stack (at most 8) joined in one block of the exact
+   size, one of the kept ones when short, or in the block of reuse, the
+   value a store will replace, when only its variable holds it and the
+   text fits (its reference is counted once more then): a whole number's
+   text is written straight from its value. In a multibyte locale the join
+   is marked ASCII when every piece is known to be. Null, with nothing
+   done, when a piece is not a value. */
+static Node *join_pieces(long count, Node *reuse)
+{
+	const char *txt[8];
+	size_t len[8];
+	char nb[8][32];
+	size_t total = 0;
+	bool ascii = vesk_mb_cur_max > 1;
+	for (long k = 0; k < count; k++) {
+		Node *r = PEEK(count - 1 - k);
+		if (r->type != Node_val)
+			return nullptr;
+		if ((r->flags & STRCUR) == 0 && (r->flags & (NUMCUR | INTIND)) == NUMCUR &&
+		    (len[k] = integer_text(r->num, nb[k])) > 0) {
+			txt[k] = nb[k];
+		} else {
+			r = force_string(r);
+			txt[k] = r->stptr;
+			len[k] = r->stlength;
+			/* a short piece is looked at once, and remembers it */
+			ascii = ascii && ((r->flags & ASCII_ONLY) != 0 || (r->stlength <= 16 && ascii_only(r)));
+		}
+		total += len[k];
+	}
+	/* a piece is never reuse itself: the stack holds a reference to each */
+	bool in_place = reuse != nullptr && reuse->refcount == 1 && reuse->type == Node_val &&
+			(reuse->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR) &&
+			total + 2 <= malloc_usable_size(reuse->stptr);
+	char *str = in_place ? reuse->stptr : text_block(total + 2);
+	char *d = str;
+	for (long k = 0; k < count; k++) {
+		copy_short(d, txt[k], len[k]);
+		d += len[k];
+	}
+	*d = '\0';
+	for (long k = 0; k < count; k++)
+		DEREF(PEEK(k));
+	stack_ptr -= count;
+	Node *r;
+	if (in_place) {
+		r = reuse;
+		free_wstr(r);
+		/* as make_str_node leaves a new value */
+		r->num = 0;
+		r->stlength = total;
+		r->stfmt = -1;
+		r->wstptr = nullptr;
+		r->wstlength = 0;
+		r->word8 = nullptr;
+		r->flags = MALLOC | STRING | STRCUR;
+		r->refcount++;
+	} else {
+		r = make_str_node(str, total, ADOPT_BUFFER);
+	}
+	if (ascii && total > 0 && ascii_plain())
+		r->flags |= ASCII_ONLY;
+	return r;
+}
+
 /* The subarray a[s], made when it does not exist yet. */
 static Node *walk_subarray(Node *a, Node *s)
 {
@@ -1197,7 +1262,19 @@ static int interpret_loop(Instruction *code)
 						JUMP(nx->next);
 				}
 			}
-			Node *r = concat_exp((int) expr_count(pc), (concat_flag(pc) & CSUBSEP) != 0);
+			Node *r = nullptr;
+			if (!hooked && expr_count(pc) <= 8 && (concat_flag(pc) & CSUBSEP) == 0 &&
+			    format_val == r_format_val) {
+				/* v = a b ...: the join may go into v's own value */
+				Instruction *st = pc->next;
+				Node *var;
+				Node *reuse = st->opcode == Op_store_var && initval(st) == nullptr &&
+						      (var = scalar_var(memory(st))) != nullptr
+					? var->value : nullptr;
+				r = join_pieces(expr_count(pc), reuse);
+			}
+			if (r == nullptr)
+				r = concat_exp((int) expr_count(pc), (concat_flag(pc) & CSUBSEP) != 0);
 			PUSH(r);
 			break;
 		}

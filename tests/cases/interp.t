@@ -676,6 +676,38 @@ x-2x-1x0x1x2
 v3.14|7
 ababc 5
 q1212 13 12
+=== joined pieces stored over a variable's own value, a shared one and a local
+$ vesk -f prog.awk input
+--- file prog.awk
+function f(x,   loc) { loc = x "-"; loc = loc x; loc = "<" loc ">"; return loc }
+{
+	v = $1 "-" $2; w = v; print length(v); v = $2 "+" $1; print v, w, length(v), length(w)
+	v = "[" v "]" $1; print v, length(v)
+	v = $1 NR (NR / 2) "|" 2^53 "|" (NR * -1.5); print v, length(v), f($2)
+	v = $1 "abcdefghijklmnopqrstuvwxyz" $2; print length(v)
+	v = $2 "." $1
+}
+--- file input
+ab cd
+é f
+gh ij
+--- env LC_ALL=C.UTF-8
+--- stdout
+5
+cd+ab ab-cd 5 5
+[cd+ab]ab 9
+ab10.5|9007199254740992|-1.5 28 <cd-cd>
+30
+3
+f+é é-f 3 3
+[f+é]é 6
+é21|9007199254740992|-3 23 <f-f>
+28
+5
+ij+gh gh-ij 5 5
+[ij+gh]gh 9
+gh31.5|9007199254740992|-4.5 28 <ij-ij>
+30
 === elements read and stored by a variable subscript
 $ vesk 'function f(arr, i) { arr[i] = i; return arr[i] } function g(i,   loc) { loc[i] = i * 2; return loc[i] + loc[i + 1] } BEGIN { for (i = 0; i < 5; i++) a[i] = i * 2; for (i = 4; i >= 0; i--) s += a[i]; print s, length(a); k = "x"; a[k] = 5; b = a[k]; a[k] = 6; print a[k], b; i = 2; i = "02"; a[i] = 7; print length(a), a[2], a["02"]; i = 2^53; a[i] = 8; print a[2^53]; print f(z, 3), z[3], g(3); SYMTAB["qq"] = 3; v = "qq"; print SYMTAB[v]; v = "OFS"; SYMTAB[v] = "-"; $0 = "p q"; $1 = $1; print; i = 9; c[i] = i; i++; print c[9], length(c), c[i] "", length(c) }'; vesk 'BEGIN { x[1] = 1; i = 1; a[i] = x }'
 --- stdout
