@@ -525,7 +525,8 @@ bool emit_fixed(FmtState &st, const Conv &c, double val, long prec)
 {
 #if LDBL_MANT_DIG >= 64
 	static const long double scale[] = { 1.0L, 10.0L, 100.0L, 1000.0L, 10000.0L };
-	if (prec < 0 || prec > 4 || c.quote_flag || !std::isfinite(val))
+	/* the C library writes the locale's decimal point under -N */
+	if (prec < 0 || prec > 4 || c.quote_flag || use_lc_numeric || !std::isfinite(val))
 		return false;
 	constexpr long double two63 = 9223372036854775808.0L;
 	long double scaled = std::fabs((long double) val) * scale[prec];
@@ -987,6 +988,58 @@ bool fast_unsigned(FmtState &st, const Conv &c, double val)
 	return true;
 }
 
+/* The number of a text that is [sign] digits [. digits] with at most 19
+   digits making an integer of at most 2^53 and at most 22 after the point:
+   the value force_number gives it, by the same one division, without
+   the scan for spaces, exponents and the other forms. The value is not
+   kept in the node: only what force_number itself sets is ever set. */
+bool text_number(const Node *arg, double *val)
+{
+	static const double pow10[] = {
+		1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+		1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
+	};
+	if ((arg->flags & STRCUR) == 0 || str2number != r_force_number || do_non_decimal_data() || use_lc_numeric)
+		return false;
+	const char *p = arg->stptr;
+	const char *end = p + arg->stlength;
+	bool negative = p < end && *p == '-';
+	if (p < end && (*p == '+' || *p == '-'))
+		p++;
+	uint64_t m = 0;
+	int ndigits = 0, frac = -1;
+	for (; p < end; p++) {
+		unsigned d = (unsigned char) *p - '0';
+		if (d > 9) {
+			if (*p != '.' || frac >= 0)
+				return false;
+			frac = 0;
+			continue;
+		}
+		if (++ndigits > 19)
+			return false;
+		m = m * 10 + d;
+		if (frac >= 0)
+			frac++;
+	}
+	if (ndigits == 0 || m > (UINT64_C(1) << 53) || frac > 22)
+		return false;
+	double v = (double) m;
+	if (frac > 0)
+		v /= pow10[frac];
+	*val = negative ? -v : v;
+	return true;
+}
+
+/* the number an integer or fixed conversion shows */
+inline double arg_number(Node *arg)
+{
+	double v;
+	if ((arg->flags & NUMCUR) == 0 && text_number(arg, &v))
+		return v;
+	return force_number(arg)->num;
+}
+
 /* A format found in the cache: its conversions as parsed before, the
    common ones done here at once. */
 void format_cached(Formatter &F, FmtCache &fc)
@@ -1020,18 +1073,17 @@ void format_cached(Formatter &F, FmtCache &fc)
 			F.cur_arg++;
 			continue;
 		case FAST_INT:
-			if (!fast_decimal(st, cc.c, force_number(arg)->num))
+			if (!fast_decimal(st, cc.c, arg_number(arg)))
 				break;
 			F.cur_arg++;
 			continue;
 		case FAST_UNS:
-			if (!fast_unsigned(st, cc.c, force_number(arg)->num))
+			if (!fast_unsigned(st, cc.c, arg_number(arg)))
 				break;
 			F.cur_arg++;
 			continue;
 		case FAST_FIXED: {
-			double val = force_number(arg)->num;
-			if (!emit_fixed(st, cc.c, val, cc.c.prec))
+			if (!emit_fixed(st, cc.c, arg_number(arg), cc.c.prec))
 				break;
 			F.cur_arg++;
 			continue;
