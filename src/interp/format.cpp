@@ -1006,23 +1006,31 @@ bool text_number(const Node *arg, double *val)
 	bool negative = p < end && *p == '-';
 	if (p < end && (*p == '+' || *p == '-'))
 		p++;
+	/* the digits before the point, then those after it; m may wrap when
+	   there are too many, which the count refuses */
 	uint64_t m = 0;
-	int ndigits = 0, frac = -1;
-	for (; p < end; p++) {
-		unsigned d = (unsigned char) *p - '0';
-		if (d > 9) {
-			if (*p != '.' || frac >= 0)
-				return false;
-			frac = 0;
-			continue;
-		}
-		if (++ndigits > 19)
-			return false;
+	const char *q = p;
+	unsigned d;
+	while (q < end && (d = (unsigned char) *q - '0') <= 9) {
 		m = m * 10 + d;
-		if (frac >= 0)
-			frac++;
+		q++;
 	}
-	if (ndigits == 0 || m > (UINT64_C(1) << 53) || frac > 22)
+	size_t ndigits = q - p;
+	size_t frac = 0;
+	if (q < end) {
+		if (*q != '.')
+			return false;
+		const char *f = ++q;
+		while (q < end && (d = (unsigned char) *q - '0') <= 9) {
+			m = m * 10 + d;
+			q++;
+		}
+		if (q != end)
+			return false;
+		frac = q - f;
+		ndigits += frac;
+	}
+	if (ndigits == 0 || ndigits > 19 || m > (UINT64_C(1) << 53) || frac > 22)
 		return false;
 	double v = (double) m;
 	if (frac > 0)
