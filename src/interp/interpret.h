@@ -1566,7 +1566,7 @@ static int interpret_loop(Instruction *code)
 			if (t1 != t2 && t1->refcount == 1 && (t1->flags & MALLOC) != 0) {
 				/* append in place: building a string piece by piece stays linear */
 				grow_text(t1, nlen + 2);
-				std::memcpy(t1->stptr + t1->stlength, t2->stptr, t2->stlength);
+				copy_short(t1->stptr + t1->stlength, t2->stptr, t2->stlength);
 				t1->stlength = nlen;
 				t1->stptr[nlen] = '\0';
 				/* now a string of its own: no number, no format that made it */
@@ -1584,9 +1584,10 @@ static int interpret_loop(Instruction *code)
 					free_wstr(t1);
 				}
 			} else {
-				char *p = static_cast<char *>(emalloc(nlen + 2, "r_interpret", "p"));
-				std::memcpy(p, t1->stptr, t1->stlength);
-				std::memcpy(p + t1->stlength, t2->stptr, t2->stlength);
+				/* a kept block when short: s = "" then s = s x comes often */
+				char *p = text_block(nlen + 2);
+				copy_short(p, t1->stptr, t1->stlength);
+				copy_short(p + t1->stlength, t2->stptr, t2->stlength);
 				p[nlen] = '\0';
 				unref(*lhs);
 				*lhs = make_str_node(p, nlen, ADOPT_BUFFER);
