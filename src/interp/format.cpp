@@ -502,10 +502,23 @@ char *uint_digits(char *end, uintmax_t v, unsigned base, const char *chbuf)
 	/* each base by a constant: a division by a variable costs tens of
 	   cycles a digit */
 	if (base == 10) {
-		do {
-			*--end = (char) ('0' + v % 10);
-			v /= 10;
-		} while (v > 0);
+		/* two digits a division */
+		static const char pairs[] =
+			"00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+			"40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+			"8081828384858687888990919293949596979899";
+		while (v >= 100) {
+			unsigned r = (unsigned) (v % 100);
+			v /= 100;
+			end -= 2;
+			std::memcpy(end, pairs + 2 * r, 2);
+		}
+		if (v >= 10) {
+			end -= 2;
+			std::memcpy(end, pairs + 2 * v, 2);
+		} else {
+			*--end = (char) ('0' + v);
+		}
 	} else {	/* 8 or 16 */
 		unsigned shift = base == 16 ? 4 : 3;
 		do {
