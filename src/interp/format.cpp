@@ -1304,13 +1304,13 @@ Node *sprintf_value(int nargs, Node *reuse)
 				 &ascii);
 	release_format_args(args, nargs);
 	Node *r;
+	char *in_place;
 	if (text != local) {
 		r = make_str_node(text, olen, ADOPT_BUFFER);
-	} else if (reuse != nullptr && reuse->refcount == 1 && reuse->type == Node_val &&
-		   (reuse->flags & MALLOC) != 0) {
-		/* the text goes into the old value's own block; the caller's
-		   store releases the reference it had */
-		refill_str_node(reuse, text, olen);
+	} else if ((in_place = reusable_text(reuse, olen)) != nullptr) {
+		/* the caller's store releases the reference it had */
+		copy_short(in_place, text, olen);
+		renew_text(reuse, olen);
 		reuse->refcount++;
 		r = reuse;
 	} else {

@@ -9,6 +9,7 @@
 #include "values/values.h"
 
 #include <cmath>
+#include <malloc.h>	/* malloc_usable_size: the room a text block has */
 
 namespace vesk {
 
@@ -266,6 +267,31 @@ Node *printf_common(int nargs);
 /* sprintf of the nargs values on the stack; its text may go into reuse, a
    variable's value (counted once more then), when that value is its own */
 Node *sprintf_value(int nargs, Node *reuse);
+/* A new text of len bytes for reuse, a value only its variable holds,
+   written into the value's own block when that block holds it and is not
+   much larger: its start, where the caller writes the text and then calls
+   renew_text, or null. */
+inline char *reusable_text(const Node *reuse, size_t len)
+{
+	if (reuse == nullptr || reuse->refcount != 1 || reuse->type != Node_val ||
+	    (reuse->flags & (MALLOC | STRCUR)) != (MALLOC | STRCUR))
+		return nullptr;
+	size_t room = malloc_usable_size(reuse->stptr);
+	return len + 2 <= room && room <= 2 * len + 64 ? reuse->stptr : nullptr;
+}
+/* the value as make_str_node leaves a new one, its text now len bytes */
+inline void renew_text(Node *n, size_t len)
+{
+	free_wstr(n);
+	n->stptr[len] = '\0';
+	n->num = 0;
+	n->stlength = len;
+	n->stfmt = -1;
+	n->wstptr = nullptr;
+	n->wstlength = 0;
+	n->word8 = nullptr;
+	n->flags = MALLOC | STRING | STRCUR;
+}
 size_t mbc_byte_count(const char *ptr, size_t numchars);
 size_t mbc_char_count(const char *ptr, size_t numbytes);
 bool isnan_f(float x);

@@ -390,8 +390,8 @@ static bool append_pieces(Node *t, long count)
 
 /* The pieces on the stack (at most 8) joined in one block of the exact
    size, one of the kept ones when short, or in the block of reuse, the
-   value a store will replace, when only its variable holds it and the
-   text fits (its reference is counted once more then): a whole number's
+   value a store will replace (see reusable_text; its reference is counted
+   once more then): a whole number's
    text is written straight from its value. In a multibyte locale the join
    is marked ASCII when every piece is known to be. Null, with nothing
    done, when a piece is not a value. */
@@ -419,10 +419,8 @@ static Node *join_pieces(long count, Node *reuse)
 		total += len[k];
 	}
 	/* a piece is never reuse itself: the stack holds a reference to each */
-	bool in_place = reuse != nullptr && reuse->refcount == 1 && reuse->type == Node_val &&
-			(reuse->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR) &&
-			total + 2 <= malloc_usable_size(reuse->stptr);
-	char *str = in_place ? reuse->stptr : text_block(total + 2);
+	char *in_place = reusable_text(reuse, total);
+	char *str = in_place != nullptr ? in_place : text_block(total + 2);
 	char *d = str;
 	for (long k = 0; k < count; k++) {
 		copy_short(d, txt[k], len[k]);
@@ -433,17 +431,9 @@ static Node *join_pieces(long count, Node *reuse)
 		DEREF(PEEK(k));
 	stack_ptr -= count;
 	Node *r;
-	if (in_place) {
+	if (in_place != nullptr) {
 		r = reuse;
-		free_wstr(r);
-		/* as make_str_node leaves a new value */
-		r->num = 0;
-		r->stlength = total;
-		r->stfmt = -1;
-		r->wstptr = nullptr;
-		r->wstlength = 0;
-		r->word8 = nullptr;
-		r->flags = MALLOC | STRING | STRCUR;
+		renew_text(r, total);
 		r->refcount++;
 	} else {
 		r = make_str_node(str, total, ADOPT_BUFFER);
