@@ -1362,13 +1362,25 @@ void do_printf(int nargs, int redirtype)
 	else
 		fp = stdout;
 
-	/* the text goes out from the frame when it fits; one from the heap
-	   is held by a value until it is written */
+	/* the text is made in the stream's own buffer when it has room, else
+	   it goes out from the frame when it fits; one from the heap is held
+	   by a value until it is written */
 	Node **args = format_args(nargs);
-	char local[FORMAT_LOCAL];
+	char frame[FORMAT_LOCAL];
+	size_t room = sizeof(frame);
+	char *local = fp != nullptr ? out_room(fp, rp, FORMAT_LOCAL, &room) : nullptr;
+	bool in_stream = local != nullptr;
+	if (!in_stream)
+		local = frame;
 	size_t olen;
-	char *text = format_text(args[0]->stptr, args[0]->stlength, args, nargs, local, sizeof(local), &olen);
+	char *text = format_text(args[0]->stptr, args[0]->stlength, args, nargs, local, room, &olen);
 	release_format_args(args, nargs);
+	if (in_stream && text == local) {
+		if (redirtype != 0)
+			DEREF(POP());
+		out_taken(fp, olen);
+		return;
+	}
 	Node *tmp = text != local ? make_str_node(text, olen, ADOPT_BUFFER) : nullptr;
 	if (redirtype != 0) {
 		Node *redir_exp = POP();

@@ -263,6 +263,8 @@ void print_text(const char *text, size_t len);	/* print of one string, no redire
 void do_print_rec(int nargs, int redirtype);
 void efwrite(const void *ptr, size_t size, size_t count, FILE *fp, const char *from,
 	     Redirection *rp, bool flush);
+char *out_room(FILE *fp, Redirection *rp, size_t want, size_t *room);
+void out_taken(FILE *fp, size_t n);
 Node *printf_common(int nargs);
 /* sprintf of the nargs values on the stack; its text may go into reuse, a
    variable's value (counted once more then), when that value is its own */

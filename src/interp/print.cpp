@@ -47,6 +47,39 @@ wrerror:
 	      errno != 0 ? std::strerror(errno) : _("reason unknown"));
 }
 
+/* The free bytes of a plain stream's buffer when it has at least want of
+   them and a statement written there needs no flush: a printf's text can
+   be made there, then taken by out_taken. Null otherwise. */
+char *out_room(FILE *fp, Redirection *rp, size_t want, size_t *room)
+{
+#ifdef __GLIBC__
+	if ((rp != nullptr && (rp->out.write_fn != vesk_fwrite || (rp->flags & (RED_NOBUF | RED_TWOWAY)) != 0)) ||
+	    (fp == stdout && output_is_tty))
+		return nullptr;
+	size_t n = (size_t) (fp->_IO_write_end - fp->_IO_write_ptr);
+	if (fp->_IO_write_ptr == nullptr || n < want)
+		return nullptr;
+	*room = n;
+	return fp->_IO_write_ptr;
+#else
+	(void) fp;
+	(void) rp;
+	(void) want;
+	(void) room;
+	return nullptr;
+#endif
+}
+
+void out_taken(FILE *fp, size_t n)
+{
+#ifdef __GLIBC__
+	fp->_IO_write_ptr += n;
+#else
+	(void) fp;
+	(void) n;
+#endif
+}
+
 FILE *stdfile(const char *name, size_t len)
 {
 	if (len == 11) {

@@ -384,3 +384,7 @@ $ vesk -F, '{ printf "%d|%x|%.2f|%6.1f|\n", $1, $1, $1, $1 }' input; vesk --non-
 12|c|12.00|
 8|8|8.00|
 26|1a|26.00|
+=== many printf texts to a file, short ones and ones longer than a frame
+$ vesk 'BEGIN { for (i = 1; i <= 3000; i++) printf "%d:%s|", i, (i % 1000 == 0 ? sprintf("%300s", "x") : "y") > "out"; close("out"); getline l < "out"; print length(l), substr(l, 1, 12), substr(l, length(l) - 5) }'
+--- stdout
+20790 1:y|2:y|3:y|     x|
