@@ -531,33 +531,12 @@ char *uint_digits(char *end, uintmax_t v, unsigned base, const char *chbuf)
 
 constexpr size_t UINT_DIGITS = sizeof(uintmax_t) * 3 + 1;	/* octal of the largest, and one spare */
 
-/* %f with a precision of at most 4, without the C library: the value times
- * 10^prec is exact in a long double (53 + 10 bits of mantissa), so rounding
- * it to an integer rounds as the library does. False when it does not fit. */
-bool emit_fixed(FmtState &st, const Conv &c, double val, long prec)
+/* The digits of a fixed conversion laid out: intlen before the point
+   (at least one), prec after it, with the sign, the point and the padding. */
+void put_fixed(FmtState &st, const Conv &c, char sign, const char *p, size_t intlen, long prec)
 {
-#if LDBL_MANT_DIG >= 64
-	static const long double scale[] = { 1.0L, 10.0L, 100.0L, 1000.0L, 10000.0L };
-	/* the C library writes the locale's decimal point under -N */
-	if (prec < 0 || prec > 4 || c.quote_flag || use_lc_numeric || !std::isfinite(val))
-		return false;
-	constexpr long double two63 = 9223372036854775808.0L;
-	long double scaled = std::fabs((long double) val) * scale[prec];
-	if (!(scaled < two63))
-		return false;
-	/* rounded to a whole number in the current rounding mode, as nearbyint
-	   does but without its saving of the floating-point environment: at
-	   2^63 and above the unit in the last place is 1 */
-	scaled = (scaled + two63) - two63;
-	char digits[UINT_DIGITS + 4];
-	char *end = digits + sizeof(digits);
-	char *p = uint_digits(end, (uintmax_t) scaled, 10, "0123456789");
-	while (end - p < prec + 1)
-		*--p = '0';
-	size_t intlen = (end - p) - prec;
 	bool point = prec > 0 || c.alt;
-	char sign = std::signbit(val) ? '-' : c.signchar;
-	size_t len = (end - p) + (point ? 1 : 0) + (sign != '\0' ? 1 : 0);
+	size_t len = intlen + prec + (point ? 1 : 0) + (sign != '\0' ? 1 : 0);
 	size_t pad = (size_t) c.fw > len ? (size_t) c.fw - len : 0;
 	/* written by hand into room made once */
 	char *d = room(st, len + pad);
@@ -582,6 +561,32 @@ bool emit_fixed(FmtState &st, const Conv &c, double val, long prec)
 		d += pad;
 	}
 	advance(st, d);
+}
+
+/* %f with a precision of at most 4, without the C library: the value times
+ * 10^prec is exact in a long double (53 + 10 bits of mantissa), so rounding
+ * it to an integer rounds as the library does. False when it does not fit. */
+bool emit_fixed(FmtState &st, const Conv &c, double val, long prec)
+{
+#if LDBL_MANT_DIG >= 64
+	static const long double scale[] = { 1.0L, 10.0L, 100.0L, 1000.0L, 10000.0L };
+	/* the C library writes the locale's decimal point under -N */
+	if (prec < 0 || prec > 4 || c.quote_flag || use_lc_numeric || !std::isfinite(val))
+		return false;
+	constexpr long double two63 = 9223372036854775808.0L;
+	long double scaled = std::fabs((long double) val) * scale[prec];
+	if (!(scaled < two63))
+		return false;
+	/* rounded to a whole number in the current rounding mode, as nearbyint
+	   does but without its saving of the floating-point environment: at
+	   2^63 and above the unit in the last place is 1 */
+	scaled = (scaled + two63) - two63;
+	char digits[UINT_DIGITS + 4];
+	char *end = digits + sizeof(digits);
+	char *p = uint_digits(end, (uintmax_t) scaled, 10, "0123456789");
+	while (end - p < prec + 1)
+		*--p = '0';
+	put_fixed(st, c, std::signbit(val) ? '-' : c.signchar, p, (end - p) - prec, prec);
 	return true;
 #else
 	(void) st; (void) c; (void) val; (void) prec;
@@ -1052,6 +1057,61 @@ bool text_number(const Node *arg, double *val)
 	return true;
 }
 
+/* %f of a decimal text ([sign] digits [. digits]) with no more digits
+   after the point than the precision, and at most 15 before the point and
+   the precision's together: the double force_number makes of it lies
+   within a tenth of the precision's unit of the text's value, which is on
+   that unit, so the conversion shows the text itself, padded with zeros. */
+bool fixed_text(FmtState &st, const Conv &c, const Node *arg)
+{
+	if ((arg->flags & STRCUR) == 0 || str2number != r_force_number || do_non_decimal_data() || use_lc_numeric ||
+	    c.quote_flag)
+		return false;
+	const char *p = arg->stptr;
+	const char *end = p + arg->stlength;
+	char sign = c.signchar;
+	if (p < end && (*p == '+' || *p == '-')) {
+		if (*p == '-')
+			sign = '-';
+		p++;
+	}
+	const char *ip = p;
+	while (p < end && (unsigned char) (*p - '0') <= 9)
+		p++;
+	const char *ie = p;
+	const char *fb = p, *fe = p;
+	if (p < end) {
+		if (*p != '.')
+			return false;
+		fb = ++p;
+		while (p < end && (unsigned char) (*p - '0') <= 9)
+			p++;
+		if (p != end)
+			return false;
+		fe = p;
+	}
+	if (ie == ip && fe == fb)
+		return false;
+	while (ie - ip > 1 && *ip == '0')
+		ip++;	/* leading zeros, one kept */
+	size_t intlen = ie - ip;
+	size_t frac = fe - fb;
+	size_t prec = (size_t) c.prec;
+	if (frac > prec || intlen + prec > 15)
+		return false;
+	char digits[20];
+	if (intlen == 0) {
+		digits[0] = '0';
+		intlen = 1;
+	} else {
+		copy_short(digits, ip, intlen);
+	}
+	copy_short(digits + intlen, fb, frac);
+	fill_short(digits + intlen + frac, '0', prec - frac);
+	put_fixed(st, c, sign, digits, intlen, (long) prec);
+	return true;
+}
+
 /* the number an integer or fixed conversion shows */
 inline double arg_number(Node *arg)
 {
@@ -1103,12 +1163,12 @@ void format_cached(Formatter &F, FmtCache &fc)
 				break;
 			F.cur_arg++;
 			continue;
-		case FAST_FIXED: {
-			if (!emit_fixed(st, cc.c, arg_number(arg), cc.c.prec))
+		case FAST_FIXED:
+			if (((arg->flags & NUMCUR) != 0 || !fixed_text(st, cc.c, arg)) &&
+			    !emit_fixed(st, cc.c, arg_number(arg), cc.c.prec))
 				break;
 			F.cur_arg++;
 			continue;
-		}
 		case FAST_NONE:
 			break;
 		}
