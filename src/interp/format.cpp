@@ -497,7 +497,7 @@ inline void fill_short(char *d, char ch, size_t n)
 }
 
 /* the digits of v in base, written backwards from end; returns the first */
-char *uint_digits(char *end, uintmax_t v, unsigned base, const char *chbuf)
+[[gnu::always_inline]] inline char *uint_digits(char *end, uintmax_t v, unsigned base, const char *chbuf)
 {
 	/* each base by a constant: a division by a variable costs tens of
 	   cycles a digit */
@@ -533,7 +533,7 @@ constexpr size_t UINT_DIGITS = sizeof(uintmax_t) * 3 + 1;	/* octal of the larges
 
 /* The digits of a fixed conversion laid out: intlen before the point
    (at least one), prec after it, with the sign, the point and the padding. */
-void put_fixed(FmtState &st, const Conv &c, char sign, const char *p, size_t intlen, long prec)
+[[gnu::always_inline]] inline void put_fixed(FmtState &st, const Conv &c, char sign, const char *p, size_t intlen, long prec)
 {
 	bool point = prec > 0 || c.alt;
 	size_t len = intlen + prec + (point ? 1 : 0) + (sign != '\0' ? 1 : 0);
