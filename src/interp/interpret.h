@@ -402,8 +402,21 @@ static Node *join_pieces(long count, Node *reuse)
 	char nb[8][32];
 	size_t total = 0;
 	bool ascii = vesk_mb_cur_max > 1;
-	for (long k = 0; k < count; k++) {
-		Node *r = PEEK(count - 1 - k);
+	Node **at = stack_ptr - (count - 1);
+	long k = 0;
+	/* current strings first, as they come most */
+	for (; k < count; k++) {
+		Node *r = at[k];
+		if ((r->flags & STRCUR) == 0 || (r->stfmt != -1 && r->stfmt != CONVFMTidx) || r->type != Node_val)
+			break;
+		txt[k] = r->stptr;
+		len[k] = r->stlength;
+		total += len[k];
+		/* a short piece is looked at once, and remembers it */
+		ascii = ascii && ((r->flags & ASCII_ONLY) != 0 || (len[k] <= 16 && ascii_only(r)));
+	}
+	for (; k < count; k++) {
+		Node *r = at[k];
 		if (r->type != Node_val)
 			return nullptr;
 		if ((r->flags & STRCUR) == 0 && (r->flags & (NUMCUR | INTIND)) == NUMCUR &&
@@ -413,8 +426,7 @@ static Node *join_pieces(long count, Node *reuse)
 			r = force_string(r);
 			txt[k] = r->stptr;
 			len[k] = r->stlength;
-			/* a short piece is looked at once, and remembers it */
-			ascii = ascii && ((r->flags & ASCII_ONLY) != 0 || (r->stlength <= 16 && ascii_only(r)));
+			ascii = ascii && ((r->flags & ASCII_ONLY) != 0 || (len[k] <= 16 && ascii_only(r)));
 		}
 		total += len[k];
 	}
