@@ -496,6 +496,11 @@ inline void fill_short(char *d, char ch, size_t n)
 	}
 }
 
+const char pairs[] =
+	"00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+	"40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+	"8081828384858687888990919293949596979899";
+
 /* the digits of v in base, written backwards from end; returns the first */
 [[gnu::always_inline]] inline char *uint_digits(char *end, uintmax_t v, unsigned base, const char *chbuf)
 {
@@ -503,10 +508,6 @@ inline void fill_short(char *d, char ch, size_t n)
 	   cycles a digit */
 	if (base == 10) {
 		/* two digits a division */
-		static const char pairs[] =
-			"00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-			"40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-			"8081828384858687888990919293949596979899";
 		while (v >= 100) {
 			unsigned r = (unsigned) (v % 100);
 			v /= 100;
@@ -1306,6 +1307,25 @@ done:
 	if (ascii != nullptr)
 		*ascii = F.ascii;
 	return st.obuf;
+}
+
+size_t whole_text(double x, char *buf)
+{
+	/* (long) x is exact for a whole number below 2^63 in size; NaN fails */
+	if (!(x > -9223372036854775808.0 && x < 9223372036854775808.0))
+		return 0;
+	long i = (long) x;
+	if ((double) i != x)
+		return 0;
+	char tmp[UINT_DIGITS + 1];
+	char *end = tmp + sizeof(tmp);
+	char *p = uint_digits(end, i < 0 ? 0UL - (unsigned long) i : (unsigned long) i, 10, nullptr);
+	if (i < 0)
+		*--p = '-';
+	size_t len = end - p;
+	copy_short(buf, p, len);
+	buf[len] = '\0';
+	return len;
 }
 
 constexpr size_t FORMAT_LOCAL = 256;	/* most results fit in the frame */

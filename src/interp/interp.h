@@ -269,6 +269,9 @@ Node *printf_common(int nargs);
 /* sprintf of the nargs values on the stack; its text may go into reuse, a
    variable's value (counted once more then), when that value is its own */
 Node *sprintf_value(int nargs, Node *reuse);
+/* integer_text's text of a whole number (0 for any other), two digits a
+   division */
+size_t whole_text(double x, char *buf);
 /* A new text of len bytes for reuse, a value only its variable holds,
    written into the value's own block when that block holds it and is not
    much larger: its start, where the caller writes the text and then calls

@@ -360,7 +360,7 @@ static bool append_pieces(Node *t, long count)
 		if (r == t || r->type != Node_val)
 			return false;
 		if ((r->flags & STRCUR) == 0 && (r->flags & (NUMCUR | INTIND)) == NUMCUR &&
-		    (len[k] = integer_text(r->num, nb[k])) > 0) {
+		    (len[k] = whole_text(r->num, nb[k])) > 0) {
 			txt[k] = nb[k];
 		} else {
 			r = force_string(r);
@@ -372,7 +372,7 @@ static bool append_pieces(Node *t, long count)
 	grow_text(t, t->stlength + total + 2);
 	char *d = t->stptr + t->stlength;
 	for (long k = 0; k < count; k++) {
-		std::memcpy(d, txt[k], len[k]);
+		copy_short(d, txt[k], len[k]);
 		d += len[k];
 	}
 	*d = '\0';
@@ -420,7 +420,7 @@ static Node *join_pieces(long count, Node *reuse)
 		if (r->type != Node_val)
 			return nullptr;
 		if ((r->flags & STRCUR) == 0 && (r->flags & (NUMCUR | INTIND)) == NUMCUR &&
-		    (len[k] = integer_text(r->num, nb[k])) > 0) {
+		    (len[k] = whole_text(r->num, nb[k])) > 0) {
 			txt[k] = nb[k];
 		} else {
 			r = force_string(r);
