@@ -391,10 +391,9 @@ static bool append_pieces(Node *t, long count)
 /* The pieces on the stack (at most 8) joined in one block of the exact
    size, one of the kept ones when short, or in the block of reuse, the
    value a store will replace (see reusable_text; its reference is counted
-   once more then): a whole number's
-   text is written straight from its value. In a multibyte locale the join
-   is marked ASCII when every piece is known to be. Null, with nothing
-   done, when a piece is not a value. */
+   once more then). A whole number's text is written straight from its
+   value. In a multibyte locale the join is marked ASCII when every piece
+   is known to be. Null, with nothing done, when a piece is not a value. */
 static Node *join_pieces(long count, Node *reuse)
 {
 	const char *txt[8];
@@ -2383,8 +2382,7 @@ static int interpret_loop(Instruction *code)
 					REPLACE(make_number((double) len));
 					break;
 				}
-				BuiltinFn f = builtin(pc);
-				if (f == do_sprintf && arg_count(pc) > 0) {
+				if (builtin(pc) == do_sprintf && arg_count(pc) > 0) {
 					/* s = sprintf(...): the text may go into s's own value */
 					Instruction *st = pc->next;
 					Node *var;
@@ -2397,6 +2395,7 @@ static int interpret_loop(Instruction *code)
 				}
 				/* a[tolower(x)]++ as a statement: the key mapped into a lent
 				   text, kept only when it is new */
+				BuiltinFn f = builtin(pc);
 				Instruction *lp = pc->next;
 				if ((f == do_tolower || f == do_toupper) && lp->opcode == Op_subscript_lhs &&
 				    element_statement(lp) == 1 && pend_sub == nullptr) {
