@@ -1273,6 +1273,15 @@ static int interpret_loop(Instruction *code)
 						      (var = scalar_var(memory(st))) != nullptr
 					? var->value : nullptr;
 				r = join_pieces(expr_count(pc), reuse);
+				if (r != nullptr && r == reuse) {
+					/* already v's value: the store would release it and
+					   take it again */
+					r->refcount--;
+					pc = st;
+					if (st->line > 0)
+						sourceline = st->line;
+					JUMP(st->next);
+				}
 			}
 			if (r == nullptr)
 				r = concat_exp((int) expr_count(pc), (concat_flag(pc) & CSUBSEP) != 0);
@@ -2390,6 +2399,13 @@ static int interpret_loop(Instruction *code)
 							      (var = scalar_var(memory(st))) != nullptr
 						? var->value : nullptr;
 					Node *r = sprintf_value((int) arg_count(pc), reuse);
+					if (r == reuse) {	/* already s's value, as for a join */
+						r->refcount--;
+						pc = st;
+						if (st->line > 0)
+							sourceline = st->line;
+						JUMP(st->next);
+					}
 					PUSH(r);
 					break;
 				}
