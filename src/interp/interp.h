@@ -287,7 +287,8 @@ inline char *reusable_text(const Node *reuse, size_t len)
 /* the value as make_str_node leaves a new one, its text now len bytes */
 inline void renew_text(Node *n, size_t len)
 {
-	free_wstr(n);
+	if ((n->flags & WSTRCUR) != 0)
+		free_wstr(n);	/* the marks go with the flags below */
 	n->stptr[len] = '\0';
 	n->num = 0;
 	n->stlength = len;
