@@ -463,6 +463,14 @@ void put_padded(FmtState &st, const Conv &c, long fw, const char *cp, long prec,
 		bfill(st, fill, fw - prec);
 }
 
+/* whether numbers are read and written with "." as their point: always,
+   unless -N (or --posix) takes the locale's */
+inline bool plain_point()
+{
+	return !use_lc_numeric ||
+	       (loc.decimal_point != nullptr && loc.decimal_point[0] == '.' && loc.decimal_point[1] == '\0');
+}
+
 /* the fast emitters write by hand into room made first */
 inline char *room(FmtState &st, size_t n)
 {
@@ -572,7 +580,7 @@ bool emit_fixed(FmtState &st, const Conv &c, double val, long prec)
 #if LDBL_MANT_DIG >= 64
 	static const long double scale[] = { 1.0L, 10.0L, 100.0L, 1000.0L, 10000.0L };
 	/* the C library writes the locale's decimal point under -N */
-	if (prec < 0 || prec > 4 || c.quote_flag || use_lc_numeric || !std::isfinite(val))
+	if (prec < 0 || prec > 4 || c.quote_flag || !plain_point() || !std::isfinite(val))
 		return false;
 	constexpr long double two63 = 9223372036854775808.0L;
 	long double scaled = std::fabs((long double) val) * scale[prec];
@@ -1009,8 +1017,9 @@ bool fast_unsigned(FmtState &st, const Conv &c, double val)
 
 /* The number of a text that is [sign] digits [. digits] with at most 19
    digits making an integer of at most 2^53 and at most 22 after the point:
-   the value force_number gives it, by the same one division, without
-   the scan for spaces, exponents and the other forms. The value is not
+   the value force_number gives it, by the same one division (or the C
+   library's reading, rounded as correctly, under -N), without the scan
+   for spaces, exponents and the other forms. The value is not
    kept in the node: only what force_number itself sets is ever set. */
 bool text_number(const Node *arg, double *val)
 {
@@ -1018,7 +1027,7 @@ bool text_number(const Node *arg, double *val)
 		1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
 		1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22,
 	};
-	if ((arg->flags & STRCUR) == 0 || str2number != r_force_number || do_non_decimal_data() || use_lc_numeric)
+	if ((arg->flags & STRCUR) == 0 || str2number != r_force_number || do_non_decimal_data() || !plain_point())
 		return false;
 	const char *p = arg->stptr;
 	const char *end = p + arg->stlength;
@@ -1065,7 +1074,7 @@ bool text_number(const Node *arg, double *val)
    that unit, so the conversion shows the text itself, padded with zeros. */
 bool fixed_text(FmtState &st, const Conv &c, const Node *arg)
 {
-	if ((arg->flags & STRCUR) == 0 || str2number != r_force_number || do_non_decimal_data() || use_lc_numeric ||
+	if ((arg->flags & STRCUR) == 0 || str2number != r_force_number || do_non_decimal_data() || !plain_point() ||
 	    c.quote_flag)
 		return false;
 	const char *p = arg->stptr;
