@@ -143,6 +143,9 @@ struct Replacement {
 	bool owned;	/* lit and pieces were allocated here */
 };
 
+/* bytes after an owned replacement's literal text that may be read */
+constexpr size_t REPL_SLACK = 16;
+
 static void add_literal(Replacement *r, const char *s, size_t len)
 {
 	if (r->count > 0 && r->pieces[r->count - 1].group < 0)
@@ -184,7 +187,7 @@ static void add_group(Replacement *r, int group)
 		mb_indices = static_cast<char *>(emalloc(repllen, "compile_replacement", "mb_indices"));
 		index_multibyte_buffer(repl, mb_indices, (int) repllen);
 	}
-	r->lit = static_cast<char *>(emalloc(repllen + 1, "compile_replacement", "lit"));
+	r->lit = static_cast<char *>(emalloc(repllen + REPL_SLACK, "compile_replacement", "lit"));
 	r->pieces = static_cast<ReplPiece *>(emalloc((repllen + 1) * sizeof(ReplPiece), "compile_replacement", "pieces"));
 	r->litlen = r->count = r->groups = 0;
 
@@ -240,6 +243,19 @@ static inline char *put_bytes(char *bp, const char *s, size_t n)
 	for (size_t i = 0; i < n; i++)
 		bp[i] = s[i];
 	return bp + n;
+}
+
+/* put_bytes where 16 bytes may be written at bp and read at s below
+ * limit: a short piece is one block */
+static inline char *put_block(char *bp, const char *s, size_t n, const char *limit)
+{
+	if (n <= 16 && limit - s >= 16) {
+		char block[16];
+		std::memcpy(block, s, 16);
+		std::memcpy(bp, block, 16);
+		return bp + n;
+	}
+	return put_bytes(bp, s, n);
 }
 
 /* Writes the replacement of the current match at bp; room is checked */
@@ -355,6 +371,51 @@ static bool gensub_which(Node *glob_flag, long *how_many)
 	return buf;
 }
 
+/* Every match at once, from research_all's places (no match is empty, no
+ * group but the whole is set): the result's length is known, so it is
+ * built in one block with no checks. nullptr if the length overflows. */
+static char *substitute_all(const Replacement *repl, const char *text, size_t textlen, const long *spans, long n,
+			    size_t *outlen)
+{
+	size_t whole = 0, matched = 0;
+	for (size_t i = 0; i < repl->count; i++)
+		whole += repl->pieces[i].group == 0;
+	for (long i = 0; i < n; i++)
+		matched += (size_t) (spans[2 * i + 1] - spans[2 * i]);
+	size_t lits, copies, total;
+	if (__builtin_mul_overflow((size_t) n, repl->litlen, &lits) || __builtin_mul_overflow(whole, matched, &copies)
+	    || __builtin_add_overflow(textlen - matched, lits, &total) || __builtin_add_overflow(total, copies, &total)
+	    || total > SIZE_MAX - 2)
+		return nullptr;
+	/* pieces are copied in blocks of 16 that may run past them: the
+	 * buffer has room for the last one's overrun */
+	char *buf = text_block(total + 2 + 16);
+	char *bp = buf;
+	const char *tp = text, *text_end = text + textlen;
+	const char *lit_end = repl->lit + repl->litlen + (repl->owned ? REPL_SLACK : 0);
+	bool one_literal = repl->count == 1 && repl->pieces[0].group < 0;
+	for (long i = 0; i < n; i++) {
+		const char *ms = text + spans[2 * i], *me = text + spans[2 * i + 1];
+		bp = put_block(bp, tp, (size_t) (ms - tp), text_end);
+		if (one_literal)
+			bp = put_block(bp, repl->lit, repl->litlen, lit_end);
+		else
+			for (size_t k = 0; k < repl->count; k++) {
+				const ReplPiece &pc = repl->pieces[k];
+				if (pc.group < 0)
+					bp = put_block(bp, repl->lit + pc.off, pc.len, lit_end);
+				else if (pc.group == 0)
+					bp = put_block(bp, ms, (size_t) (me - ms), text_end);
+			}
+		tp = me;
+	}
+	std::memcpy(bp, tp, (size_t) (text + textlen - tp));
+	bp += text + textlen - tp;
+	*bp = '\0';
+	*outlen = (size_t) (bp - buf);
+	return buf;
+}
+
 Node *do_sub(int nargs, unsigned int flags)
 {
 	(void) nargs;
@@ -386,7 +447,22 @@ Node *do_sub(int nargs, unsigned int flags)
 	char *buf = nullptr;
 	size_t outlen = 0;
 	long matches = 0;
-	long first = research(rp, target->stptr, 0, target->stlength, RESEARCH_WANT_POSITION);
+	long first = -1;
+	const long *spans;
+	long all = global && rp->char_run != 0 ? research_all(rp, target->stptr, target->stlength, &spans) : -1;
+	if (all > 0) {
+		target->flags |= STRING;
+		Replacement repl;
+		compile_replacement(&repl, repl_node->stptr, repl_node->stlength, (flags & GENSUB) != 0);
+		buf = substitute_all(&repl, target->stptr, target->stlength, spans, all, &outlen);
+		free_replacement(&repl);
+		if (buf != nullptr)
+			matches = all;
+		else
+			all = -1;
+	}
+	if (all < 0)
+		first = research(rp, target->stptr, 0, target->stlength, RESEARCH_WANT_POSITION);
 	if (first >= 0 && (size_t) first <= target->stlength) {
 		target->flags |= STRING;
 		Replacement repl;

@@ -849,6 +849,39 @@ long research_all(CompiledRegex *rp, const char *str, size_t len, const long **s
 		return m;
 	}
 #endif
+	if (rp->char_run <= 2) {
+		/* one bracket, maybe with "+": a byte at a time over the text */
+		const unsigned char *s = reinterpret_cast<const unsigned char *>(str), *p = s, *e = s + len;
+		const uint8_t *set = rp->char_set;
+		bool mb = vesk_mb_cur_max > 1, run = rp->char_run == 2;
+		add_span(0, 0, 0);	/* some room at least */
+		long *out = all_spans, *room_end = all_spans + all_room;
+		while (p < e) {
+			unsigned char c = *p;
+			if (!set[c]) {
+				if (mb && c >= 0x80)
+					return -1;
+				p++;
+				continue;
+			}
+			const unsigned char *q = p + 1;
+			if (run)
+				while (q < e && set[*q])
+					q++;
+			if (out == room_end) {
+				size_t n = (size_t) (out - all_spans) / 2;
+				add_span(n, 0, 0);
+				out = all_spans + 2 * n;
+				room_end = all_spans + all_room;
+			}
+			out[0] = (long) (p - s);
+			out[1] = (long) (q - s);
+			out += 2;
+			p = q;
+		}
+		*spans = all_spans;
+		return (long) (out - all_spans) / 2;
+	}
 	const MatchRegisters &regs = rp->registers;
 	size_t n = 0, pos = 0;
 	while (pos < len) {

@@ -376,6 +376,34 @@ $ vesk 'BEGIN { s = "abc"; gsub(/x*/, "-", s); print s; s = "abc"; gsub(/b*/, "-
 -a-c-
 xaa
 1 -
+=== gsub and gensub with a bracket, all matches at once
+$ vesk -f prog.awk
+--- file prog.awk
+BEGIN {
+	s = "aeiou xyz"; print gsub(/[aeiou]/, "&&", s), s
+	s = "beautiful queue"; print gsub(/[aeiou]+/, "<&>", s), s
+	s = "aax bb xaa"; print gsub(/[a]+/, "-", s), s, gsub(/[b]/, "\\&", s), s
+	s = "xay"; print gsub(/[a]/, "", s), s
+	s = "rhythms: bcdfghjklmnpqrstvwxz, a"; print gsub(/[aeiou]/, "[a replacement longer than 16]", s), s
+	s = sprintf("%200s", "") "."; n = gsub(/[ ]/, "ab", s); print n, length(s), substr(s, 395)
+	print gensub(/[b-d]+/, "(\\1&)", "g", "abcde"), gensub(/[aeiou]/, "#", 2, "banana"), gensub(/[n]/, "N", "G", "banana")
+	s = "xAbCx"; IGNORECASE = 1; print gsub(/[a-c]/, "#", s), s; IGNORECASE = 0
+}
+--- stdout
+5 aaeeiioouu xyz
+4 b<eau>t<i>f<u>l q<ueue>
+2 -x bb x- 2 -x && x-
+1 xy
+1 rhythms: bcdfghjklmnpqrstvwxz, [a replacement longer than 16]
+200 401 ababab.
+a(bcd)e ban#na baNaNa
+3 x###x
+=== gsub with a bracket over characters of more than one byte
+$ vesk 'BEGIN { s = "a\303\251a"; print gsub(/[^x]/, "<&>", s), s; s = "\303\251a\303\251"; print gsub(/[a]/, "-", s), s }'
+--- env LC_ALL=C.UTF-8
+--- stdout
+3 <a><é><a>
+1 é-é
 === sub and gsub on $0 and fields
 $ vesk '{ gsub(/o/, "0"); print; sub(/b/, "B", $2); print; print NF }'
 --- stdin
