@@ -701,15 +701,26 @@ static bool end_sequence_search(CompiledRegex *rp, const char *str, int start, s
 	return true;
 }
 
+static long research_full(CompiledRegex *rp, const char *str, int start, size_t len, int flags);
+
+/* the locators answer most searches for positions, before any of the
+ * matchers' set-up */
 long research(CompiledRegex *rp, const char *str, int start, size_t len, int flags)
+{
+	long res;
+	if ((flags & RESEARCH_WANT_POSITION) != 0 && rp->char_run > 0 && char_run_search(rp, str, start, len, &res))
+		return res;
+	return research_full(rp, str, start, len, flags);
+}
+
+[[gnu::noinline]] static long research_full(CompiledRegex *rp, const char *str, int start, size_t len, int flags)
 {
 	long res;
 	bool need_start = (flags & RESEARCH_WANT_POSITION) != 0;
 	bool no_bol = (flags & RESEARCH_NOT_AT_LINE_START) != 0;
 
-	if (need_start && rp->char_run != 0) {
-		if (rp->char_run < 0)
-			find_char_set(rp, -rp->char_run);
+	if (need_start && rp->char_run < 0) {
+		find_char_set(rp, -rp->char_run);
 		if (rp->char_run > 0 && char_run_search(rp, str, start, len, &res))
 			return res;
 	}
