@@ -507,16 +507,39 @@ static void keep_spare(Node *v)
 		unref(v);
 }
 
+#if defined(__GLIBC__) && !defined(VESK_NO_FREELIST)
+constexpr size_t LEAST_ROOM = 24;	/* the allocator gives no block smaller */
+#else
+constexpr size_t LEAST_ROOM = 0;
+#endif
+
+/* refill_str_node of a piece, then marked as input: a plain string that an
+ * earlier piece left, whose buffer the new text fits, is written over here */
+static inline __attribute__((always_inline)) void refill_piece(Node *v, const char *s, size_t len)
+{
+	if ((v->flags & ~MAYBE_NUM) == (MALLOC | STRING | STRCUR)
+	    && (len + 2 <= LEAST_ROOM || (len <= v->stlength && v->stlength - len <= 64))) {
+		copy_short(v->stptr, s, len);
+		v->stptr[len] = '\0';
+		v->stlength = len;
+		v->flags = MALLOC | STRING | STRCUR | MAYBE_NUM;
+		return;
+	}
+	refill_str_node(v, s, len);
+	v->flags |= MAYBE_NUM;
+}
+
 static inline __attribute__((always_inline)) void set_reused_element(long num, char *s, size_t len, Node *n)
 {
 	if (num > reused_count) {
 		Node *it;
 		if (spare_count > 0) {
 			it = spare_values[--spare_count];
-			refill_str_node(it, s, len);
-		} else
+			refill_piece(it, s, len);
+		} else {
 			it = make_string(s, len);
-		it->flags |= MAYBE_NUM;
+			it->flags |= MAYBE_NUM;
+		}
 		if (!cint_dense_append(n, num, it)) {
 			unref(it);
 			set_element(num, s, len, n);
@@ -526,8 +549,7 @@ static inline __attribute__((always_inline)) void set_reused_element(long num, c
 	Node **lhs = reused_slots[num - 1];
 	Node *v = *lhs;
 	if (v->refcount == 1 && (v->flags & MALLOC) != 0) {
-		refill_str_node(v, s, len);
-		v->flags |= MAYBE_NUM;
+		refill_piece(v, s, len);
 		return;
 	}
 	Node *it = make_string(s, len);

@@ -302,6 +302,10 @@ BEGIN {
 --- stdout
 22 ABCDEFGHIJKLMNOPQRST|BCDEFGHIJKLMNOPQRST|CDEFGHIJKLMNOPQRST|DEFGHIJKLMNOPQRST|EFGHIJKLMNOPQRST|FGHIJKLMNOPQRST|GHIJKLMNOPQRST|HIJKLMNOPQRST|IJKLMNOPQRST|JKLMNOPQRST|KLMNOPQRST|LMNOPQRST|MNOPQRST|NOPQRST|OPQRST|PQRST|QRST|RST|ST|T|||
 22 |a|ab|abc|abcd|abcde|abcdef|abcdefg|abcdefgh|abcdefghi|abcdefghij|abcdefghijk|abcdefghijkl|abcdefghijklm|abcdefghijklmn|abcdefghijklmno|abcdefghijklmnop|abcdefghijklmnopq|abcdefghijklmnopqr|abcdefghijklmnopqrs|abcdefghijklmnopqrst||
+=== split refills pieces an earlier use made numbers
+$ vesk 'BEGIN { split("10 20 3e1", a); s = a[1] + a[2] + a[3]; split("x 5", a); print s, (a[1] == 0), a[1], a[2] + 1, (a[2] < 10), length(a) }'
+--- stdout
+60 0 x 6 1 2
 === split of a field keeps its pieces when the record changes
 $ printf 'one two three\nfour five\na-b-c -\n' | vesk '{ n = split($0, w); $0 = "zz"; print n, w[1], w[n], length(w), $0 }'
 --- stdout
