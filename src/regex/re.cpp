@@ -409,6 +409,9 @@ static void find_sequence_sets(CompiledRegex *rp, int top, int form)
 			rp->seq_second_count = (int16_t) k;
 		}
 	}
+	std::memset(rp->seq_vectors[0], rp->seq_first, 16);
+	for (int i = 0; i < 4; i++)
+		std::memset(rp->seq_vectors[1 + i], rp->seq_second[i], 16);
 	if (matches_whole(rp, witness, (size_t) count)) {
 		rp->seq_len = (int16_t) count;
 		rp->char_run = (int16_t) form;
@@ -786,6 +789,28 @@ static inline void add_span(size_t n, long so, long eo)
 }
 
 #ifdef __SSE2__
+/* The candidates of sequence_all in the block at b, one bit a place: the
+ * first byte, and when the second item has a few bytes, one of those
+ * after it (exact: a second byte that is no ASCII in a multibyte locale
+ * makes *loose the places that could still match or give up). */
+[[gnu::always_inline]] static inline unsigned block_candidates(const CompiledRegex *rp, const unsigned char *b,
+							      bool second, bool mb, unsigned *loose)
+{
+	const __m128i *v = reinterpret_cast<const __m128i *>(rp->seq_vectors);
+	unsigned first = (unsigned) _mm_movemask_epi8(
+		_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b)), _mm_loadu_si128(v)));
+	*loose = 0;
+	if (first == 0 || !second)
+		return first;
+	__m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + 1));
+	__m128i in = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, _mm_loadu_si128(v + 1)), _mm_cmpeq_epi8(c, _mm_loadu_si128(v + 2))),
+				  _mm_or_si128(_mm_cmpeq_epi8(c, _mm_loadu_si128(v + 3)), _mm_cmpeq_epi8(c, _mm_loadu_si128(v + 4))));
+	unsigned exact = first & (unsigned) _mm_movemask_epi8(in);
+	if (mb)
+		*loose = first & (unsigned) _mm_movemask_epi8(c) & ~exact;
+	return exact;
+}
+
 /* A sequence with a first byte, over the whole text in one pass: what
  * sequence_search finds call after call, candidates inside a match passed
  * over. -1 where it would give up. */
@@ -796,52 +821,68 @@ static long sequence_all(CompiledRegex *rp, const unsigned char *str, size_t len
 		return 0;
 	const uint8_t *sets = rp->seq_sets;
 	bool mb = vesk_mb_cur_max > 1;
+	bool second = rp->seq_second_count > 0;
+	/* two items, the second tested with the first: a candidate is a match */
+	bool pairs = second && n == 2;
 	const unsigned char *lim = str + len - (n - 1);	/* the last place a match can start, plus one */
 	const unsigned char *next = str;		/* where the next match may start */
 	const unsigned char *p = str;
-	const unsigned char *last_block = lim - str >= 16 ? lim - 16 : nullptr;
-	const __m128i first_b = _mm_set1_epi8((char) rp->seq_first);
-	bool second = rp->seq_second_count > 0;
-	const __m128i s0 = _mm_set1_epi8((char) rp->seq_second[0]), s1 = _mm_set1_epi8((char) rp->seq_second[1]),
-		      s2 = _mm_set1_epi8((char) rp->seq_second[2]), s3 = _mm_set1_epi8((char) rp->seq_second[3]);
 	while (p < lim) {
 		const unsigned char *b;
-		unsigned mask;
-		if (last_block != nullptr) {
-			b = p < last_block ? p : last_block;
-			mask = (unsigned) _mm_movemask_epi8(
-				_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b)), first_b));
-			mask &= ~0U << (p - b);
-			if (mask != 0 && second) {
-				__m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + 1));
-				__m128i in = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, s0), _mm_cmpeq_epi8(c, s1)),
-							  _mm_or_si128(_mm_cmpeq_epi8(c, s2), _mm_cmpeq_epi8(c, s3)));
-				unsigned keep = (unsigned) _mm_movemask_epi8(in);
-				if (mb)
-					keep |= (unsigned) _mm_movemask_epi8(c);
-				mask &= keep;
-			}
-			p = b + 16;
-		} else {
-			/* fewer than sixteen places in all */
+		unsigned mask, loose;
+		if (lim - p >= 16) {
 			b = p;
-			mask = 0;
+			mask = block_candidates(rp, b, second, mb, &loose);
+			p += 16;
+		} else if (lim - str >= 16) {
+			/* the last block overlaps the one before: the places seen
+			 * are masked off */
+			b = lim - 16;
+			mask = block_candidates(rp, b, second, mb, &loose);
+			mask &= ~0U << (p - b);
+			loose &= ~0U << (p - b);
+			p = lim;
+		} else {
+			/* fewer than sixteen places in all: the first byte only,
+			 * every candidate loose */
+			b = p;
+			mask = loose = 0;
 			for (unsigned i = 0; p + i < lim; i++)
 				if (p[i] == rp->seq_first)
-					mask |= 1U << i;
+					loose |= 1U << i;
 			p = lim;
 		}
-		for (; mask != 0; mask &= mask - 1) {
-			const unsigned char *q = b + __builtin_ctz(mask);
-			if (q < next)
-				continue;
-			size_t k = sequence_fit(sets, n, q);
-			if (k == n) {
-				add_span(count++, (long) (q - str), (long) (q - str + n));
-				next = q + n;
-			} else if (mb && q[k] >= 0x80)
-				return -1;
+		if (mask == 0 && loose == 0)
+			continue;
+		if (2 * (count + 16) > all_room)
+			add_span(count + 16, 0, 0);
+		long *out = all_spans + 2 * count;
+		if (pairs && loose == 0) {
+			for (; mask != 0; mask &= mask - 1) {
+				const unsigned char *q = b + __builtin_ctz(mask);
+				if (q < next)
+					continue;
+				out[0] = (long) (q - str);
+				out[1] = (long) (q - str) + 2;
+				out += 2;
+				next = q + 2;
+			}
+		} else {
+			for (mask |= loose; mask != 0; mask &= mask - 1) {
+				const unsigned char *q = b + __builtin_ctz(mask);
+				if (q < next)
+					continue;
+				size_t k = sequence_fit(sets, n, q);
+				if (k == n) {
+					out[0] = (long) (q - str);
+					out[1] = (long) (q - str + n);
+					out += 2;
+					next = q + n;
+				} else if (mb && q[k] >= 0x80)
+					return -1;
+			}
 		}
+		count = (size_t) (out - all_spans) / 2;
 	}
 	return (long) count;
 }

@@ -37,6 +37,7 @@ struct CompiledRegex {
 	int16_t groups_clear;	/* registers 1.. hold -1, as a locator left them */
 	int16_t seq_second_count;	/* the bytes of its second item, when 1 to 4 (else 0) */
 	uint8_t seq_second[4];
+	uint8_t seq_vectors[5][16];	/* seq_first, then each seq_second, sixteen times */
 };
 
 /* research flags */

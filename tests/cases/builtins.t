@@ -404,6 +404,28 @@ $ vesk 'BEGIN { s = "a\303\251a"; print gsub(/[^x]/, "<&>", s), s; s = "\303\251
 --- stdout
 3 <a><é><a>
 1 é-é
+=== split by a two-item sequence, its separators at every place of a block
+$ vesk -f prog.awk
+--- each-env LC_ALL=C LC_ALL=C.UTF-8
+--- file prog.awk
+BEGIN {
+	x = "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"
+	for (k = 0; k <= 40; k++) {
+		t = substr(x, 1, k) "esxeee r"
+		if (split(t, a, /e[ rs]/) != 3 || length(a[1]) != k || a[2] != "xee" || a[3] != "r")
+			bad = bad " " k
+		t = substr(x, 1, k) "e\303\251es"
+		if (split(t, a, /e[ rs]/) != 2 || a[1] != substr(x, 1, k) "e\303\251" || a[2] != "")
+			bad = bad " u" k
+	}
+	print "bad:" bad
+	print split("see day", a, /e[ rs]/), a[1] "|" a[2], split("eee e", a, /e[ e]/), a[1] "|" a[2] "|" a[3]
+	print split(substr(x, 1, 20) "eee e", a, /e[ e]/), length(a[1]) "|" a[2] "|" a[3]
+}
+--- stdout
+bad:
+2 se|day 3 ||e
+3 20||e
 === sub and gsub on $0 and fields
 $ vesk '{ gsub(/o/, "0"); print; sub(/b/, "B", $2); print; print NF }'
 --- stdin
