@@ -187,7 +187,7 @@ static void add_group(Replacement *r, int group)
 		mb_indices = static_cast<char *>(emalloc(repllen, "compile_replacement", "mb_indices"));
 		index_multibyte_buffer(repl, mb_indices, (int) repllen);
 	}
-	r->lit = static_cast<char *>(emalloc(repllen + REPL_SLACK, "compile_replacement", "lit"));
+	r->lit = static_cast<char *>(ezalloc(repllen + REPL_SLACK, "compile_replacement", "lit"));
 	r->pieces = static_cast<ReplPiece *>(emalloc((repllen + 1) * sizeof(ReplPiece), "compile_replacement", "pieces"));
 	r->litlen = r->count = r->groups = 0;
 
@@ -230,6 +230,62 @@ static void free_replacement(Replacement *r)
 		return;
 	std::free(r->lit);
 	std::free(r->pieces);
+}
+
+/* The last few replacements compiled, for the next calls with the same
+ * text (a program's sub and gsub calls mostly have constant ones). Their
+ * literal text has REPL_SLACK bytes after it. */
+constexpr int REPL_KEPT = 2;
+struct KeptReplacement {
+	char *text;	/* nullptr: an empty entry */
+	size_t len;
+	bool gensub;
+	Replacement r;
+};
+static KeptReplacement kept_repl[REPL_KEPT];
+static int kept_next;
+
+static inline bool same_bytes(const char *a, const char *b, size_t n)
+{
+	if (n > 8)
+		return std::memcmp(a, b, n) == 0;
+	for (size_t i = 0; i < n; i++)
+		if (a[i] != b[i])
+			return false;
+	return true;
+}
+
+static const Replacement *replacement_for(const char *repl, size_t repllen, bool gensub)
+{
+	for (int i = 0; i < REPL_KEPT; i++) {
+		KeptReplacement &k = kept_repl[i];
+		if (k.text != nullptr && k.len == repllen && k.gensub == gensub && same_bytes(k.text, repl, repllen))
+			return &k.r;
+	}
+	KeptReplacement &k = kept_repl[kept_next];
+	kept_next = (kept_next + 1) % REPL_KEPT;
+	if (k.text != nullptr) {
+		char *old = k.text;
+		k.text = nullptr;	/* empty until it is filled again */
+		std::free(old);
+		free_replacement(&k.r);
+	}
+	compile_replacement(&k.r, repl, repllen, gensub);
+	if (!k.r.owned) {
+		/* a text used as it is: a copy of its own, with the slack */
+		char *lit = static_cast<char *>(ezalloc(repllen + REPL_SLACK, "replacement_for", "lit"));
+		std::memcpy(lit, repl, repllen);
+		k.r.lit = lit;
+		k.r.owned = true;
+		k.r.pieces = static_cast<ReplPiece *>(emalloc(sizeof(ReplPiece), "replacement_for", "pieces"));
+		k.r.pieces[0] = k.r.whole;
+	}
+	char *text = static_cast<char *>(emalloc(repllen + 1, "replacement_for", "text"));
+	std::memcpy(text, repl, repllen);
+	k.len = repllen;
+	k.gensub = gensub;
+	k.text = text;
+	return &k.r;
 }
 
 /* n bytes at bp: the few between and in matches are cheaper copied here
@@ -452,10 +508,8 @@ Node *do_sub(int nargs, unsigned int flags)
 	long all = global && rp->char_run != 0 ? research_all(rp, target->stptr, target->stlength, &spans) : -1;
 	if (all > 0) {
 		target->flags |= STRING;
-		Replacement repl;
-		compile_replacement(&repl, repl_node->stptr, repl_node->stlength, (flags & GENSUB) != 0);
-		buf = substitute_all(&repl, target->stptr, target->stlength, spans, all, &outlen);
-		free_replacement(&repl);
+		const Replacement *repl = replacement_for(repl_node->stptr, repl_node->stlength, (flags & GENSUB) != 0);
+		buf = substitute_all(repl, target->stptr, target->stlength, spans, all, &outlen);
 		if (buf != nullptr)
 			matches = all;
 		else
@@ -465,10 +519,8 @@ Node *do_sub(int nargs, unsigned int flags)
 		first = research(rp, target->stptr, 0, target->stlength, RESEARCH_WANT_POSITION);
 	if (first >= 0 && (size_t) first <= target->stlength) {
 		target->flags |= STRING;
-		Replacement repl;
-		compile_replacement(&repl, repl_node->stptr, repl_node->stlength, (flags & GENSUB) != 0);
-		buf = substitute(rp, target, &repl, global, how_many, &matches, &outlen);
-		free_replacement(&repl);
+		const Replacement *repl = replacement_for(repl_node->stptr, repl_node->stlength, (flags & GENSUB) != 0);
+		buf = substitute(rp, target, repl, global, how_many, &matches, &outlen);
 	}
 	DEREF(repl_node);
 	if (buf != nullptr && (flags & LITERAL) != 0) {

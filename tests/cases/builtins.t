@@ -426,6 +426,21 @@ BEGIN {
 bad:
 2 se|day 3 ||e
 3 20||e
+=== replacements kept from call to call: texts taking turns, the same text for gsub and gensub
+$ vesk -f prog.awk
+--- file prog.awk
+BEGIN {
+	split("[&] <&> {&}", r, " ")
+	for (i = 1; i <= 6; i++) { s = "abab"; gsub(/b/, r[i % 3 + 1], s); out = out s " " }
+	print out
+	for (i = 1; i <= 2; i++) { s = "ab"; gsub(/(a)/, "<\\1>", s); print s, gensub(/(a)/, "<\\1>", "g", "ab"), gensub(/[a]/, "<\\1&>", "g", "ab") }
+	t = "x&"; s = "ab"; sub(/a/, t, s); t = "y&"; u = "ab"; sub(/a/, t, u); print s, u
+}
+--- stdout
+a<b>a<b> a{b}a{b} a[b]a[b] a<b>a<b> a{b}a{b} a[b]a[b] 
+<\1>b <a>b <a>b
+<\1>b <a>b <a>b
+xab yab
 === sub and gsub on $0 and fields
 $ vesk '{ gsub(/o/, "0"); print; sub(/b/, "B", $2); print; print NF }'
 --- stdin
