@@ -483,6 +483,22 @@ static long literal_search(const CompiledRegex *rp, const char *s, size_t len)
 		/* the last block may overlap the one before: the windows seen
 		 * are masked off */
 		size_t last_block = len - (m - 1) - 16;
+		/* two blocks a step while both are whole */
+		for (; i + 16 < last_block; i += 32) {
+			__m128i x0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i));
+			__m128i y0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + m - 1));
+			__m128i x1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + 16));
+			__m128i y1 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i + 16 + m - 1));
+			unsigned mask = (unsigned) _mm_movemask_epi8(
+				_mm_and_si128(_mm_cmpeq_epi8(x0, first_b), _mm_cmpeq_epi8(y0, last_b)))
+				| (unsigned) _mm_movemask_epi8(
+				_mm_and_si128(_mm_cmpeq_epi8(x1, first_b), _mm_cmpeq_epi8(y1, last_b))) << 16;
+			for (; mask != 0; mask &= mask - 1) {
+				size_t at = i + (size_t) __builtin_ctz(mask);
+				if (std::memcmp(s + at + 1, lit + 1, m - 2) == 0)
+					return (long) at;
+			}
+		}
 		for (;;) {
 			size_t b = i < last_block ? i : last_block;
 			__m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + b));

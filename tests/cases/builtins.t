@@ -441,6 +441,23 @@ a<b>a<b> a{b}a{b} a[b]a[b] a<b>a<b> a{b}a{b} a[b]a[b]
 <\1>b <a>b <a>b
 <\1>b <a>b <a>b
 xab yab
+=== a plain text found at every place of a long line, after near misses
+$ vesk -f prog.awk
+--- file prog.awk
+BEGIN {
+	x = sprintf("%80s", ""); gsub(/ /, "x", x)
+	for (k = 0; k <= 80; k++) {
+		t = substr(x, 1, k) "t  t h  thx the " substr(x, 1, 80 - k)
+		if (match(t, /the /) != k + 13 || sub(/the /, "THE ", t) != 1 || index(t, "THE ") != k + 13)
+			bad = bad " " k
+		u = substr(x, 1, k) "thethe" substr(x, 1, 80 - k)
+		if (match(u, /the /) != 0)
+			bad = bad " u" k
+	}
+	print "bad:" bad
+}
+--- stdout
+bad:
 === sub and gsub on $0 and fields
 $ vesk '{ gsub(/o/, "0"); print; sub(/b/, "B", $2); print; print NF }'
 --- stdin
