@@ -515,11 +515,20 @@ constexpr size_t LEAST_ROOM = 0;
 
 /* refill_str_node of a piece, then marked as input: a plain string that an
  * earlier piece left, whose buffer the new text fits, is written over here */
+static const char *pieces_end;	/* the end of the text split into reused values */
+
 static inline __attribute__((always_inline)) void refill_piece(Node *v, const char *s, size_t len)
 {
 	if ((v->flags & ~MAYBE_NUM) == (MALLOC | STRING | STRCUR)
 	    && (len + 2 <= LEAST_ROOM || (len <= v->stlength && v->stlength - len <= 64))) {
-		copy_short(v->stptr, s, len);
+		if (len <= 16 && pieces_end - s >= 16 && (LEAST_ROOM >= 16 || v->stlength + 2 >= 16)) {
+			/* the text goes on after a short piece, and the buffer
+			 * holds sixteen bytes: one block, no test of the length */
+			char block[16];
+			std::memcpy(block, s, 16);
+			std::memcpy(v->stptr, block, 16);
+		} else
+			copy_short(v->stptr, s, len);
 		v->stptr[len] = '\0';
 		v->stlength = len;
 		v->flags = MALLOC | STRING | STRCUR | MAYBE_NUM;
@@ -1445,6 +1454,7 @@ Node *do_split(int nargs)
 	long n;
 	if (reuse != 0) {
 		reused_count = reuse;
+		pieces_end = s + src->stlength;
 		n = parseit == re_parse_field ? split_at_matches(s, src->stlength, rp, set_reused_element, arr, nullptr)
 					      : -1;
 		if (n < 0)
