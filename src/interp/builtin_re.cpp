@@ -472,6 +472,24 @@ static char *substitute_all(const Replacement *repl, const char *text, size_t te
 	return buf;
 }
 
+/* sub's one match (whose replacement copies no group but the whole): the
+ * result's length is known */
+static char *substitute_one(const Replacement *repl, Node *target, const MatchRegisters &regs, size_t *outlen)
+{
+	const char *text = target->stptr;
+	size_t textlen = target->stlength;
+	size_t so = (size_t) regs.starts[0], eo = (size_t) regs.ends[0], mlen = eo - so;
+	size_t total = textlen - mlen + repl->litlen + repl->groups * mlen;
+	char *buf = text_block(total + 2);
+	std::memcpy(buf, text, so);
+	char *bp = put_replacement(buf + so, repl, text, regs);
+	std::memcpy(bp, text + eo, textlen - eo);
+	bp += textlen - eo;
+	*bp = '\0';
+	*outlen = (size_t) (bp - buf);
+	return buf;
+}
+
 Node *do_sub(int nargs, unsigned int flags)
 {
 	(void) nargs;
@@ -520,7 +538,11 @@ Node *do_sub(int nargs, unsigned int flags)
 	if (first >= 0 && (size_t) first <= target->stlength) {
 		target->flags |= STRING;
 		const Replacement *repl = replacement_for(repl_node->stptr, repl_node->stlength, (flags & GENSUB) != 0);
-		buf = substitute(rp, target, repl, global, how_many, &matches, &outlen);
+		if (!global && (flags & GENSUB) == 0) {
+			buf = substitute_one(repl, target, rp->registers, &outlen);
+			matches = 1;
+		} else
+			buf = substitute(rp, target, repl, global, how_many, &matches, &outlen);
 	}
 	DEREF(repl_node);
 	if (buf != nullptr && (flags & LITERAL) != 0) {

@@ -458,6 +458,11 @@ BEGIN {
 }
 --- stdout
 bad:
+=== sub's one match: empty at either end, the match copied twice, characters of two bytes
+$ vesk 'BEGIN { s = "abc"; sub(/x*/, "-", s); t = "abc"; sub(/x*$/, "-", t); u = "aXYZb"; sub(/[X-Z]+/, "<&&>", u); v = "éaé"; sub(/a/, "[&é]", v); print s, t, u, v, length(v) }'
+--- env LC_ALL=C.UTF-8
+--- stdout
+-abc abc- a<XYZXYZ>b é[aé]é 6
 === sub and gsub on $0 and fields
 $ vesk '{ gsub(/o/, "0"); print; sub(/b/, "B", $2); print; print NF }'
 --- stdin
