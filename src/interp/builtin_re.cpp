@@ -372,7 +372,9 @@ static bool gensub_which(Node *glob_flag, long *how_many)
 		const char *matchend = text + regs.ends[0];
 		size_t mlen = matchend - matchstart;
 		size_t sofar = bp - buf;
-		size_t need = sofar + (matchstart - textpos) + repl->litlen + repl->groups * mlen + (mb ? vesk_mb_cur_max : 1);
+		/* an empty match steps over the character after it */
+		size_t step_room = mlen == 0 ? (mb ? (size_t) vesk_mb_cur_max : 1) : 0;
+		size_t need = sofar + (matchstart - textpos) + repl->litlen + repl->groups * mlen + step_room;
 		while (buflen < need) {
 			buflen *= 2;
 			buf = static_cast<char *>(erealloc(buf, buflen + 2, "do_sub", "buf"));
