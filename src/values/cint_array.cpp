@@ -499,6 +499,19 @@ long cint_dense_slots(Node *symbol, Node ****slots)
 	return n;
 }
 
+/* the leaf for key k of the first tree, made when it is missing */
+[[gnu::noinline]] static Node *new_dense_leaf(Node *symbol, Node *tree, unsigned long i)
+{
+	long size = static_cast<long>(tree->array_size);
+	Node **nodes = static_cast<Node **>(ezalloc(size * sizeof(Node *), "leaf_lookup", "array->nodes"));
+	Node *leaf = tree->nodes[i] = make_node(Node_array_leaf);
+	leaf->array_size = static_cast<size_t>(size);
+	leaf->base = tree->base + size * static_cast<long>(i);
+	leaf->nodes = nodes;
+	symbol->array_capacity += size;
+	return leaf;
+}
+
 /* Key k = n + 1 of such an array gets the value v, as cint_lookup would place
  * it (keys below 2^NHAT always pass its capacity test); false, and nothing
  * done, for a key beyond the first tree. */
@@ -507,22 +520,25 @@ bool cint_dense_append(Node *symbol, long k, Node *v)
 	if (k >= (1L << NHAT) || k != static_cast<long>(symbol->table_size) + 1)
 		return false;
 	Node *tree = symbol->nodes[NHAT];
-	long size = static_cast<long>(tree->array_size);
 	unsigned long i = tree_slot(tree, k);
 	Node *leaf = tree->nodes[i];
-	if (leaf == nullptr) {
-		Node **nodes = static_cast<Node **>(ezalloc(size * sizeof(Node *), "leaf_lookup", "array->nodes"));
-		leaf = tree->nodes[i] = make_node(Node_array_leaf);
-		leaf->array_size = static_cast<size_t>(size);
-		leaf->base = tree->base + size * static_cast<long>(i);
-		leaf->nodes = nodes;
-		symbol->array_capacity += size;
-	}
+	if (leaf == nullptr)
+		leaf = new_dense_leaf(symbol, tree, i);
 	leaf->nodes[k - leaf->base] = v;
 	leaf->table_size++;
 	tree->table_size++;
 	symbol->table_size++;
 	return true;
+}
+
+/* a leaf the last key left */
+[[gnu::noinline]] static void drop_dense_leaf(Node *symbol, Node *tree, unsigned long i)
+{
+	Node *leaf = tree->nodes[i];
+	std::free(leaf->nodes);
+	symbol->array_capacity -= static_cast<long>(leaf->array_size);
+	freenode(leaf);
+	tree->nodes[i] = nullptr;
 }
 
 Node *cint_dense_pop(Node *symbol)
@@ -534,12 +550,8 @@ Node *cint_dense_pop(Node *symbol)
 	Node **lhs = leaf->nodes + (k - leaf->base);
 	Node *v = *lhs;
 	*lhs = nullptr;
-	if (--leaf->table_size == 0) {
-		std::free(leaf->nodes);
-		symbol->array_capacity -= static_cast<long>(leaf->array_size);
-		freenode(leaf);
-		tree->nodes[i] = nullptr;
-	}
+	if (--leaf->table_size == 0)
+		drop_dense_leaf(symbol, tree, i);
 	tree->table_size--;
 	symbol->table_size--;
 	return v;

@@ -302,6 +302,11 @@ BEGIN {
 --- stdout
 22 ABCDEFGHIJKLMNOPQRST|BCDEFGHIJKLMNOPQRST|CDEFGHIJKLMNOPQRST|DEFGHIJKLMNOPQRST|EFGHIJKLMNOPQRST|FGHIJKLMNOPQRST|GHIJKLMNOPQRST|HIJKLMNOPQRST|IJKLMNOPQRST|JKLMNOPQRST|KLMNOPQRST|LMNOPQRST|MNOPQRST|NOPQRST|OPQRST|PQRST|QRST|RST|ST|T|||
 22 |a|ab|abc|abcd|abcde|abcdef|abcdefg|abcdefgh|abcdefghi|abcdefghij|abcdefghijk|abcdefghijkl|abcdefghijklm|abcdefghijklmn|abcdefghijklmno|abcdefghijklmnop|abcdefghijklmnopq|abcdefghijklmnopqr|abcdefghijklmnopqrs|abcdefghijklmnopqrst||
+=== split refills an array across leaves: shrinking empties one, growing makes it again
+$ vesk 'BEGIN { for (i = 1; i <= 70; i++) t = t i " "; n = split(t, a); m = split("x y z", a); k = split(t, a); r = ""; for (i = 30; i <= 70; i += 20) r = r a[i] ","; delete c; split(t, c); sa = sc = ""; for (j in a) sa = sa j; for (j in c) sc = sc j; print n, m, k, length(a), r, (sa == sc), (34 in a) }'
+--- each-env - NHAT=4
+--- stdout
+70 3 70 70 30,50,70, 1 1
 === split refills pieces an earlier use made numbers
 $ vesk 'BEGIN { split("10 20 3e1", a); s = a[1] + a[2] + a[3]; split("x 5", a); print s, (a[1] == 0), a[1], a[2] + 1, (a[2] < 10), length(a) }'
 --- stdout
