@@ -565,12 +565,13 @@ Node *do_sub(int nargs, unsigned int flags)
 		unref(*lhs);
 		*lhs = make_str_node(buf, outlen, ADOPT_BUFFER);
 	}
-	if (matches == 0) {
-		/* most calls replace nothing: one counted 0 serves them all */
-		static Node *no_match;
-		if (no_match == nullptr)
-			no_match = make_number(0.0);
-		return dupnode(no_match);
+	/* most counts are small (most calls replace nothing): one counted
+	 * value for each serves them all */
+	static Node *counts[64];
+	if (matches < 64) {
+		if (counts[matches] == nullptr)
+			counts[matches] = make_number((double) matches);
+		return dupnode(counts[matches]);
 	}
 	return make_number((double) matches);
 }

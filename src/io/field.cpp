@@ -1472,6 +1472,13 @@ Node *do_split(int nargs)
 
 	(void) POP();
 	DEREF(src);
+	/* most counts are small: one counted value for each serves every call */
+	static Node *counts[64];
+	if (n >= 0 && n < 64) {
+		if (counts[n] == nullptr)
+			counts[n] = make_number((double) n);
+		return dupnode(counts[n]);
+	}
 	return make_number((double) n);
 }
 
