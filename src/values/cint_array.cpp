@@ -531,9 +531,10 @@ bool cint_dense_append(Node *symbol, long k, Node *v)
 	return true;
 }
 
-/* a leaf the last key left */
+/* a leaf the last key left; a hint may name it */
 [[gnu::noinline]] static void drop_dense_leaf(Node *symbol, Node *tree, unsigned long i)
 {
+	hint_epoch++;
 	Node *leaf = tree->nodes[i];
 	std::free(leaf->nodes);
 	symbol->array_capacity -= static_cast<long>(leaf->array_size);

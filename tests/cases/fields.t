@@ -307,6 +307,10 @@ $ vesk 'BEGIN { for (i = 1; i <= 70; i++) t = t i " "; n = split(t, a); m = spli
 --- each-env - NHAT=4
 --- stdout
 70 3 70 70 30,50,70, 1 1
+=== split shrinking an array forgets the leaf an element read before was found in
+$ vesk 'BEGIN { for (i = 1; i <= 40; i++) t = t i " "; split(t, a); x = a[35]; split("p q r", a); y = a[35]; print x, "[" y "]", length(a) }'
+--- stdout
+35 [] 4
 === split refills pieces an earlier use made numbers
 $ vesk 'BEGIN { split("10 20 3e1", a); s = a[1] + a[2] + a[3]; split("x 5", a); print s, (a[1] == 0), a[1], a[2] + 1, (a[2] < 10), length(a) }'
 --- stdout
