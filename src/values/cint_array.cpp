@@ -459,6 +459,14 @@ static Node **cint_clear(Node *symbol, Node *)
  */
 static Node ***dense_slots;	/* what cint_dense_slots lists, kept from call to call */
 static long dense_room;
+/* The array whose keys 1..dense_known dense_slots holds, as they were at
+ * hint_epoch dense_epoch: while no remove or clear has happened since and
+ * the array holds as many keys, it holds those keys and no other, in the
+ * same leaves (a value may have changed, never its kind). */
+static const Node *dense_symbol;
+static const Node *dense_tree;
+static unsigned long dense_epoch;
+static long dense_known;
 
 long cint_dense_slots(Node *symbol, Node ****slots)
 {
@@ -470,6 +478,11 @@ long cint_dense_slots(Node *symbol, Node ****slots)
 	Node *tree = symbol->nodes[NHAT];
 	if (tree == nullptr || static_cast<long>(tree->table_size) != n)
 		return 0;
+	if (symbol == dense_symbol && tree == dense_tree && dense_epoch == hint_epoch && n == dense_known) {
+		*slots = dense_slots;
+		return n;
+	}
+	dense_symbol = nullptr;
 	if (n > dense_room) {
 		long room = n < 64 ? 64 : n;
 		dense_slots = static_cast<Node ***>(
@@ -495,6 +508,10 @@ long cint_dense_slots(Node *symbol, Node ****slots)
 			dense_slots[i * size + j - 1] = &leaf->nodes[j];
 		}
 	}
+	dense_symbol = symbol;
+	dense_tree = tree;
+	dense_epoch = hint_epoch;
+	dense_known = n;
 	*slots = dense_slots;
 	return n;
 }
@@ -524,17 +541,31 @@ bool cint_dense_append(Node *symbol, long k, Node *v)
 	Node *leaf = tree->nodes[i];
 	if (leaf == nullptr)
 		leaf = new_dense_leaf(symbol, tree, i);
-	leaf->nodes[k - leaf->base] = v;
+	Node **lhs = leaf->nodes + (k - leaf->base);
+	*lhs = v;
 	leaf->table_size++;
 	tree->table_size++;
 	symbol->table_size++;
+	if (symbol == dense_symbol && k == dense_known + 1) {
+		/* the list grows with the array; never moved while a split
+		 * may still read it */
+		if (k <= dense_room) {
+			dense_slots[k - 1] = lhs;
+			dense_known = k;
+		} else
+			dense_symbol = nullptr;
+	}
 	return true;
 }
 
 /* a leaf the last key left; a hint may name it */
 [[gnu::noinline]] static void drop_dense_leaf(Node *symbol, Node *tree, unsigned long i)
 {
+	/* the keys listed stay where they are: the list stays good */
+	bool listed = symbol == dense_symbol && dense_epoch == hint_epoch;
 	hint_epoch++;
+	if (listed)
+		dense_epoch = hint_epoch;
 	Node *leaf = tree->nodes[i];
 	std::free(leaf->nodes);
 	symbol->array_capacity -= static_cast<long>(leaf->array_size);
@@ -555,6 +586,8 @@ Node *cint_dense_pop(Node *symbol)
 		drop_dense_leaf(symbol, tree, i);
 	tree->table_size--;
 	symbol->table_size--;
+	if (symbol == dense_symbol && dense_known > k - 1)
+		dense_known = k - 1;
 	return v;
 }
 

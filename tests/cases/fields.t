@@ -311,6 +311,26 @@ $ vesk 'BEGIN { for (i = 1; i <= 70; i++) t = t i " "; n = split(t, a); m = spli
 $ vesk 'BEGIN { for (i = 1; i <= 40; i++) t = t i " "; split(t, a); x = a[35]; split("p q r", a); y = a[35]; print x, "[" y "]", length(a) }'
 --- stdout
 35 [] 4
+=== split refills an array changed between calls: keys added, deleted and made again, sorted, another array between
+$ vesk -f prog
+--- file prog
+function f(s, loc,   n) { n = split(s, loc); split("p", loc); return n loc[1] length(loc) ";" }
+BEGIN {
+	split("a b c", a); a[0] = "z"; n = split("d e f", a); print n, length(a), (0 in a), a[1] a[2] a[3]
+	split("a b c", a); a[4] = "extra"; n = split("g h i", a); print n, length(a), (4 in a), a[1] a[2] a[3]
+	split("a b c", a); delete a[2]; a[2] = "q"; n = split("j k l m", a); print n, length(a), a[1] a[2] a[3] a[4]
+	split("c b a", a); asort(a); n = split("x y", a); print n, length(a), a[1] a[2]
+	split("1 2 3", a); split("4 5", b); n = split("6 7 8 9", a); print n, length(a), length(b), a[1] a[4] b[2]
+	for (i = 1; i <= 3; i++) r = r f(i " x y" substr(" z", 1, 2 * (i == 2)))
+	print r
+}
+--- stdout
+3 3 0 def
+3 3 0 ghi
+4 4 jklm
+2 2 xy
+4 4 2 695
+3p1;4p1;3p1;
 === split refills pieces an earlier use made numbers
 $ vesk 'BEGIN { split("10 20 3e1", a); s = a[1] + a[2] + a[3]; split("x 5", a); print s, (a[1] == 0), a[1], a[2] + 1, (a[2] < 10), length(a) }'
 --- stdout
