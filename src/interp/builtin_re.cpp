@@ -492,6 +492,76 @@ static char *substitute_one(const Replacement *repl, Node *target, const MatchRe
 	return buf;
 }
 
+/* most counts are small (most calls replace nothing): one counted value
+ * for each serves them all */
+static Node *counts[64];
+
+static inline Node *count_value(long n)
+{
+	if (n < 64 && counts[n] != nullptr)
+		return dupnode(counts[n]);
+	Node *v = make_number((double) n);
+	if (n < 64) {
+		counts[n] = v;
+		return dupnode(v);
+	}
+	return v;
+}
+
+/* what sub, gsub and gensub return, given the replaced text buf when there is one */
+static Node *sub_result(unsigned int flags, Node *target, Node **lhs, char *buf, size_t outlen, long matches)
+{
+	if (buf != nullptr && (flags & LITERAL) != 0) {
+		std::free(buf);
+		buf = nullptr;
+	}
+	if ((flags & GENSUB) != 0) {
+		if (matches > 0) {
+			DEREF(target);
+			return make_str_node(buf, outlen, ADOPT_BUFFER);
+		}
+		return target;
+	}
+	if ((flags & LITERAL) != 0)
+		DEREF(target);
+	else if (matches > 0) {
+		unref(*lhs);
+		*lhs = make_str_node(buf, outlen, ADOPT_BUFFER);
+	}
+	return count_value(matches);
+}
+
+/* The replacing, once a first match is known: all of them at spans
+ * (when all > 0), else the one the registers hold */
+[[gnu::noinline]] static Node *sub_replace(CompiledRegex *rp, unsigned int flags, bool global, long how_many,
+					  Node *target, Node **lhs, Node *repl_node, const long *spans, long all)
+{
+	char *buf = nullptr;
+	size_t outlen = 0;
+	long matches = 0;
+	target->flags |= STRING;
+	const Replacement *repl = replacement_for(repl_node->stptr, repl_node->stlength, (flags & GENSUB) != 0);
+	if (all > 0) {
+		buf = substitute_all(repl, target->stptr, target->stlength, spans, all, &outlen);
+		if (buf != nullptr)
+			matches = all;
+		else {
+			/* too long to size at once: the walk, from the first match */
+			(void) research(rp, target->stptr, 0, target->stlength, RESEARCH_WANT_POSITION);
+			all = -1;
+		}
+	}
+	if (all < 0) {
+		if (!global && (flags & GENSUB) == 0) {
+			buf = substitute_one(repl, target, rp->registers, &outlen);
+			matches = 1;
+		} else
+			buf = substitute(rp, target, repl, global, how_many, &matches, &outlen);
+	}
+	DEREF(repl_node);
+	return sub_result(flags, target, lhs, buf, outlen, matches);
+}
+
 Node *do_sub(int nargs, unsigned int flags)
 {
 	(void) nargs;
@@ -520,60 +590,21 @@ Node *do_sub(int nargs, unsigned int flags)
 	Node *repl_node = POP_STRING();
 	(void) POP();	/* the regexp node belongs to its instruction */
 
-	char *buf = nullptr;
-	size_t outlen = 0;
-	long matches = 0;
-	long first = -1;
-	const long *spans;
+	const long *spans = nullptr;
 	long all = global && rp->char_run != 0 ? research_all(rp, target->stptr, target->stlength, &spans) : -1;
-	if (all > 0) {
-		target->flags |= STRING;
-		const Replacement *repl = replacement_for(repl_node->stptr, repl_node->stlength, (flags & GENSUB) != 0);
-		buf = substitute_all(repl, target->stptr, target->stlength, spans, all, &outlen);
-		if (buf != nullptr)
-			matches = all;
-		else
-			all = -1;
+	bool found = all > 0;
+	if (all < 0) {
+		long first = research(rp, target->stptr, 0, target->stlength, RESEARCH_WANT_POSITION);
+		found = first >= 0 && (size_t) first <= target->stlength;
 	}
-	if (all < 0)
-		first = research(rp, target->stptr, 0, target->stlength, RESEARCH_WANT_POSITION);
-	if (first >= 0 && (size_t) first <= target->stlength) {
-		target->flags |= STRING;
-		const Replacement *repl = replacement_for(repl_node->stptr, repl_node->stlength, (flags & GENSUB) != 0);
-		if (!global && (flags & GENSUB) == 0) {
-			buf = substitute_one(repl, target, rp->registers, &outlen);
-			matches = 1;
-		} else
-			buf = substitute(rp, target, repl, global, how_many, &matches, &outlen);
-	}
+	if (found)
+		return sub_replace(rp, flags, global, how_many, target, lhs, repl_node, spans, all);
 	DEREF(repl_node);
-	if (buf != nullptr && (flags & LITERAL) != 0) {
-		std::free(buf);
-		buf = nullptr;
-	}
-
-	if ((flags & GENSUB) != 0) {
-		if (matches > 0) {
-			DEREF(target);
-			return make_str_node(buf, outlen, ADOPT_BUFFER);
-		}
+	if ((flags & GENSUB) != 0)
 		return target;
-	}
 	if ((flags & LITERAL) != 0)
 		DEREF(target);
-	else if (matches > 0) {
-		unref(*lhs);
-		*lhs = make_str_node(buf, outlen, ADOPT_BUFFER);
-	}
-	/* most counts are small (most calls replace nothing): one counted
-	 * value for each serves them all */
-	static Node *counts[64];
-	if (matches < 64) {
-		if (counts[matches] == nullptr)
-			counts[matches] = make_number((double) matches);
-		return dupnode(counts[matches]);
-	}
-	return make_number((double) matches);
+	return count_value(0);
 }
 
 } // namespace vesk
