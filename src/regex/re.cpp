@@ -462,10 +462,21 @@ static void find_char_set(CompiledRegex *rp, int form)
 	rp->char_run = (int16_t) form;
 }
 
+/* the bytes of a candidate between its first and last: a few compared here */
+[[gnu::always_inline]] static inline bool same_inner(const char *a, const char *b, size_t n)
+{
+	if (n > 8)
+		return std::memcmp(a, b, n) == 0;
+	for (size_t i = 0; i < n; i++)
+		if (a[i] != b[i])
+			return false;
+	return true;
+}
+
 /* the first place of the literal in s, -1 for none: sixteen windows at a
  * time (those whose first and last bytes fit are checked in order), a text
  * shorter than that by Horspool's shifts */
-static long literal_search(const CompiledRegex *rp, const char *s, size_t len)
+[[gnu::always_inline]] static inline long literal_search(const CompiledRegex *rp, const char *s, size_t len)
 {
 	const char *lit = rp->literal;
 	size_t m = rp->literal_len;
@@ -495,7 +506,7 @@ static long literal_search(const CompiledRegex *rp, const char *s, size_t len)
 				_mm_and_si128(_mm_cmpeq_epi8(x1, first_b), _mm_cmpeq_epi8(y1, last_b))) << 16;
 			for (; mask != 0; mask &= mask - 1) {
 				size_t at = i + (size_t) __builtin_ctz(mask);
-				if (std::memcmp(s + at + 1, lit + 1, m - 2) == 0)
+				if (same_inner(s + at + 1, lit + 1, m - 2))
 					return (long) at;
 			}
 		}
@@ -507,7 +518,7 @@ static long literal_search(const CompiledRegex *rp, const char *s, size_t len)
 				_mm_and_si128(_mm_cmpeq_epi8(x, first_b), _mm_cmpeq_epi8(y, last_b)));
 			for (mask &= ~0U << (i - b); mask != 0; mask &= mask - 1) {
 				size_t at = b + (size_t) __builtin_ctz(mask);
-				if (std::memcmp(s + at + 1, lit + 1, m - 2) == 0)
+				if (same_inner(s + at + 1, lit + 1, m - 2))
 					return (long) at;
 			}
 			if (b == last_block)
@@ -519,7 +530,7 @@ static long literal_search(const CompiledRegex *rp, const char *s, size_t len)
 	while (i + m <= len) {
 		unsigned char c = (unsigned char) s[i + m - 1];
 		/* the first byte before the call: the last one is often common */
-		if (c == last && s[i] == lit[0] && std::memcmp(s + i + 1, lit + 1, m - 2) == 0)
+		if (c == last && s[i] == lit[0] && same_inner(s + i + 1, lit + 1, m - 2))
 			return (long) i;
 		i += rp->char_set[c];
 	}

@@ -453,6 +453,10 @@ BEGIN {
 		u = substr(x, 1, k) "thethe" substr(x, 1, 80 - k)
 		if (match(u, /the /) != 0)
 			bad = bad " u" k
+		v = substr(x, 1, k) "abcdeXg abcdefg" substr(x, 1, 80 - k)
+		w = substr(x, 1, k) "abcdefghijXl abcdefghijkl"
+		if (match(v, /abcdefg/) != k + 9 || match(w, /abcdefghijkl/) != k + 14)
+			bad = bad " v" k
 	}
 	print "bad:" bad
 }
