@@ -838,6 +838,60 @@ static inline void add_span(size_t n, long so, long eo)
 	return exact;
 }
 
+/* sequence_all for two items whose second has a few bytes: every place
+ * both tests take is a match (unless it starts inside the one before).
+ * -2 where a byte of a wider character follows a first byte (sequence_all
+ * decides). */
+static long pairs_all(const CompiledRegex *rp, const unsigned char *str, size_t len)
+{
+	const unsigned char *lim = str + len - 1;	/* the last place a match can start, plus one */
+	const __m128i *v = reinterpret_cast<const __m128i *>(rp->seq_vectors);
+	const __m128i f = _mm_loadu_si128(v), s0 = _mm_loadu_si128(v + 1), s1 = _mm_loadu_si128(v + 2),
+		      s2 = _mm_loadu_si128(v + 3), s3 = _mm_loadu_si128(v + 4);
+	bool mb = vesk_mb_cur_max > 1;
+	add_span(16, 0, 0);	/* room for the matches of a block */
+	long *out = all_spans;
+	const unsigned char *next = str, *p = str;
+	for (;;) {
+		const unsigned char *b = p;
+		unsigned keep = ~0U;
+		if (lim - p < 16) {
+			/* the last block overlaps the one before, its places seen
+			 * masked off */
+			b = lim - 16;
+			keep <<= p - b;
+		}
+		unsigned first = (unsigned) _mm_movemask_epi8(
+			_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b)), f)) & keep;
+		if (first != 0) {
+			__m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + 1));
+			__m128i in = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(c, s0), _mm_cmpeq_epi8(c, s1)),
+						  _mm_or_si128(_mm_cmpeq_epi8(c, s2), _mm_cmpeq_epi8(c, s3)));
+			unsigned mask = first & (unsigned) _mm_movemask_epi8(in);
+			if (mb && (first & (unsigned) _mm_movemask_epi8(c) & ~mask) != 0)
+				return -2;
+			for (; mask != 0; mask &= mask - 1) {
+				const unsigned char *q = b + __builtin_ctz(mask);
+				if (q < next)
+					continue;
+				out[0] = (long) (q - str);
+				out[1] = (long) (q - str) + 2;
+				out += 2;
+				next = q + 2;
+			}
+			size_t count = (size_t) (out - all_spans) / 2;
+			if (2 * (count + 16) + 2 > all_room) {
+				add_span(count + 16, 0, 0);
+				out = all_spans + 2 * count;
+			}
+		}
+		if (b + 16 >= lim)
+			break;
+		p = b + 16;
+	}
+	return (long) (out - all_spans) / 2;
+}
+
 /* A sequence with a first byte, over the whole text in one pass: what
  * sequence_search finds call after call, candidates inside a match passed
  * over. -1 where it would give up. */
@@ -923,7 +977,12 @@ long research_all(CompiledRegex *rp, const char *str, size_t len, const long **s
 		return -1;
 #ifdef __SSE2__
 	if (rp->char_run == 4 && rp->seq_first >= 0) {
-		long m = sequence_all(rp, reinterpret_cast<const unsigned char *>(str), len);
+		const unsigned char *u = reinterpret_cast<const unsigned char *>(str);
+		long m = -2;
+		if (rp->seq_len == 2 && rp->seq_second_count > 0 && len >= 17)
+			m = pairs_all(rp, u, len);
+		if (m == -2)
+			m = sequence_all(rp, u, len);
 		*spans = all_spans;
 		return m;
 	}
