@@ -452,7 +452,55 @@ static char *substitute_all(const Replacement *repl, const char *text, size_t te
 	const char *tp = text, *text_end = text + textlen;
 	const char *lit_end = repl->lit + repl->litlen + (repl->owned ? REPL_SLACK : 0);
 	bool one_literal = repl->count == 1 && repl->pieces[0].group < 0;
-	for (long i = 0; i < n; i++) {
+	/* the pieces that write something, each the match or a literal of
+	 * at most sixteen bytes followed by the literal's slack */
+	constexpr size_t FEW = 8;
+	const char *piece_from[FEW];
+	size_t piece_len[FEW];
+	bool piece_match[FEW];
+	size_t pieces = 0;
+	bool short_lits = repl->owned;
+	for (size_t k = 0; k < repl->count && short_lits; k++) {
+		const ReplPiece &pc = repl->pieces[k];
+		if (pc.group > 0)
+			continue;
+		if (pieces == FEW || (pc.group < 0 && pc.len > 16)) {
+			short_lits = false;
+			break;
+		}
+		piece_match[pieces] = pc.group == 0;
+		piece_from[pieces] = repl->lit + pc.off;
+		piece_len[pieces] = pc.len;
+		pieces++;
+	}
+	long i = 0;
+	if (short_lits) {
+		/* while sixteen bytes can be read at each match, and it and
+		 * the pieces are no longer, each is one block with no test */
+		for (; i < n && (size_t) spans[2 * i] + 16 <= textlen; i++) {
+			const char *ms = text + spans[2 * i], *me = text + spans[2 * i + 1];
+			size_t mlen = (size_t) (me - ms), gap = (size_t) (ms - tp);
+			if (mlen > 16)
+				break;
+			if (gap <= 16) {
+				char block[16];
+				std::memcpy(block, tp, 16);
+				std::memcpy(bp, block, 16);
+			} else
+				std::memcpy(bp, tp, gap);
+			bp += gap;
+			for (size_t k = 0; k < pieces; k++) {
+				const char *from = piece_match[k] ? ms : piece_from[k];
+				size_t len = piece_match[k] ? mlen : piece_len[k];
+				char block[16];
+				std::memcpy(block, from, 16);
+				std::memcpy(bp, block, 16);
+				bp += len;
+			}
+			tp = me;
+		}
+	}
+	for (; i < n; i++) {
 		const char *ms = text + spans[2 * i], *me = text + spans[2 * i + 1];
 		bp = put_block(bp, tp, (size_t) (ms - tp), text_end);
 		if (one_literal)

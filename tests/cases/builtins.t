@@ -388,6 +388,7 @@ BEGIN {
 	s = sprintf("%200s", "") "."; n = gsub(/[ ]/, "ab", s); print n, length(s), substr(s, 395)
 	print gensub(/[b-d]+/, "(\\1&)", "g", "abcde"), gensub(/[aeiou]/, "#", 2, "banana"), gensub(/[n]/, "N", "G", "banana")
 	s = "xAbCx"; IGNORECASE = 1; print gsub(/[a-c]/, "#", s), s; IGNORECASE = 0
+	s = "queue aeiou bcd xyz aaa bbb eee ooo uu iii"; print gsub(/[aeiou]+/, "<&&>", s), s
 }
 --- stdout
 5 aaeeiioouu xyz
@@ -398,6 +399,7 @@ BEGIN {
 200 401 ababab.
 a(bcd)e ban#na baNaNa
 3 x###x
+7 q<ueueueue> <aeiouaeiou> bcd xyz <aaaaaa> bbb <eeeeee> <oooooo> <uuuu> <iiiiii>
 === gsub with a bracket over characters of more than one byte
 $ vesk 'BEGIN { s = "a\303\251a"; print gsub(/[^x]/, "<&>", s), s; s = "\303\251a\303\251"; print gsub(/[a]/, "-", s), s }'
 --- env LC_ALL=C.UTF-8
