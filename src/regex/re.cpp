@@ -660,7 +660,8 @@ static bool sequence_search(CompiledRegex *rp, const char *str, const unsigned c
 
 /* A sequence anchored at the text's end can match only its last seq_len
  * bytes; ASCII bytes there are as many characters in UTF-8. */
-static bool end_sequence_search(CompiledRegex *rp, const char *str, int start, size_t len, long *res)
+[[gnu::always_inline]] static inline bool end_sequence_search(CompiledRegex *rp, const char *str, int start, size_t len,
+								 long *res)
 {
 	size_t n = (size_t) rp->seq_len;
 	*res = -1;
