@@ -1,8 +1,10 @@
 // The current record and its fields, the field splitters, the
 // field-separator settings and the split/patsplit built-ins.
 //
-// A record is copied once into databuf; fields are views into the text of
-// $0 and are split lazily, only as far as the highest field asked for.
+// A record read from input is a view into its input buffer where the
+// splitters have room to read past it there, else a copy in databuf;
+// fields are views into the text of $0 and are split lazily, only as far
+// as the highest field asked for.
 #include "io/io.h"
 #include "io/iore.h"
 #include "values/values.h"
@@ -41,7 +43,7 @@ static char *parse_extent;	/* where the next field search starts */
 static Node *save_FS;		/* FS value the current record is split with */
 static char *databuf;
 static size_t databuf_size;
-static constexpr size_t SPLIT_SLACK = 64;	/* bytes of databuf readable past the record */
+char *record_room_lo, *record_room_hi;
 
 static CompiledRegex *FS_re_yes_case, *FS_re_no_case;
 static CompiledRegex *FPAT_re_yes_case, *FPAT_re_no_case;
@@ -232,46 +234,117 @@ void reset_record()
 	field0_valid = true;
 }
 
+/* databuf larger than a record of cnt bytes: a splitter may put a sentinel
+   after it, and the block splitters read whole blocks past its end */
+static void databuf_for(size_t cnt)
+{
+	if (cnt + SPLIT_SLACK < databuf_size)
+		return;
+	if (cnt > SIZE_MAX / 2)
+		alloc_failed("set_record", "databuf", SIZE_MAX);
+	size_t size = databuf_size != 0 ? databuf_size : 512;
+	while (size <= cnt + SPLIT_SLACK) {
+		if (size > SIZE_MAX / 2)
+			alloc_failed("set_record", "databuf", SIZE_MAX);
+		size *= 2;
+	}
+	std::free(databuf);
+	databuf = static_cast<char *>(ezalloc(size, "set_record", "databuf"));
+	databuf_size = size;
+}
+
+/* The fields of the record read last, if any, made empty again; what
+   reset_record does when $0 is a string already and FS stays. */
+static inline void clear_record_fields()
+{
+	NF = -1;
+	Node **arr = fields_arr;
+	char *null_text = Null_field->stptr;
+	uint32_t null_flags = Null_field->flags;
+	for (long i = 1, high = parse_high_water; i <= high; i++) {
+		Node *n = arr[i];
+		if (n->refcount == 1 && (n->flags & (MALLOC | WSTRCUR)) == 0) {
+			/* a field node owns nothing: only its text and flags change */
+			n->stptr = null_text;
+			n->stlength = 0;
+			n->flags = null_flags;
+		} else {
+			clear_field(i);
+		}
+	}
+	parse_high_water = 0;
+	field0_valid = true;
+}
+
+void set_record_general(char *buf, size_t cnt, bool ascii, char *room_end)
+{
+	Node *n = fields_arr[0];
+	uint32_t flags = FIELD | MAYBE_NUM | STRCUR | STRING | (ascii && cnt != 0 ? (uint32_t) ASCII_ONLY : 0);
+	if (reusable_field0(n)) {
+		/* nothing needs converting */
+		clear_record_fields();
+	} else {
+		reset_record();
+		n = fields_arr[0];
+		if (n->refcount != 1 || (n->flags & (MALLOC | WSTRCUR)) != 0) {
+			unref(n);
+			n = getnode();
+			fields_arr[0] = n;
+		}
+		*n = *Null_field;
+	}
+	if (!room_after(buf, cnt, room_end)) {
+		/* no room for the splitters after it: a copy */
+		databuf_for(cnt);
+		if (cnt != 0)
+			std::memcpy(databuf, buf, cnt);
+		buf = databuf;
+		room_end = databuf + databuf_size;
+	}
+	record_room_lo = buf;
+	record_room_hi = room_end;
+	n->stptr = buf;
+	n->stlength = cnt;
+	n->stfmt = -1;
+	n->wstptr = nullptr;
+	n->wstlength = 0;
+	n->flags = flags;
+}
+
 void set_record(const char *buf, size_t cnt, bool ascii)
 {
-	Node *z = fields_arr[0];
-	if (parse_high_water == 0 && !resave_fs && (z->flags & STRCUR) != 0 && (z->stfmt == -1 || z->stfmt == CONVFMTidx)) {
-		/* no field split, nothing to convert: what reset_record would do */
-		NF = -1;
-		field0_valid = true;
-	} else
-		reset_record();
-
-	/* databuf stays larger than the record: a splitter may put a sentinel
-	   after it, and the blank splitter reads whole blocks past its end */
-	if (cnt + SPLIT_SLACK >= databuf_size) {
-		if (cnt > SIZE_MAX / 2)
-			alloc_failed("set_record", "databuf", SIZE_MAX);
-		size_t size = databuf_size != 0 ? databuf_size : 512;
-		while (size <= cnt + SPLIT_SLACK) {
-			if (size > SIZE_MAX / 2)
-				alloc_failed("set_record", "databuf", SIZE_MAX);
-			size *= 2;
-		}
-		std::free(databuf);
-		databuf = static_cast<char *>(ezalloc(size, "set_record", "databuf"));
-		databuf_size = size;
-	}
+	/* copied: the text is the caller's */
+	databuf_for(cnt);
 	if (cnt != 0)
-		std::memcpy(databuf, buf, cnt);
+		std::memmove(databuf, buf, cnt);
+	set_record_view(databuf, cnt, ascii, databuf + databuf_size);
+}
 
-	Node *n = fields_arr[0];
-	if (n->refcount == 1 && (n->flags & (MALLOC | WSTRCUR)) == 0) {
-		/* the old $0 is a view owned only by the array: reuse it */
-	} else {
-		unref(n);
-		n = getnode();
-		fields_arr[0] = n;
+void keep_record_text(const char *lo, const char *hi)
+{
+	uintptr_t l = (uintptr_t) lo, h = (uintptr_t) hi;
+	if ((uintptr_t) record_room_lo >= l && (uintptr_t) record_room_lo < h)
+		record_room_lo = record_room_hi = nullptr;
+	Node *z = fields_arr != nullptr ? fields_arr[0] : nullptr;
+	if (z == nullptr || (uintptr_t) z->stptr < l || (uintptr_t) z->stptr >= h)
+		return;
+	uintptr_t old = (uintptr_t) z->stptr, old_end = old + z->stlength;
+	databuf_for(z->stlength);
+	if (z->stlength != 0)
+		std::memcpy(databuf, z->stptr, z->stlength);
+	/* the fields are views into $0: they move with it */
+	for (long i = 1; i <= parse_high_water; i++) {
+		Node *f = fields_arr[i];
+		uintptr_t p = (uintptr_t) f->stptr;
+		if (p >= old && p <= old_end)
+			f->stptr = databuf + (p - old);
 	}
-	*n = *Null_field;
-	n->stptr = databuf;
-	n->stlength = cnt;
-	n->flags = FIELD | MAYBE_NUM | STRCUR | STRING | (ascii && cnt != 0 ? (uint32_t) ASCII_ONLY : 0);
+	uintptr_t e = (uintptr_t) parse_extent;
+	if (e >= old && e <= old_end)
+		parse_extent = databuf + (e - old);
+	z->stptr = databuf;
+	record_room_lo = databuf;
+	record_room_hi = databuf + databuf_size;
 }
 
 void rebuild_record()
@@ -695,7 +768,7 @@ static inline uint64_t blank_bits(const char *base, const char *end)
 
 /* The record's blank splitting, 64 bytes a step: fields run between the
    blanks of a bit mask. Fields nf + 1 up to up_to; returns where the scan
-   stopped, as the byte loop does. databuf has SPLIT_SLACK bytes after end. */
+   stopped, as the byte loop does. SPLIT_SLACK bytes after end are readable. */
 template <bool posix_blanks>
 static inline char *blank_split_blocks(FieldSink &sink, long up_to, long *nfp, char *scan, char *end)
 {
@@ -759,7 +832,7 @@ static inline long blank_split(long up_to, char **buf, size_t len, Node *fs, Fie
 	*end = ' ';	/* sentinel: ends every field scan */
 	FieldSink sink = field_sink();
 #ifdef __SSE2__
-	if (record && nf < up_to && scan >= databuf && end + SPLIT_SLACK <= databuf + databuf_size) {
+	if (record && nf < up_to && scan >= record_room_lo && end + SPLIT_SLACK <= record_room_hi) {
 		scan = blank_split_blocks<posix_blanks>(sink, up_to, &nf, scan, end);
 		*end = sav;
 		*buf = scan;
@@ -915,8 +988,8 @@ static inline long sc_split(long up_to, char **buf, size_t len, Node *fs, FieldS
 	bool bytewise = vesk_mb_cur_max <= 1 || ((unsigned char) fschar < 0x80 && utf8_locale());
 	FieldSink sink = field_sink();
 #ifdef __SSE2__
-	if (record && bytewise && nf < up_to && sep_arr == nullptr && scan >= databuf
-	    && end + SPLIT_SLACK <= databuf + databuf_size) {
+	if (record && bytewise && nf < up_to && sep_arr == nullptr && scan >= record_room_lo
+	    && end + SPLIT_SLACK <= record_room_hi) {
 		*buf = sc_split_blocks(sink, up_to, &nf, scan, end, fschar);
 		return nf;
 	}

@@ -31,6 +31,18 @@ static size_t RS_len;
 static CompiledRegex *RS_regexp, *RS_re_yes_case, *RS_re_no_case;
 static RecordScanner matchrec = rs1scan;
 static RecordScanner RT_producer;	/* scanner that set the current RT; NULL after RT = "" */
+/* The byte that ends a record when memchr can find records (a one-byte
+   RS that is a character of its own, no read time-outs); -1 otherwise */
+static int line_byte = -1;
+
+static void update_line_byte()
+{
+	unsigned char c = RS != nullptr ? (unsigned char) RS[0] : 0;
+	line_byte = matchrec == rs1scan && !read_can_timeout
+			    && (c == '\n' || vesk_mb_cur_max <= 1 || (c < 0x80 && utf8_locale()))
+		    ? c
+		    : -1;
+}
 
 /* a read size beyond this buys nothing and risks a huge allocation */
 static constexpr size_t MAX_CHUNK = (size_t) 64 * 1024 * 1024;
@@ -93,7 +105,7 @@ static bool record_ascii_scan(InputBuffer *iop, char *s, long len)
 
 /* Whether the record get_a_record just returned gets the all-ASCII mark:
    the locale is multibyte with ASCII as itself and the text is all ASCII. */
-static inline bool record_ascii(InputBuffer *iop, char *s, long len)
+[[gnu::always_inline]] static inline bool record_ascii(InputBuffer *iop, char *s, long len)
 {
 	if (ascii_marking == 0 || len <= 0)
 		return false;
@@ -136,6 +148,7 @@ void init_io()
 	}
 	if (PROCINFO_node != nullptr)
 		read_can_timeout = true;
+	update_line_byte();
 }
 
 static long node_to_long(Node *v)
@@ -275,25 +288,6 @@ void after_beginfile(InputBuffer **curfilep)
 	fatal(_("cannot open file `%s' for reading (%s)"), fname, std::strerror(errcode));
 }
 
-int inrec(InputBuffer *iop, int *errcode)
-{
-	if (((iop->flags & IOP_AT_EOF) != 0 && iop->record_start >= iop->filled_end)
-	    || (iop->flags & IOP_CLOSED) != 0)
-		return 1;
-
-	char *begin;
-	long cnt = get_a_record(&begin, iop, errcode);
-	if (cnt == -1) {
-		if (*errcode > 0 && !do_traditional())
-			update_ERRNO_int(*errcode);
-		return 1;
-	}
-	NR++;
-	FNR++;
-	set_record(begin, (size_t) cnt, record_ascii(iop, begin, cnt));
-	return 0;
-}
-
 int remap_std_file(int oldfd)
 {
 	int newfd = open("/dev/null", O_RDWR);
@@ -334,13 +328,7 @@ int iop_close(InputBuffer *iop)
 
 	if (iop->buf != nullptr) {
 		/* $0 must not keep pointing into a freed buffer */
-		Node *f0 = fields_arr != nullptr ? fields_arr[0] : nullptr;
-		if (f0 != nullptr && f0->stptr >= iop->buf && f0->stptr < iop->buf + iop->buffer_size) {
-			Node *t = make_string(f0->stptr, f0->stlength);
-			unref(fields_arr[0]);
-			fields_arr[0] = t;
-			reset_record();
-		}
+		keep_record_text(iop->buf, iop->buffer_end);
 		std::free(iop->buf);
 		iop->buf = nullptr;
 	}
@@ -446,6 +434,7 @@ InputBuffer *grow_iop_buffer(InputBuffer *iop)
 			fatal(_("could not allocate more input memory"));
 		newsize += iop->chunk_size + 2;
 	}
+	keep_record_text(iop->buf, iop->buffer_end);
 	iop->buf = static_cast<char *>(erealloc(iop->buf, newsize, "grow_iop_buffer", "iop->buf"));
 	iop->buffer_size = newsize;
 	iop->record_start = iop->buf + off;
@@ -507,6 +496,7 @@ static void set_RT(const char *str, size_t len)
 	}
 
 	if (iop->filled_end == nullptr || iop->record_start >= iop->filled_end) {
+		keep_record_text(iop->buf, iop->buffer_end);
 		ssize_t n = (*iop->public_.read_fn)(iop->public_.fd, iop->buf, iop->chunk_size);
 		iop->last_read = n;
 		if (n == 0) {
@@ -533,6 +523,7 @@ static void set_RT(const char *str, size_t len)
 
 		/* move the unread data to the front */
 		if (iop->record_start != iop->buf) {
+			keep_record_text(iop->buf, iop->buffer_end);
 			size_t valid = (size_t) (iop->filled_end - iop->record_start);
 			std::memmove(iop->buf, iop->record_start, valid);
 			iop->record_start = iop->buf;
@@ -607,19 +598,10 @@ static void set_RT(const char *str, size_t len)
 	return retval;
 }
 
-/* The common case, a one-byte RS found in data already read: rs1scan's
-   answer without the general loop. False when the general reader must
-   decide. */
-static inline bool next_line(InputBuffer *iop, char **out, long *len)
+/* The record ends at p, a one-byte RS found by next_line: RT, and the
+   input past it. */
+static inline void take_line(InputBuffer *iop, char *p)
 {
-	char *start = iop->record_start;
-	if (read_can_timeout || iop->public_.record_reader != nullptr || iop->filled_end == nullptr
-	    || start >= iop->filled_end || matchrec != rs1scan
-	    || !(RS[0] == '\n' || vesk_mb_cur_max <= 1 || ((unsigned char) RS[0] < 0x80 && utf8_locale())))
-		return false;
-	char *p = static_cast<char *>(std::memchr(start, RS[0], (size_t) (iop->filled_end - start)));
-	if (p == nullptr)
-		return false;
 	iop->flags &= ~IOP_AT_START;
 	if (!do_traditional()) {
 		Node *rt = RT_node->value;
@@ -628,10 +610,31 @@ static inline bool next_line(InputBuffer *iop, char **out, long *len)
 			RT_producer = rs1scan;
 		}
 	}
+	iop->record_start = p + 1;
+}
+
+/* The end of the next record when it is a one-byte RS found in data
+   already read; NULL when the general reader must decide. */
+static inline char *next_line_end(InputBuffer *iop)
+{
+	char *start = iop->record_start;
+	if (line_byte < 0 || !(start < iop->filled_end) || iop->public_.record_reader != nullptr)
+		return nullptr;
+	return static_cast<char *>(std::memchr(start, line_byte, (size_t) (iop->filled_end - start)));
+}
+
+/* The common case, rs1scan's answer without the general loop. False when
+   the general reader must decide. */
+static inline bool next_line(InputBuffer *iop, char **out, long *len)
+{
+	char *start = iop->record_start;
+	char *p = next_line_end(iop);
+	if (p == nullptr)
+		return false;
+	take_line(iop, p);
 	size_t n = (size_t) (p - start);
 	*out = n > 0 ? start : nullptr;
 	*len = (long) n;
-	iop->record_start = p + 1;
 	return true;
 }
 
@@ -641,6 +644,130 @@ long get_a_record(char **out, InputBuffer *iop, int *errcode)
 	if (next_line(iop, out, &len))
 		return len;
 	return scan_record(out, iop, errcode);
+}
+
+/* The record just read becomes $0: a view into the buffer of iop where it
+   can be. */
+static inline void record_to_field0(InputBuffer *iop, char *s, long cnt, bool ascii)
+{
+	if (iop->public_.record_reader == nullptr)
+		set_record_view(s, (size_t) cnt, ascii, iop->filled_end);
+	else
+		set_record(s, (size_t) cnt, ascii);
+}
+
+[[gnu::noinline]] static int inrec_general(InputBuffer *iop, int *errcode)
+{
+	if (((iop->flags & IOP_AT_EOF) != 0 && iop->record_start >= iop->filled_end)
+	    || (iop->flags & IOP_CLOSED) != 0)
+		return 1;
+
+	char *begin;
+	long cnt = get_a_record(&begin, iop, errcode);
+	if (cnt == -1) {
+		if (*errcode > 0 && !do_traditional())
+			update_ERRNO_int(*errcode);
+		return 1;
+	}
+	NR++;
+	FNR++;
+	record_to_field0(iop, begin, cnt, record_ascii(iop, begin, cnt));
+	return 0;
+}
+
+#ifdef __SSE2__
+/* Bytes a line's end is looked for in the loop, before memchr takes over */
+static constexpr long SHORT_LINE = 128;
+
+/* The first c in [p, end) within SHORT_LINE bytes of p; NULL when there is
+   none there or fewer than 16 bytes are left. No byte past end is read. */
+static inline char *short_line_end(char *p, char *end, int c)
+{
+	if (end - p < 16)
+		return nullptr;
+	const __m128i cv = _mm_set1_epi8((char) c);
+	char *stop = end - p > SHORT_LINE ? p + SHORT_LINE : end;
+	char *q = p;
+	for (char *last = stop - 16; q <= last; q += 16) {
+		unsigned m = (unsigned) _mm_movemask_epi8(
+			_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q)), cv));
+		if (m != 0)
+			return q + __builtin_ctz(m);
+	}
+	if (q == stop)
+		return nullptr;
+	/* the last bytes before stop: a load that ends there, less what was seen */
+	unsigned m = (unsigned) _mm_movemask_epi8(
+		_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(stop - 16)), cv));
+	m >>= 16 - (stop - q);
+	return m != 0 ? q + __builtin_ctz(m) : nullptr;
+}
+#endif
+
+/* The line ending at p, found by inrec, becomes $0 in every case. */
+[[gnu::noinline]] static int inrec_line(InputBuffer *iop, char *start, char *p)
+{
+	take_line(iop, p);
+	NR++;
+	FNR++;
+	long n = (long) (p - start);
+	set_record_view(start, (size_t) n, record_ascii(iop, start, n), iop->filled_end);
+	return 0;
+}
+
+/* A line longer than inrec looks at, or the general reader. */
+[[gnu::noinline]] static int inrec_long(InputBuffer *iop, int *errcode)
+{
+	char *start = iop->record_start;
+	if (char *p = next_line_end(iop))
+		return inrec_line(iop, start, p);
+	return inrec_general(iop, errcode);
+}
+
+int inrec(InputBuffer *iop, int *errcode)
+{
+#ifdef __SSE2__
+	/* the common line: found, and taken when nothing but stores is
+	   needed; no call, so no registers to save */
+	char *start = iop->record_start, *end = iop->filled_end;
+	if (line_byte < 0 || !(start < end) || iop->public_.record_reader != nullptr)
+		return inrec_general(iop, errcode);
+	char *p = short_line_end(start, end, line_byte);
+	if (p == nullptr)
+		return inrec_long(iop, errcode);
+	if (!do_traditional()) {
+		Node *rt = RT_node->value;
+		if (!(RT_producer == rs1scan && rt->stlength == 1 && rt->stptr[0] == *p))
+			return inrec_line(iop, start, p);
+	}
+	long n = (long) (p - start);
+	uint32_t ascii = 0;
+	if (ascii_marking != 0 && n != 0) {
+		if (!((uintptr_t) start >= (uintptr_t) iop->ascii_start && (uintptr_t) p <= (uintptr_t) iop->ascii_end))
+			return inrec_line(iop, start, p);
+		ascii = ASCII_ONLY;
+	}
+	Node *z = fields_arr[0];
+	if (parse_high_water != 0 || !reusable_field0(z) || end - p < (ptrdiff_t) SPLIT_SLACK)
+		return inrec_line(iop, start, p);
+	iop->flags &= ~IOP_AT_START;
+	iop->record_start = p + 1;
+	NR++;
+	FNR++;
+	NF = -1;
+	field0_valid = true;
+	record_room_lo = start;
+	record_room_hi = end;
+	z->stptr = start;
+	z->stlength = (size_t) n;
+	z->stfmt = -1;
+	z->wstptr = nullptr;
+	z->wstlength = 0;
+	z->flags = FIELD | MAYBE_NUM | STRCUR | STRING | ascii;
+	return 0;
+#else
+	return inrec_long(iop, errcode);
+#endif
 }
 
 /* ------------------------------------------------------------------ */
@@ -845,6 +972,7 @@ void set_RS()
 			}
 		}
 	}
+	update_line_byte();
 	if (current_field_sep() == FIELD_SEP_FS)
 		set_FS();
 }
@@ -1062,7 +1190,7 @@ Node *do_getline_redir(int into_variable, int redirtype)
 	}
 	bool ascii = record_ascii(rp->input, s, cnt);
 	if (lhs == nullptr)
-		set_record(s, (size_t) cnt, ascii);
+		record_to_field0(rp->input, s, cnt, ascii);
 	else
 		store_into(lhs, s, (size_t) cnt, ascii);
 	return dupnode(node_Boolean[1]);
@@ -1095,7 +1223,7 @@ Node *do_getline(int into_variable, InputBuffer *iop)
 	FNR++;
 	bool ascii = record_ascii(iop, s, cnt);
 	if (!into_variable)
-		set_record(s, (size_t) cnt, ascii);
+		record_to_field0(iop, s, cnt, ascii);
 	else
 		store_into(pop_lhs(), s, (size_t) cnt, ascii);
 	return dupnode(node_Boolean[1]);

@@ -305,6 +305,29 @@ extern FieldSplitter parse_field;
 /* the whole record, for get_field */
 constexpr long UNLIMITED = LONG_MAX - 1;
 
+/* Bytes readable past the record, for the splitters' sentinels and blocks */
+constexpr size_t SPLIT_SLACK = 64;
+/* [record_room_lo, record_room_hi) holds the text of the record read last
+   and at least SPLIT_SLACK bytes after it: databuf, or the input buffer
+   the record is a view of */
+extern char *record_room_lo, *record_room_hi;
+
+inline bool room_after(const char *buf, size_t cnt, const char *room_end)
+{
+	return buf != nullptr && room_end - buf >= (ptrdiff_t) SPLIT_SLACK
+	       && cnt <= (size_t) (room_end - buf) - SPLIT_SLACK;
+}
+
+/* $0 is a view owned only by the array, its text current: a new record
+   reuses its node, with nothing to convert or to save */
+inline bool reusable_field0(const Node *n)
+{
+	return n->refcount == 1 && (n->flags & (MALLOC | WSTRCUR | STRCUR)) == STRCUR && !resave_fs
+	       && (n->stfmt == -1 || n->stfmt == CONVFMTidx);
+}
+/* set_record_view's other cases */
+void set_record_general(char *buf, size_t cnt, bool ascii, char *room_end);
+
 /* ------------------------------------------------------------------ */
 /* What records and input/output offer the others                     */
 
@@ -352,7 +375,34 @@ inline Node **get_field(long num, HookFn *assign)
 	return get_field_split(num, assign);
 }
 void reset_record();
+/* $0 becomes a copy of cnt bytes at buf */
 void set_record(const char *buf, size_t cnt, bool ascii = false);
+/* $0 becomes the cnt bytes at buf (NULL when cnt is 0), which stay as they
+   are while $0 is a view of them, until keep_record_text is told; bytes up
+   to room_end can be read. A view when the splitters have room after it
+   there, else a copy. */
+inline void set_record_view(char *buf, size_t cnt, bool ascii, char *room_end)
+{
+	Node *n = fields_arr[0];
+	if (parse_high_water == 0 && reusable_field0(n) && room_after(buf, cnt, room_end)) {
+		/* no field split, nothing to convert: the node is reused */
+		NF = -1;
+		field0_valid = true;
+		record_room_lo = buf;
+		record_room_hi = room_end;
+		n->stptr = buf;
+		n->stlength = cnt;
+		n->stfmt = -1;
+		n->wstptr = nullptr;
+		n->wstlength = 0;
+		n->flags = FIELD | MAYBE_NUM | STRCUR | STRING | (ascii && cnt != 0 ? (uint32_t) ASCII_ONLY : 0);
+		return;
+	}
+	set_record_general(buf, cnt, ascii, room_end);
+}
+/* [lo, hi) is about to change or be freed: a $0 that is a view into it
+   gets a copy of its own, its fields moving along */
+void keep_record_text(const char *lo, const char *hi);
 void set_field(long num, char *str, size_t len, Node *target = nullptr);
 void rebuild_record();
 

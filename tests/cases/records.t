@@ -327,3 +327,58 @@ x y
 --- stdout
 d
 x y 1
+=== $0 and its fields stay while getline var reads the rest of a file of many blocks
+$ (echo 'alpha beta gamma'; seq 1 30000) > f; vesk 'NR == 1 { a = $2; while ((getline x) > 0) n++; print n, x, NF, $1, $3, a; print; $2 = "B"; print } END { print NR, $0, $3 }' f
+--- stdout
+30000 30000 3 alpha gamma beta
+alpha beta gamma
+alpha B gamma
+30001 alpha B gamma gamma
+=== a record read before getline var crossed a read keeps its fields, split before and after
+$ vesk 'NR == 2 { x = $2; while ((getline l) > 0) n++; print $0 "|" x "|" $1 "|" $3 "|" $NF "|" NF "|" n "|" l }' f
+--- file f
+first record of the file, with words
+second record of the file, and more of it
+third line of some length, to fill the buffer beyond the splitters' room
+fourth line
+fifth and last
+--- each-env - AWKBUFSIZE=2 AWKBUFSIZE=100 AWKBUFSIZE=150
+--- stdout
+second record of the file, and more of it|record|second|of|it|9|3|fifth and last
+=== the record read when nextfile or the end of the input closes the file stays $0
+$ seq 1 30000 > f; vesk 'FNR == 2 { y = $1; nextfile } END { print NR, $0, $1, y }' f f; vesk '{ NF; if (NR == 7) exit } END { print $0, NF, $1 }' f
+--- stdout
+4 2 2 2
+7 1 7
+=== a record getline read from a file stays $0 when the file is closed
+$ vesk 'BEGIN { getline < "f"; a = $3; close("f"); print $0 "|" $2 "|" a "|" NF; getline < "f"; getline < "f"; print $1; "cat f" | getline; close("cat f"); print $0, NF }'
+--- file f
+one two three four five six seven eight nine ten eleven twelve
+more text after the first line, for the splitters' room past it
+last line of the file
+--- stdout
+one two three four five six seven eight nine ten eleven twelve|two|three|12
+more
+one two three four five six seven eight nine ten eleven twelve 12
+=== the text after a record is not read as part of its last field
+$ vesk '{ print NF, length($NF), $NF } END { FS = ","; $0 = "a,b"; print NF }' f; vesk -F, '{ print NF, $NF }' g
+--- file f
+a b
+bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
+cc  dd	 
+eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee
+--- file g
+x,y
+zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz,w
+,
+vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv
+--- stdout
+2 1 b
+1 103 bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb
+2 2 dd
+1 104 eeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeeee
+2
+2 y
+2 w
+2 
+1 vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv
