@@ -200,6 +200,31 @@ static inline Instruction *decided_jump(Instruction *cmp, bool truth)
 	return truth == (j->opcode == Op_jmp_true) ? target_jmp(j) : j->next;
 }
 
+/* getline's value as the loop pushes it */
+static inline Node *getline_value(int r)
+{
+	return r == 1 ? dupnode(node_Boolean[1]) : make_number((double) r);
+}
+
+/* Where getline's value r sends the run when a comparison with a number
+   constant and a conditional jump take it at once, as in
+   while ((getline line < f) > 0); nullptr when the value is pushed. */
+static inline Instruction *getline_decided(Instruction *pc, int r)
+{
+	Instruction *nx = pc->next;
+	if (nx->opcode != Op_push_i)
+		return nullptr;
+	Node *m = memory(nx);
+	constexpr uint32_t mask = MALLOC | INTLSTR | NUMCUR | NUMBER | MAYBE_NUM | INTIND;
+	Instruction *cmp = nx->next;
+	if (m->type != Node_val || (m->flags & mask) != (MALLOC | NUMCUR | NUMBER) || cmp->opcode < Op_equal ||
+	    cmp->opcode > Op_geq || (uint32_t) (cmp->next->opcode - Op_jmp_true) > 1)
+		return nullptr;
+	if (cmp->line > 0)
+		sourceline = cmp->line;
+	return decided_jump(cmp, compare_truth(cmp->opcode, cmp_doubles((double) r, m->num)));
+}
+
 /* The same bytes: one-character strings are told apart without a call. */
 [[gnu::always_inline]] static inline bool same_text(const Node *a, const Node *b)
 {
@@ -2117,8 +2142,14 @@ static int interpret_loop(Instruction *code)
 			if ((currule == BEGINFILE || currule == ENDFILE) && into_var(pc) == 0 &&
 			    redir_type(pc) == redirect_input)
 				fatal(_("`getline' invalid inside `%s' rule"), ruletab[currule]);
-			Node *r = do_getline_redir((int) into_var(pc), (int) redir_type(pc));
-			PUSH(r);
+			int r = do_getline_redir((int) into_var(pc), (int) redir_type(pc));
+			if constexpr (!hooked) {
+				if (Instruction *t = getline_decided(pc, r)) {
+					pc = pc->next->next->next;
+					JUMP(t);
+				}
+			}
+			PUSH(getline_value(r));
 			break;
 		}
 
@@ -2126,7 +2157,7 @@ static int interpret_loop(Instruction *code)
 		case Op_K_getline: {
 			if (currule == Rule_none || currule == BEGINFILE || currule == ENDFILE)
 				fatal(_("non-redirected `getline' invalid inside `%s' rule"), ruletab[currule]);
-			Node *r;
+			int r;
 			for (;;) {
 				/* an input still open that has not ended needs no nextfile */
 				int ret = curfile != nullptr && (curfile->flags & IOP_AT_EOF) == 0 ? 0
@@ -2137,10 +2168,16 @@ static int interpret_loop(Instruction *code)
 					JUMP(curfile != nullptr ? target_beginfile(pc + 1) : target_endfile(pc + 1));
 				}
 				r = do_getline((int) into_var(pc), curfile);
-				if (r != nullptr)
+				if (r != GETLINE_INPUT_ENDED)
 					break;
 			}
-			PUSH(r);
+			if constexpr (!hooked) {
+				if (Instruction *t = getline_decided(pc, r)) {
+					pc = pc->next->next->next;
+					JUMP(t);
+				}
+			}
+			PUSH(getline_value(r));
 			break;
 		}
 

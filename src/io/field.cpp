@@ -32,6 +32,7 @@ Node *Null_field;
 long NF = -1;
 long nf_high_water;		/* highest allocated field index */
 long parse_high_water;		/* highest field split from the current record */
+long fields_stale;		/* fields past parse_high_water up to this may hold an earlier record's */
 bool resave_fs;
 FieldSplitter parse_field;
 int default_FS;
@@ -160,11 +161,27 @@ static inline uint32_t piece_flags(size_t len)
 	return FIELD | MAYBE_NUM | STRCUR | STRING | (len != 0 ? piece_ascii : 0);
 }
 
+/* Slot num made an empty field of its own again, for a piece to be stored */
+[[gnu::noinline]] static Node *renew_field(long num)
+{
+	clear_field(num);
+	return fields_arr[num];
+}
+
+/* a field node that owns nothing and is held by the array alone: a piece
+   can be stored in it as it is */
+static inline bool plain_field(const Node *n)
+{
+	return n->refcount == 1 && (n->flags & (MALLOC | WSTRCUR)) == 0;
+}
+
 void set_field(long num, char *str, size_t len, Node *)
 {
 	if (num > nf_high_water)
 		grow_fields_arr(num);
 	Node *n = fields_arr[num];
+	if (!plain_field(n))
+		n = renew_field(num);
 	n->stptr = str;
 	n->stlength = len;
 	n->flags = piece_flags(len);
@@ -194,6 +211,8 @@ static inline void store_piece(FieldSink &k, FieldSetter set, long num, char *st
 			k.high = nf_high_water;
 		}
 		Node *f = k.arr[num];
+		if (!plain_field(f))
+			f = renew_field(num);
 		f->stptr = str;
 		f->stlength = len;
 		f->flags = FIELD | MAYBE_NUM | STRCUR | STRING | (nonempty || len != 0 ? k.ascii : 0);
@@ -211,21 +230,7 @@ void reset_record()
 {
 	fields_arr[0] = force_string(fields_arr[0]);
 	NF = -1;
-	Node **arr = fields_arr;
-	char *null_text = Null_field->stptr;
-	uint32_t null_flags = Null_field->flags;
-	for (long i = 1, high = parse_high_water; i <= high; i++) {
-		Node *n = arr[i];
-		if (n->refcount == 1 && (n->flags & (MALLOC | WSTRCUR)) == 0) {
-			/* a field node owns nothing: only its text and flags change */
-			n->stptr = null_text;
-			n->stlength = 0;
-			n->flags = null_flags;
-		} else {
-			clear_field(i);
-		}
-	}
-	parse_high_water = 0;
+	forget_fields();
 	if (resave_fs) {
 		resave_fs = false;
 		unref(save_FS);
@@ -253,26 +258,12 @@ static void databuf_for(size_t cnt)
 	databuf_size = size;
 }
 
-/* The fields of the record read last, if any, made empty again; what
+/* The fields of the record read last, if any, are gone; what
    reset_record does when $0 is a string already and FS stays. */
 static inline void clear_record_fields()
 {
 	NF = -1;
-	Node **arr = fields_arr;
-	char *null_text = Null_field->stptr;
-	uint32_t null_flags = Null_field->flags;
-	for (long i = 1, high = parse_high_water; i <= high; i++) {
-		Node *n = arr[i];
-		if (n->refcount == 1 && (n->flags & (MALLOC | WSTRCUR)) == 0) {
-			/* a field node owns nothing: only its text and flags change */
-			n->stptr = null_text;
-			n->stlength = 0;
-			n->flags = null_flags;
-		} else {
-			clear_field(i);
-		}
-	}
-	parse_high_water = 0;
+	forget_fields();
 	field0_valid = true;
 }
 
@@ -498,6 +489,9 @@ Node **get_field_split(long requested, HookFn *assign)
 			return &Null_field;
 		if (requested > nf_high_water)
 			grow_fields_arr(requested);
+		/* the fields between are empty, whatever an earlier record left there */
+		for (long i = parse_high_water + 1; i <= requested && i <= fields_stale; i++)
+			clear_field(i);
 		NF = requested;
 		parse_high_water = requested;
 	}

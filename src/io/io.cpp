@@ -613,14 +613,43 @@ static inline void take_line(InputBuffer *iop, char *p)
 	iop->record_start = p + 1;
 }
 
+#ifdef __SSE2__
+/* Bytes a line's end is looked for in the loop, before memchr takes over */
+static constexpr long SHORT_LINE = 128;
+
+/* The first c in [p, end) within SHORT_LINE bytes of p; NULL when there is
+   none there or fewer than 16 bytes are left. No byte past end is read. */
+static inline char *short_line_end(char *p, char *end, int c)
+{
+	if (end - p < 16)
+		return nullptr;
+	const __m128i cv = _mm_set1_epi8((char) c);
+	char *stop = end - p > SHORT_LINE ? p + SHORT_LINE : end;
+	char *q = p;
+	for (char *last = stop - 16; q <= last; q += 16) {
+		unsigned m = (unsigned) _mm_movemask_epi8(
+			_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q)), cv));
+		if (m != 0)
+			return q + __builtin_ctz(m);
+	}
+	if (q == stop)
+		return nullptr;
+	/* the last bytes before stop: a load that ends there, less what was seen */
+	unsigned m = (unsigned) _mm_movemask_epi8(
+		_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(stop - 16)), cv));
+	m >>= 16 - (stop - q);
+	return m != 0 ? q + __builtin_ctz(m) : nullptr;
+}
+#endif
+
 /* The end of the next record when it is a one-byte RS found in data
    already read; NULL when the general reader must decide. */
 static inline char *next_line_end(InputBuffer *iop)
 {
-	char *start = iop->record_start;
-	if (line_byte < 0 || !(start < iop->filled_end) || iop->public_.record_reader != nullptr)
+	char *start = iop->record_start, *end = iop->filled_end;
+	if (line_byte < 0 || !(start < end) || iop->public_.record_reader != nullptr)
 		return nullptr;
-	return static_cast<char *>(std::memchr(start, line_byte, (size_t) (iop->filled_end - start)));
+	return static_cast<char *>(std::memchr(start, line_byte, (size_t) (end - start)));
 }
 
 /* The common case, rs1scan's answer without the general loop. False when
@@ -675,35 +704,6 @@ static inline void record_to_field0(InputBuffer *iop, char *s, long cnt, bool as
 	return 0;
 }
 
-#ifdef __SSE2__
-/* Bytes a line's end is looked for in the loop, before memchr takes over */
-static constexpr long SHORT_LINE = 128;
-
-/* The first c in [p, end) within SHORT_LINE bytes of p; NULL when there is
-   none there or fewer than 16 bytes are left. No byte past end is read. */
-static inline char *short_line_end(char *p, char *end, int c)
-{
-	if (end - p < 16)
-		return nullptr;
-	const __m128i cv = _mm_set1_epi8((char) c);
-	char *stop = end - p > SHORT_LINE ? p + SHORT_LINE : end;
-	char *q = p;
-	for (char *last = stop - 16; q <= last; q += 16) {
-		unsigned m = (unsigned) _mm_movemask_epi8(
-			_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q)), cv));
-		if (m != 0)
-			return q + __builtin_ctz(m);
-	}
-	if (q == stop)
-		return nullptr;
-	/* the last bytes before stop: a load that ends there, less what was seen */
-	unsigned m = (unsigned) _mm_movemask_epi8(
-		_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(stop - 16)), cv));
-	m >>= 16 - (stop - q);
-	return m != 0 ? q + __builtin_ctz(m) : nullptr;
-}
-#endif
-
 /* The line ending at p, found by inrec, becomes $0 in every case. */
 [[gnu::noinline]] static int inrec_line(InputBuffer *iop, char *start, char *p)
 {
@@ -748,8 +748,9 @@ int inrec(InputBuffer *iop, int *errcode)
 		ascii = ASCII_ONLY;
 	}
 	Node *z = fields_arr[0];
-	if (parse_high_water != 0 || !reusable_field0(z) || end - p < (ptrdiff_t) SPLIT_SLACK)
+	if (!reusable_field0(z) || end - p < (ptrdiff_t) SPLIT_SLACK)
 		return inrec_line(iop, start, p);
+	forget_fields();
 	iop->flags &= ~IOP_AT_START;
 	iop->record_start = p + 1;
 	NR++;
@@ -1104,16 +1105,35 @@ static inline bool reusable_node(const Node *v)
 	       (v->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR);
 }
 
+/* memcpy of a line: up to 128 bytes without the call */
+static inline void copy_line(char *d, const char *s, size_t n)
+{
+#ifdef __SSE2__
+	if (n >= 16 && n <= 128) {
+		for (size_t i = 0; i + 16 < n; i += 16)
+			_mm_storeu_si128(reinterpret_cast<__m128i *>(d + i),
+					 _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i)));
+		_mm_storeu_si128(reinterpret_cast<__m128i *>(d + n - 16),
+				 _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + n - 16)));
+		return;
+	}
+#endif
+	copy_short(d, s, n);
+}
+
+/* v, a value that owns buf (the same as its text, or a new one), holds
+   the cnt bytes at s: every word a string value reads is set anew */
 static inline void fill_node(Node *v, char *buf, const char *s, size_t cnt, uint32_t flags)
 {
 	if ((v->flags & WSTRCUR) != 0)
 		std::free(v->wstptr);
-	std::memset(v, 0, sizeof(Node));
 	v->type = Node_val;
 	v->flags = flags;
 	v->refcount = 1;
 	v->stfmt = -1;
-	std::memcpy(buf, s, cnt);
+	v->wstptr = nullptr;
+	v->wstlength = 0;
+	copy_line(buf, s, cnt);
 	buf[cnt] = '\0';
 	v->stptr = buf;
 	v->stlength = cnt;
@@ -1137,7 +1157,7 @@ static inline void fill_node(Node *v, char *buf, const char *s, size_t cnt, uint
 
 /* A loop reading into one variable: its node is reused, and its buffer
    while the text fits. */
-static inline void store_into(Node **lhs, const char *s, size_t cnt, bool ascii)
+[[gnu::always_inline]] static inline void store_into(Node **lhs, const char *s, size_t cnt, bool ascii)
 {
 	Node *v = *lhs;
 	uint32_t flags = MALLOC | STRING | STRCUR | MAYBE_NUM | (ascii ? (uint32_t) ASCII_ONLY : 0);
@@ -1147,7 +1167,7 @@ static inline void store_into(Node **lhs, const char *s, size_t cnt, bool ascii)
 		store_new(lhs, s, cnt, flags);
 }
 
-Node *do_getline_redir(int into_variable, int redirtype)
+int do_getline_redir(int into_variable, int redirtype)
 {
 	Node **lhs = nullptr;
 	if (into_variable)
@@ -1164,10 +1184,10 @@ Node *do_getline_redir(int into_variable, int redirtype)
 	if (rp == nullptr) {
 		if (redir_error != 0 && !do_traditional())
 			update_ERRNO_int(redir_error);
-		return make_number(-1);
+		return -1;
 	}
 	if (rp->input == nullptr)
-		return make_number(0);
+		return 0;
 
 	int errcode = 0;
 	char *s = nullptr;
@@ -1177,7 +1197,7 @@ Node *do_getline_redir(int into_variable, int redirtype)
 	if (errcode != 0) {
 		if (!do_traditional() && errcode != -1)
 			update_ERRNO_int(errcode);
-		return make_number(-1);
+		return -1;
 	}
 	if (cnt == -1) {
 		/* pipes and co-processes keep their input so close can reap the child */
@@ -1186,22 +1206,22 @@ Node *do_getline_redir(int into_variable, int redirtype)
 			rp->input = nullptr;
 		}
 		rp->flags |= RED_EOF;
-		return make_number(0);
+		return 0;
 	}
 	bool ascii = record_ascii(rp->input, s, cnt);
 	if (lhs == nullptr)
 		record_to_field0(rp->input, s, cnt, ascii);
 	else
 		store_into(lhs, s, (size_t) cnt, ascii);
-	return dupnode(node_Boolean[1]);
+	return 1;
 }
 
-Node *do_getline(int into_variable, InputBuffer *iop)
+int do_getline(int into_variable, InputBuffer *iop)
 {
 	if (iop == nullptr) {
 		if (into_variable)
 			(void) POP();
-		return make_number(0);
+		return 0;
 	}
 
 	int errcode = 0;
@@ -1214,10 +1234,10 @@ Node *do_getline(int into_variable, InputBuffer *iop)
 			update_ERRNO_int(errcode);
 		if (into_variable)
 			(void) POP();
-		return make_number(-1);
+		return -1;
 	}
 	if (cnt == -1)
-		return nullptr;
+		return GETLINE_INPUT_ENDED;
 
 	NR++;
 	FNR++;
@@ -1226,7 +1246,7 @@ Node *do_getline(int into_variable, InputBuffer *iop)
 		record_to_field0(iop, s, cnt, ascii);
 	else
 		store_into(pop_lhs(), s, (size_t) cnt, ascii);
-	return dupnode(node_Boolean[1]);
+	return 1;
 }
 
 const char *iopflags2str(int flag)

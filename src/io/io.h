@@ -296,6 +296,10 @@ void incr_scan(char **scanp, size_t len, mbstate_t *mbs);
 
 extern long nf_high_water;
 extern long parse_high_water;
+/* Fields parse_high_water + 1 up to fields_stale may still hold pieces of
+   an earlier record (possibly nodes others hold): none of them is read
+   before it is stored anew or made empty. Past both, fields are empty. */
+extern long fields_stale;
 extern bool resave_fs;
 extern int default_FS;
 extern CompiledRegex *FS_regexp;
@@ -325,6 +329,14 @@ inline bool reusable_field0(const Node *n)
 	return n->refcount == 1 && (n->flags & (MALLOC | WSTRCUR | STRCUR)) == STRCUR && !resave_fs
 	       && (n->stfmt == -1 || n->stfmt == CONVFMTidx);
 }
+/* The fields split so far are dropped: the next split stores over them. */
+inline void forget_fields()
+{
+	if (parse_high_water > fields_stale)
+		fields_stale = parse_high_water;
+	parse_high_water = 0;
+}
+
 /* set_record_view's other cases */
 void set_record_general(char *buf, size_t cnt, bool ascii, char *room_end);
 
@@ -357,8 +369,11 @@ extern InputBuffer *curfile;
 int nextfile(InputBuffer **curfile, bool skipping);
 void after_beginfile(InputBuffer **curfile);
 int inrec(InputBuffer *iop, int *errcode);
-Node *do_getline(int into_variable, InputBuffer *iop);
-Node *do_getline_redir(int into_variable, int redirtype);
+/* getline's value: 1 read, 0 at the end, -1 on an error; do_getline
+   also says GETLINE_INPUT_ENDED when the next input must be opened */
+constexpr int GETLINE_INPUT_ENDED = 2;
+int do_getline(int into_variable, InputBuffer *iop);
+int do_getline_redir(int into_variable, int redirtype);
 int close_io(bool *stdio_problem);
 
 Node **get_field_split(long num, HookFn *assign);
@@ -384,8 +399,9 @@ void set_record(const char *buf, size_t cnt, bool ascii = false);
 inline void set_record_view(char *buf, size_t cnt, bool ascii, char *room_end)
 {
 	Node *n = fields_arr[0];
-	if (parse_high_water == 0 && reusable_field0(n) && room_after(buf, cnt, room_end)) {
-		/* no field split, nothing to convert: the node is reused */
+	if (reusable_field0(n) && room_after(buf, cnt, room_end)) {
+		/* nothing to convert: the node is reused */
+		forget_fields();
 		NF = -1;
 		field0_valid = true;
 		record_room_lo = buf;

@@ -410,3 +410,37 @@ c dd
 --- stdout
 a 2 zx 3 z q
 cx 4 zx 3 z q
+=== a shorter record after a longer one: the fields past its own are empty, also when assigned or NF grows
+$ vesk '{ print NF, $4 "|" $6; if (NR == 2) { $5 = "z"; print; print NF } if (NR == 3) { NF = 6; print; $6 = "w"; print } if (NR == 4) print $0 "|" $7 }' f
+--- file f
+a b c d e f g
+x y
+p
+q r s t u v w x
+--- stdout
+7 d|f
+2 |
+x y   z
+5
+1 |
+p     
+p     w
+8 t|v
+q r s t u v w x|w
+=== fields of a record that were assigned, shared or made wide are not the next record's
+$ vesk '{ if (NR == 1) { $2 = "ASSIGNED"; n = length($3); s = $4 $4; a[$1] = $3 } print $1, $2, $3, $4, NF, length($3) } END { print n, s, a["aé"] }' f; vesk -v FIELDWIDTHS='2 2 2' '{ if (NR == 1) $2 = "long text"; print $1 "|" $2 "|" $3 "|" NF }' g; vesk -v 'FPAT=[a-zé]+' '{ if (NR == 1) { $1 = "X"; x = length($3) } print $1, $2, $3, NF }' f
+--- env LC_ALL=C.UTF-8
+--- file f
+aé bé cé dé
+w x y
+--- file g
+aabbcc
+ddeeff
+--- stdout
+aé ASSIGNED cé dé 4 2
+w x y  3 1
+2 dédé cé
+aa|long text|cc|3
+dd|ee|ff|3
+X bé cé 4
+w x y 3
