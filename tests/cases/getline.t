@@ -189,3 +189,16 @@ $ python3 -c 'print("a"); print("é" * 40); print("bc"); print("x" * 300); print
 2 é
 1 40 2 300 2 
 345
+=== getline's value compared with a number constant decides a test, with each operator and a string constant
+$ vesk 'BEGIN { while ((getline l < "f") > 0) n++; while ((getline l < "f") >= 1) m++; close("f"); while ((getline l < "f") == 1) k++; if ((getline l < "f") != 0) print "bad"; if ((getline l < "nofile") < 0) print "missing"; if ((getline l < "nofile") < "-0") print "bad"; else print "compared as strings"; if (!((getline l < "nofile") <= -1)) print "bad"; print n, m, k, (getline l < "f"), (getline l < "nofile") }'; printf '1\n2\n3\n' | vesk 'NR == 1 { while ((getline x) > 0) s += x; print s, x; print (getline x), x }'; printf 'a\nb\n' | vesk '{ while ((getline) > 0) print "got", $0; print NR }'
+--- file f
+x
+y
+--- stdout
+missing
+compared as strings
+2  2 0 -1
+5 3
+0 3
+got b
+2
