@@ -626,11 +626,22 @@ static inline char *short_line_end(char *p, char *end, int c)
 	const __m128i cv = _mm_set1_epi8((char) c);
 	char *stop = end - p > SHORT_LINE ? p + SHORT_LINE : end;
 	char *q = p;
-	for (char *last = stop - 16; q <= last; q += 16) {
+	for (char *last = stop - 32; q <= last; q += 32) {
+		__m128i a = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q)), cv);
+		__m128i b = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q + 16)), cv);
+		if (_mm_movemask_epi8(_mm_or_si128(a, b)) != 0) {
+			unsigned m = (unsigned) _mm_movemask_epi8(a);
+			if (m != 0)
+				return q + __builtin_ctz(m);
+			return q + 16 + __builtin_ctz((unsigned) _mm_movemask_epi8(b));
+		}
+	}
+	if (stop - q >= 16) {
 		unsigned m = (unsigned) _mm_movemask_epi8(
 			_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(q)), cv));
 		if (m != 0)
 			return q + __builtin_ctz(m);
+		q += 16;
 	}
 	if (q == stop)
 		return nullptr;
@@ -1105,11 +1116,11 @@ static inline bool reusable_node(const Node *v)
 	       (v->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR);
 }
 
-/* memcpy of a line: up to 128 bytes without the call */
+/* memcpy of a line: up to 64 bytes without the call */
 static inline void copy_line(char *d, const char *s, size_t n)
 {
 #ifdef __SSE2__
-	if (n >= 16 && n <= 128) {
+	if (n >= 16 && n <= 64) {
 		for (size_t i = 0; i + 16 < n; i += 16)
 			_mm_storeu_si128(reinterpret_cast<__m128i *>(d + i),
 					 _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + i)));
