@@ -204,6 +204,10 @@ inline Instruction *&fused_end(Instruction *p) { return p->operand2.di; }
  * their operands */
 /* Op_sink_top (made from the Op_push_lhs of `s op= value; pop`) keeps its
  * operands: the pop's successor is reached through the records after it */
+/* Op_getline_jmp (made from the Op_push or Op_push_i of f in
+ * `(getline v < f) op constant` before a conditional jump, or the
+ * Op_push_lhs of `(getline v) op constant`) keeps its operands too: the
+ * getline, the constant, the comparison and the jump follow it */
 
 /* ------------------------------------------------------------------ */
 /* The pool's block headers (values/context.cpp): the records after the

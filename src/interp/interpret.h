@@ -738,11 +738,32 @@ static Instruction *field_builtin_run(Instruction *pc)
 	return fits && one_line(pc, q) ? q : nullptr;
 }
 
+/* g, a getline into a variable, has its value compared with a number
+   constant to decide a jump: the record of the jump, else nullptr */
+static Instruction *getline_test(Instruction *g)
+{
+	Instruction *c = g != nullptr ? g->next : nullptr;
+	if (into_var(g) == 0 || !plain_constant(c) || !is_compare(c->next) || !is_cond_jump(c->next->next))
+		return nullptr;
+	return c->next->next;
+}
+
 static void fuse_record(Instruction *pc)
 {
 	Instruction *n1 = pc->next;
 	if (n1 == nullptr)
 		return;
+	if ((pc->opcode == Op_push && pc->operand2.di == nullptr) ||
+	    (pc->opcode == Op_push_i && (memory(pc)->flags & INTLSTR) == 0 && memory(pc)->type == Node_val)) {
+		/* (getline v < f) > 0, f a variable or a constant */
+		Instruction *g = n1->next;
+		Instruction *j;
+		if (n1->opcode == Op_push_lhs && g != nullptr && g->opcode == Op_K_getline_redir &&
+		    redir_type(g) == redirect_input && (j = getline_test(g)) != nullptr && one_line(pc, j)) {
+			pc->opcode = Op_getline_jmp;
+			return;
+		}
+	}
 	if (pc->opcode == Op_push_i) {
 		if (Instruction *bi = field_builtin_run(pc)) {
 			pc->opcode = Op_field_builtin;
@@ -760,6 +781,12 @@ static void fuse_record(Instruction *pc)
 		return;
 	}
 	if (pc->opcode == Op_push_lhs) {
+		/* (getline v) > 0 */
+		Instruction *j;
+		if (n1->opcode == Op_K_getline && (j = getline_test(n1)) != nullptr && one_line(pc, j)) {
+			pc->opcode = Op_getline_jmp;
+			return;
+		}
 		/* v++ (v--, ++v, --v) ending a loop body: in place, then the jump */
 		Instruction *pop = n1->next;
 		if ((n1->opcode == Op_postincrement || n1->opcode == Op_preincrement || n1->opcode == Op_postdecrement ||
@@ -887,7 +914,7 @@ static int interpret_loop(Instruction *code)
 							       VESK_FOUR_DEFAULTS};
 #undef VESK_FOUR_DEFAULTS
 #undef VESK_OPCODE_LABEL
-	static_assert(Op_final == 127 && sizeof(dispatch) / sizeof(dispatch[0]) == 143,
+	static_assert(Op_final == 128 && sizeof(dispatch) / sizeof(dispatch[0]) == 144,
 		      "one entry per opcode, then defaults past 127");
 
 /* a hot site's own dispatch in the plain loop: a jump of its own predicts better */
@@ -2630,6 +2657,43 @@ static int interpret_loop(Instruction *code)
 				JUMP(as->next->next);	/* past the pop */
 			}
 			goto L_Op_push_lhs;
+		}
+
+		L_Op_getline_jmp: {
+			/* getline v, or getline v < f, its value compared with a
+			   constant, the jump decided: made from the Op_push_lhs, the
+			   Op_push of f or the Op_push_i of a constant f */
+			Instruction *g = pc->next;
+			int r;
+			if (g->opcode == Op_K_getline) {
+				Node *v = scalar_var(memory(pc));
+				if (v == nullptr || v->value == Nnull_string || curfile == nullptr ||
+				    (curfile->flags & IOP_AT_EOF) != 0 || currule == Rule_none || currule == BEGINFILE ||
+				    currule == ENDFILE)
+					goto L_Op_push_lhs;
+				r = getline_var_main(&v->value, curfile);
+				if (r == GETLINE_INPUT_ENDED)
+					goto L_Op_push_lhs;	/* the next input is opened the records' own way */
+			} else {
+				Node *m = memory(pc);
+				bool constant = m->type == Node_val;
+				Node *fv = constant ? nullptr : scalar_var(m);
+				Node *f = constant ? m : fv != nullptr ? fv->value : nullptr;
+				Instruction *lp = g;
+				g = lp->next;
+				Node *v = lp->opcode == Op_push_lhs ? scalar_var(memory(lp)) : nullptr;
+				if (f == nullptr || f == Nnull_string || v == nullptr || v == fv || v->value == Nnull_string) {
+					if (constant)
+						goto L_Op_push_i;
+					goto L_Op_push;
+				}
+				r = getline_var_redir(&v->value, f, redirect_input);
+			}
+			Instruction *c = g->next;
+			Instruction *cmp = c->next;
+			bool truth = compare_truth(cmp->opcode, cmp_doubles((double) r, memory(c)->num));
+			pc = cmp->next;
+			JUMP(truth == (pc->opcode == Op_jmp_true) ? target_jmp(pc) : pc->next);
 		}
 
 		L_Op_push_sink: {

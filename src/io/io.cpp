@@ -1178,20 +1178,9 @@ static inline void fill_node(Node *v, char *buf, const char *s, size_t cnt, uint
 		store_new(lhs, s, cnt, flags);
 }
 
-int do_getline_redir(int into_variable, int redirtype)
+/* The next record of the redirection rp into *lhs, or $0 when lhs is NULL. */
+[[gnu::always_inline]] static inline int read_redirected(Node **lhs, Redirection *rp, int redir_error)
 {
-	Node **lhs = nullptr;
-	if (into_variable)
-		lhs = pop_lhs();
-
-	Node *redir_exp = TOP();
-	int redir_error = 0;
-	Redirection *rp = last_redirect(redir_exp, redirtype);
-	if (rp == nullptr)
-		rp = redirect(redir_exp, redirtype, &redir_error);
-	DEREF(redir_exp);
-	(void) POP();
-
 	if (rp == nullptr) {
 		if (redir_error != 0 && !do_traditional())
 			update_ERRNO_int(redir_error);
@@ -1227,6 +1216,31 @@ int do_getline_redir(int into_variable, int redirtype)
 	return 1;
 }
 
+int do_getline_redir(int into_variable, int redirtype)
+{
+	Node **lhs = nullptr;
+	if (into_variable)
+		lhs = pop_lhs();
+
+	Node *redir_exp = TOP();
+	int redir_error = 0;
+	Redirection *rp = last_redirect(redir_exp, redirtype);
+	if (rp == nullptr)
+		rp = redirect(redir_exp, redirtype, &redir_error);
+	DEREF(redir_exp);
+	(void) POP();
+	return read_redirected(lhs, rp, redir_error);
+}
+
+int getline_var_redir(Node **lhs, Node *redir_exp, int redirtype)
+{
+	int redir_error = 0;
+	Redirection *rp = last_redirect(redir_exp, redirtype);
+	if (rp == nullptr)
+		rp = redirect(redir_exp, redirtype, &redir_error);
+	return read_redirected(lhs, rp, redir_error);
+}
+
 int do_getline(int into_variable, InputBuffer *iop)
 {
 	if (iop == nullptr) {
@@ -1257,6 +1271,26 @@ int do_getline(int into_variable, InputBuffer *iop)
 		record_to_field0(iop, s, cnt, ascii);
 	else
 		store_into(pop_lhs(), s, (size_t) cnt, ascii);
+	return 1;
+}
+
+int getline_var_main(Node **lhs, InputBuffer *iop)
+{
+	int errcode = 0;
+	char *s = nullptr;
+	long cnt;
+	if (!next_line(iop, &s, &cnt))
+		cnt = get_a_record(&s, iop, &errcode);
+	if (errcode != 0) {
+		if (!do_traditional() && errcode != -1)
+			update_ERRNO_int(errcode);
+		return -1;
+	}
+	if (cnt == -1)
+		return GETLINE_INPUT_ENDED;
+	NR++;
+	FNR++;
+	store_into(lhs, s, (size_t) cnt, record_ascii(iop, s, cnt));
 	return 1;
 }
 

@@ -374,6 +374,11 @@ int inrec(InputBuffer *iop, int *errcode);
 constexpr int GETLINE_INPUT_ENDED = 2;
 int do_getline(int into_variable, InputBuffer *iop);
 int do_getline_redir(int into_variable, int redirtype);
+/* The same into *lhs, with nothing on the stack: getline var < redir_exp
+   (redirect_input and its kin), and getline var from iop, the main input
+   open and not at its end */
+int getline_var_redir(Node **lhs, Node *redir_exp, int redirtype);
+int getline_var_main(Node **lhs, InputBuffer *iop);
 int close_io(bool *stdio_problem);
 
 Node **get_field_split(long num, HookFn *assign);

@@ -202,3 +202,18 @@ compared as strings
 0 3
 got b
 2
+=== reading loops of getline var, from a constant, a variable that changes, a parameter and the main input, with a value from each
+$ vesk 'function rd(file,  l, n) { while ((getline l < file) > 0) n = n l; return n } BEGIN { while ((getline a < "f") > 0) s = s a; close("f"); f = "f"; while ((getline b < f) > 0) { t = t b; f = f == "f" ? "g" : "f" } k = 5; while ((getline c < k) > 0) u = u c; close("f"); f = "f"; while ((getline f < f) > 0) w = w f; close("g"); print s, t, u, w, f, rd("g"), rd("g"), (getline z < "none") } BEGIN { while ((getline l) > 0) x = x l; print x, NR, FNR, l } BEGINFILE { y = y "[" FILENAME "]" } END { print y, NR }' f g
+--- file f
+1
+2
+f
+--- file g
+7
+8
+--- file 5
+five
+--- stdout
+12f 1728f five 1 1 78  -1
+12f78 5 2 8
+[f][g] 5
