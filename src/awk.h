@@ -153,6 +153,7 @@ struct Node {
 	union {			/* word 5 */
 		int32_t stfmt;		/* Node_val */
 		long array_capacity;	/* Node_var_array */
+		uint64_t chain_magic;	/* string arrays: finds a code's chain (str_array.cpp) */
 		void *word5;
 	};
 	union {			/* word 6 */

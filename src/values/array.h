@@ -83,6 +83,140 @@ inline Node *make_node(NodeType type)
 	return n;
 }
 
+/* ------------------------------------------------------------------ */
+/* String arrays' hashing and finding, inline where lookups are hot    */
+
+/* the usual hash: h = h * 65599 + c over the bytes */
+[[gnu::always_inline]] static inline unsigned long awk_hash_body(const char *s, size_t len, unsigned long hsize, size_t *code)
+{
+	uint32_t h = 0;
+	/* h = h * 65599 + c, bytes taken as signed chars, eight per pass */
+#define HASHC h = h * 65599u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*s++)))
+	size_t n = len / 8;
+	switch (len % 8) {
+	case 7: HASHC; [[fallthrough]];
+	case 6: HASHC; [[fallthrough]];
+	case 5: HASHC; [[fallthrough]];
+	case 4: HASHC; [[fallthrough]];
+	case 3: HASHC; [[fallthrough]];
+	case 2: HASHC; [[fallthrough]];
+	case 1: HASHC; [[fallthrough]];
+	default: break;
+	}
+	while (n-- > 0) {
+		HASHC; HASHC; HASHC; HASHC;
+		HASHC; HASHC; HASHC; HASHC;
+	}
+#undef HASHC
+	if (code != nullptr)
+		*code = h;
+	return h < hsize ? h : h % hsize;
+}
+
+/* The chain of a full hash code. The chain counts are a fixed list, so each
+ * gets a constant divisor: a division by a variable costs tens of cycles on
+ * every lookup, a constant one a multiplication. */
+static inline unsigned long chain_of(size_t code, unsigned long hsize)
+{
+	switch (hsize) {
+	case 13: return code % 13;
+	case 127: return code % 127;
+	case 1021: return code % 1021;
+	case 8191: return code % 8191;
+	case 16381: return code % 16381;
+	case 32749: return code % 32749;
+	case 65497: return code % 65497;
+	case 131101: return code % 131101;
+	case 262147: return code % 262147;
+	case 524309: return code % 524309;
+	case 1048583: return code % 1048583;
+	case 2097169: return code % 2097169;
+	default: return code % hsize;
+	}
+}
+
+/* 2^64 / size rounded up: with it the chain of a code of 32 bits is two
+ * multiplications, always code % size (Lemire's direct remainder). Kept in
+ * the array beside its chain count. */
+static inline uint64_t chain_magic_of(unsigned long size)
+{
+	return UINT64_MAX / size + 1;
+}
+
+static inline unsigned long chain_in(const Node *symbol, size_t code)
+{
+	if (code > UINT32_MAX)
+		return chain_of(code, symbol->array_size);
+	uint64_t low = symbol->chain_magic * static_cast<uint64_t>(code);
+	return static_cast<unsigned long>((static_cast<unsigned __int128>(low) * symbol->array_size) >> 64);
+}
+
+/* whether two texts of len bytes are the same; short ones by words that
+ * may overlap, with no call */
+static inline bool same_text(const char *a, const char *b, size_t len)
+{
+	if (len >= 4 && len <= 16) {
+		if (len <= 8) {
+			uint32_t a0, a1, b0, b1;
+			std::memcpy(&a0, a, 4);
+			std::memcpy(&b0, b, 4);
+			std::memcpy(&a1, a + len - 4, 4);
+			std::memcpy(&b1, b + len - 4, 4);
+			return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+		}
+		uint64_t a0, a1, b0, b1;
+		std::memcpy(&a0, a, 8);
+		std::memcpy(&b0, b, 8);
+		std::memcpy(&a1, a + len - 8, 8);
+		std::memcpy(&b1, b + len - 8, 8);
+		return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+	}
+	if (len < 4) {
+		if (len >= 2) {	/* two and three bytes as two halves that may overlap */
+			uint16_t a0, a1, b0, b1;
+			std::memcpy(&a0, a, 2);
+			std::memcpy(&b0, b, 2);
+			std::memcpy(&a1, a + len - 2, 2);
+			std::memcpy(&b1, b + len - 2, 2);
+			return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+		}
+		return len == 0 || a[0] == b[0];
+	}
+	return std::memcmp(a, b, len) == 0;
+}
+
+[[gnu::always_inline]] static inline Node **str_find(Node *symbol, Node *s1, size_t code1, unsigned long hash1)
+{
+	for (Bucket *b = symbol->chains[hash1]; b != nullptr; b = b->next) {
+		if (b->str.hash_code != code1 || b->str.key_length != s1->stlength)
+			continue;
+		if (same_text(b->str.key_text, s1->stptr, s1->stlength))
+			return &b->str.value;
+	}
+	return nullptr;
+}
+
+/* A key that is a text already found in a string array with the usual
+ * hash, where it is and with no call; nullptr when it is not there or
+ * another hash is in use: the array's own lookup then decides. */
+[[gnu::always_inline]] static inline Node **str_find_inline(Node *symbol, Node *subs)
+{
+	if (symbol->chains == nullptr || hash != awk_hash)
+		return nullptr;
+	size_t code;
+	(void) awk_hash_body(subs->stptr, subs->stlength, 1, &code);
+	return str_find(symbol, subs, code, chain_in(symbol, code));
+}
+
+/* str_lookup of any key, the common case inline */
+[[gnu::always_inline]] static inline Node **str_lookup_inline(Node *symbol, Node *subs)
+{
+	if ((subs->flags & STRCUR) != 0 && (subs->stfmt == -1 || subs->stfmt == CONVFMTidx))
+		if (Node **lhs = str_find_inline(symbol, subs))
+			return lhs;
+	return symbol->array_func->op_lookup(symbol, subs);
+}
+
 bool is_integer(Node *array, Node *subs);
 unsigned long int_hash(uint32_t k, uint32_t hsize);	/* the chain of an integer key */
 double str_kilobytes(Node *array);

@@ -125,14 +125,6 @@ static Node **tree_exists(Node *tree, long k)
 	return tn->type == Node_array_tree ? tree_exists(tn, k) : leaf_exists(tn, k);
 }
 
-static Node **tree_find(Node *tree, long k, unsigned long i)
-{
-	Node *tn = tree->nodes[i];
-	if (tn == nullptr)
-		return nullptr;
-	return tn->type == Node_array_tree ? tree_exists(tn, k) : leaf_exists(tn, k);
-}
-
 /* The leaf that held the last key found in a few arrays: a key in the
    same leaf is reached with no walk down the tree. Removals and clears
    free leaves: they make every hint stale. */
@@ -140,7 +132,14 @@ struct LeafHint {
 	const Node *symbol;
 	Node *leaf;
 	unsigned long epoch;
+	/* the tree levels above the leaf, from its root (depth 0: not known),
+	   and the room a new leaf of its root would take: a new key of the
+	   leaf goes in with no walk when the walk would put it there */
+	int depth;
+	long capacity;
+	Node *levels[6];
 };
+constexpr int HINT_LEVELS = 6;
 constexpr int HINTS = 8;
 static LeafHint leaf_hints[HINTS];
 static unsigned long hint_epoch = 1;
@@ -162,26 +161,73 @@ static inline Node **hinted(const Node *symbol, long k)
 	return h.leaf->nodes + i;
 }
 
+/* the room cint_walk reckons a new leaf below root h1 takes */
+static inline long leaf_room(int h1)
+{
+	int e = h1 - 1 > NHAT ? h1 - 1 : NHAT;
+	do
+		e = (e + 1) / 2;
+	while (e >= NHAT);
+	return 1L << e;
+}
+
+/* remember leaf, reached through depth levels, for the keys of root h1 */
+static inline void set_hint(const Node *symbol, Node *leaf, Node *const *levels, int depth, int h1)
+{
+	LeafHint &h = hint_of(symbol);
+	h.symbol = symbol;
+	h.leaf = leaf;
+	h.epoch = hint_epoch;
+	h.depth = depth;
+	h.capacity = leaf_room(h1);
+	for (int i = 0; i < depth; i++)
+		h.levels[i] = levels[i];
+}
+
 /* the element k below a root, remembered by its leaf */
 static Node **find_hinted(Node *symbol, long k, int h1)
 {
 	if (symbol->nodes == nullptr)
 		return nullptr;
+	Node *levels[HINT_LEVELS];
+	int depth = 0;
 	Node *tn = symbol->nodes[h1];
 	while (tn != nullptr && tn->type == Node_array_tree) {
 		if (tn->nodes == nullptr || tn->array_size == 0)
 			return nullptr;
+		if (depth >= 0 && depth < HINT_LEVELS)
+			levels[depth++] = tn;
+		else
+			depth = -1;	/* too deep to remember */
 		tn = tn->nodes[tree_slot(tn, k)];
 	}
 	if (tn == nullptr)
 		return nullptr;
 	Node **lhs = leaf_exists(tn, k);
-	if (lhs != nullptr) {
-		LeafHint &h = hint_of(symbol);
-		h.symbol = symbol;
-		h.leaf = tn;
-		h.epoch = hint_epoch;
-	}
+	if (lhs != nullptr)
+		set_hint(symbol, tn, levels, depth > 0 ? depth : 0, h1);
+	return lhs;
+}
+
+/* A new key k in the hinted leaf, put there as cint_walk would: when no
+   overflow part could hold it and the room rule sends it to the tree. */
+static inline Node **hinted_insert(Node *symbol, long k)
+{
+	const LeafHint &h = hint_of(symbol);
+	if (h.symbol != symbol || h.epoch != hint_epoch || h.depth <= 0 || symbol->overflow != nullptr)
+		return nullptr;
+	Node *leaf = h.leaf;
+	unsigned long i = static_cast<unsigned long>(k - leaf->base);
+	if (i >= leaf->array_size || leaf->nodes[i] != nullptr)
+		return nullptr;
+	if (symbol->array_capacity + h.capacity - static_cast<long>(symbol->table_size) > THRESHOLD)
+		return nullptr;
+	symbol->table_size++;
+	for (int d = 0; d < h.depth; d++)
+		h.levels[d]->table_size++;
+	leaf->table_size++;
+	Node **lhs = leaf->nodes + i;
+	*lhs = dupnode(Nnull_string);
 	return lhs;
 }
 
@@ -210,39 +256,49 @@ static Node **leaf_lookup(Node *symbol, Node *array, long k, long size, long bas
 	return lhs;
 }
 
-static Node **tree_lookup(Node *symbol, Node *tree, long k, int m, long base)
+/* A key known to be new put below tree, a level of m bits from base: the
+   levels and the leaf it needs made on the way down, each level counting
+   it */
+static Node **tree_insert(Node *symbol, Node *tree, long k, int m, long base, int h1)
 {
-	int n = (m + 1) / 2;
-	long size;
-	if (tree->table_size == 0) {
-		tree->base = base;
-		size = 1L << n;
-		tree->array_size = static_cast<size_t>(size);
-		long actual_size = size;
-		if (m / 2 < n) {
-			actual_size /= 2;
-			tree->flags |= HALFHAT;
+	Node *levels[HINT_LEVELS];
+	int depth = 0;
+	for (;;) {
+		if (depth >= 0 && depth < HINT_LEVELS)
+			levels[depth++] = tree;
+		else
+			depth = -1;
+		int n = (m + 1) / 2;
+		long size;
+		if (tree->table_size == 0) {
+			tree->base = base;
+			size = 1L << n;
+			tree->array_size = static_cast<size_t>(size);
+			long actual_size = size;
+			if (m / 2 < n) {
+				actual_size /= 2;
+				tree->flags |= HALFHAT;
+			}
+			tree->nodes = static_cast<Node **>(ezalloc(actual_size * sizeof(Node *), "tree_lookup", "table"));
+		} else {
+			size = static_cast<long>(tree->array_size);
 		}
-		tree->nodes = static_cast<Node **>(ezalloc(actual_size * sizeof(Node *), "tree_lookup", "table"));
-	} else
-		size = static_cast<long>(tree->array_size);
-
-	unsigned long i = tree_slot(tree, k);
-	Node **lhs = tree_find(tree, k, i);
-	if (lhs != nullptr)
-		return lhs;
-
-	tree->table_size++;
-	base = tree->base + size * static_cast<long>(i);
-	Node *tn = tree->nodes[i];
-	if (n > NHAT) {
+		unsigned long i = tree_slot(tree, k);
+		tree->table_size++;
+		base = tree->base + size * static_cast<long>(i);
+		Node *tn = tree->nodes[i];
+		if (n <= NHAT) {
+			if (tn == nullptr)
+				tn = tree->nodes[i] = make_node(Node_array_leaf);
+			Node **lhs = leaf_lookup(symbol, tn, k, size, base);
+			set_hint(symbol, tn, levels, depth > 0 ? depth : 0, h1);
+			return lhs;
+		}
 		if (tn == nullptr)
 			tn = tree->nodes[i] = make_node(Node_array_tree);
-		return tree_lookup(symbol, tn, k, n, base);
+		tree = tn;
+		m = n;
 	}
-	if (tn == nullptr)
-		tn = tree->nodes[i] = make_node(Node_array_leaf);
-	return leaf_lookup(symbol, tn, k, size, base);
 }
 
 static Node **cint_walk(Node *symbol, Node *subs, long k);
@@ -253,6 +309,8 @@ static Node **cint_lookup(Node *symbol, Node *subs)
 	if (k >= 0) {
 		Node **lhs = hinted(symbol, k);
 		if (lhs != nullptr)
+			return lhs;
+		if ((lhs = hinted_insert(symbol, k)) != nullptr)
 			return lhs;
 	}
 	return cint_walk(symbol, subs, k);
@@ -294,9 +352,10 @@ static Node **cint_lookup(Node *symbol, Node *subs)
 			Node *tn = symbol->nodes[h1];
 			if (tn == nullptr)
 				tn = symbol->nodes[h1] = make_node(Node_array_tree);
+			/* not in the tree (find_hinted) nor in the overflow: new */
 			if (h1 - 1 < NHAT)
-				return tree_lookup(symbol, tn, k, NHAT, 0);
-			return tree_lookup(symbol, tn, k, h1 - 1, 1L << (h1 - 1));
+				return tree_insert(symbol, tn, k, NHAT, 0, h1);
+			return tree_insert(symbol, tn, k, h1 - 1, 1L << (h1 - 1), h1);
 		}
 	}
 

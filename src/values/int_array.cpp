@@ -92,16 +92,32 @@ bool is_integer(Node *, Node *subs)
 			subs->flags |= NUMINT;
 			return true;
 		}
-		char save = cp[len];
-		cp[len] = '\0';
-		errno = 0;
-		char *ptr;
-		long l = std::strtol(cp, &ptr, 10);
-		int e = errno;
-		cp[len] = save;
-		if (e != 0 || ptr != cp + len) {
+		long l;
+		if (len <= 18) {	/* digits after an optional minus, read with no call: no overflow */
+			const char *p = cp + (*cp == '-' ? 1 : 0);
+			const char *end = cp + len;
+			if (p == end)
+				return false;
+			unsigned long u = 0;
+			for (; p < end; p++) {
+				unsigned dg = static_cast<unsigned char>(*p) - '0';
+				if (dg > 9)
+					return false;
+				u = u * 10 + dg;
+			}
+			l = *cp == '-' ? -static_cast<long>(u) : static_cast<long>(u);
+		} else {
+			char save = cp[len];
+			cp[len] = '\0';
 			errno = 0;
-			return false;
+			char *ptr;
+			l = std::strtol(cp, &ptr, 10);
+			int e = errno;
+			cp[len] = save;
+			if (e != 0 || ptr != cp + len) {
+				errno = 0;
+				return false;
+			}
 		}
 		text_is_number(subs, static_cast<double>(l));
 		if (l >= INT32_MIN && l <= INT32_MAX) {

@@ -47,98 +47,21 @@ static Node **str_array_init(Node *symbol, Node *)
 	return &success_node;
 }
 
-[[gnu::always_inline]] static inline unsigned long awk_hash_body(const char *s, size_t len, unsigned long hsize, size_t *code)
-{
-	uint32_t h = 0;
-	/* h = h * 65599 + c, bytes taken as signed chars, eight per pass */
-#define HASHC h = h * 65599u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*s++)))
-	size_t n = len / 8;
-	switch (len % 8) {
-	case 7: HASHC; [[fallthrough]];
-	case 6: HASHC; [[fallthrough]];
-	case 5: HASHC; [[fallthrough]];
-	case 4: HASHC; [[fallthrough]];
-	case 3: HASHC; [[fallthrough]];
-	case 2: HASHC; [[fallthrough]];
-	case 1: HASHC; [[fallthrough]];
-	default: break;
-	}
-	while (n-- > 0) {
-		HASHC; HASHC; HASHC; HASHC;
-		HASHC; HASHC; HASHC; HASHC;
-	}
-#undef HASHC
-	if (code != nullptr)
-		*code = h;
-	return h < hsize ? h : h % hsize;
-}
-
 unsigned long awk_hash(const char *s, size_t len, unsigned long hsize, size_t *code)
 {
 	return awk_hash_body(s, len, hsize, code);
 }
 
-/* The chain of a full hash code. The chain counts are a fixed list, so each
- * gets a constant divisor: a division by a variable costs tens of cycles on
- * every lookup, a constant one a multiplication. */
-static inline unsigned long chain_of(size_t code, unsigned long hsize)
-{
-	switch (hsize) {
-	case 13: return code % 13;
-	case 127: return code % 127;
-	case 1021: return code % 1021;
-	case 8191: return code % 8191;
-	case 16381: return code % 16381;
-	case 32749: return code % 32749;
-	case 65497: return code % 65497;
-	case 131101: return code % 131101;
-	case 262147: return code % 262147;
-	case 524309: return code % 524309;
-	case 1048583: return code % 1048583;
-	case 2097169: return code % 2097169;
-	default: return code % hsize;
-	}
-}
-
 /* the table's hash, called directly when it is the usual one */
-[[gnu::always_inline]] static inline unsigned long hash_of(const char *s, size_t len, unsigned long hsize, size_t *code)
+[[gnu::always_inline]] static inline unsigned long hash_of(const char *s, size_t len, const Node *symbol, size_t *code)
 {
 	if (hash != awk_hash)
-		return hash(s, len, hsize, code);
+		return hash(s, len, symbol->array_size, code);
 	size_t full;
 	(void) awk_hash_body(s, len, 1, &full);
 	if (code != nullptr)
 		*code = full;
-	return chain_of(full, hsize);
-}
-
-/* whether two texts of len bytes are the same; short ones by words that
- * may overlap, with no call */
-static inline bool same_text(const char *a, const char *b, size_t len)
-{
-	if (len >= 4 && len <= 16) {
-		if (len <= 8) {
-			uint32_t a0, a1, b0, b1;
-			std::memcpy(&a0, a, 4);
-			std::memcpy(&b0, b, 4);
-			std::memcpy(&a1, a + len - 4, 4);
-			std::memcpy(&b1, b + len - 4, 4);
-			return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-		}
-		uint64_t a0, a1, b0, b1;
-		std::memcpy(&a0, a, 8);
-		std::memcpy(&b0, b, 8);
-		std::memcpy(&a1, a + len - 8, 8);
-		std::memcpy(&b1, b + len - 8, 8);
-		return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-	}
-	if (len < 4) {
-		for (size_t i = 0; i < len; i++)
-			if (a[i] != b[i])
-				return false;
-		return true;
-	}
-	return std::memcmp(a, b, len) == 0;
+	return chain_in(symbol, full);
 }
 
 static uint64_t scramble(uint64_t x)
@@ -165,17 +88,6 @@ unsigned long gst_hash_string(const char *str, size_t len, unsigned long hsize, 
 	return ret < hsize ? ret : ret % hsize;
 }
 
-[[gnu::always_inline]] static inline Node **str_find(Node *symbol, Node *s1, size_t code1, unsigned long hash1)
-{
-	for (Bucket *b = symbol->chains[hash1]; b != nullptr; b = b->next) {
-		if (b->str.hash_code != code1 || b->str.key_length != s1->stlength)
-			continue;
-		if (same_text(b->str.key_text, s1->stptr, s1->stlength))
-			return &b->str.value;
-	}
-	return nullptr;
-}
-
 static void grow_table(Node *symbol)
 {
 	unsigned long oldsize = symbol->array_size;
@@ -188,6 +100,7 @@ static void grow_table(Node *symbol)
 	Bucket **old = symbol->chains;
 	symbol->chains = newtab;
 	symbol->array_size = newsize;
+	symbol->chain_magic = chain_magic_of(newsize);
 	if (old == nullptr) {
 		symbol->table_size = 0;
 		return;
@@ -196,7 +109,7 @@ static void grow_table(Node *symbol)
 		Bucket *next;
 		for (Bucket *chain = old[i]; chain != nullptr; chain = next) {
 			next = chain->next;
-			unsigned long h = chain_of(chain->str.hash_code, newsize);
+			unsigned long h = chain_in(symbol, chain->str.hash_code);
 			chain->next = newtab[h];
 			newtab[h] = chain;
 		}
@@ -211,7 +124,7 @@ static Node **str_lookup(Node *symbol, Node *subs)
 		grow_table(symbol);
 
 	size_t code1;
-	unsigned long hash1 = hash_of(subs->stptr, subs->stlength, symbol->array_size, &code1);
+	unsigned long hash1 = hash_of(subs->stptr, subs->stlength, symbol, &code1);
 	Node **lhs = str_find(symbol, subs, code1, hash1);
 	if (lhs != nullptr)
 		return lhs;
@@ -219,7 +132,7 @@ static Node **str_lookup(Node *symbol, Node *subs)
 	symbol->table_size++;
 	if ((symbol->flags & ARRAYMAXED) == 0 && symbol->table_size / symbol->array_size > STR_CHAIN_MAX) {
 		grow_table(symbol);
-		hash1 = chain_of(code1, symbol->array_size);
+		hash1 = chain_in(symbol, code1);
 	}
 
 	/* a key keeps its text when CONVFMT changes later */
@@ -250,7 +163,7 @@ Node **str_lookup_lent(Node *symbol, Node *subs)
 {
 	if (symbol->chains != nullptr) {
 		size_t code1;
-		unsigned long hash1 = hash_of(subs->stptr, subs->stlength, symbol->array_size, &code1);
+		unsigned long hash1 = hash_of(subs->stptr, subs->stlength, symbol, &code1);
 		Node **lhs = str_find(symbol, subs, code1, hash1);
 		if (lhs != nullptr)
 			return lhs;
@@ -268,7 +181,7 @@ static Node **str_exists(Node *symbol, Node *subs)
 		return nullptr;
 	subs = force_string(subs);
 	size_t code1;
-	unsigned long hash1 = hash_of(subs->stptr, subs->stlength, symbol->array_size, &code1);
+	unsigned long hash1 = hash_of(subs->stptr, subs->stlength, symbol, &code1);
 	return str_find(symbol, subs, code1, hash1);
 }
 
@@ -324,7 +237,7 @@ static Node **str_remove(Node *symbol, Node *subs)
 	if (symbol->table_size == 0)
 		return nullptr;
 	subs = force_string(subs);
-	unsigned long hash1 = hash_of(subs->stptr, subs->stlength, symbol->array_size, nullptr);
+	unsigned long hash1 = hash_of(subs->stptr, subs->stlength, symbol, nullptr);
 
 	Bucket *prev = nullptr;
 	for (Bucket *b = symbol->chains[hash1]; b != nullptr; prev = b, b = b->next) {
@@ -373,6 +286,7 @@ static Node **str_copy(Node *symbol, Node *newsymb)
 	newsymb->table_size = symbol->table_size;
 	newsymb->chains = newtab;
 	newsymb->array_size = cursize;
+	newsymb->chain_magic = chain_magic_of(cursize);
 	newsymb->flags = symbol->flags;
 	return nullptr;
 }
