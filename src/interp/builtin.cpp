@@ -823,6 +823,24 @@ static Node *change_case(bool upper)
 	return t2;
 }
 
+/* Whether ASCII letters map by the standard A-Z, a-z mapping, and no other
+ * ASCII byte changes, for toupper (upper) or tolower: then a text of ASCII
+ * bytes maps byte by byte with no table. */
+bool case_map_standard(bool upper)
+{
+	static signed char known[2] = {-1, -1};
+	signed char &k = known[upper ? 1 : 0];
+	if (k < 0) {
+		if (vesk_mb_cur_max == 1) {
+			(void) byte_case_map(upper);
+			k = byte_map_standard ? 1 : 0;
+		} else {
+			k = ascii_plain() && ascii.standard && (upper ? ascii.upper_ok : ascii.lower_ok) ? 1 : 0;
+		}
+	}
+	return k != 0;
+}
+
 /* t1's text case-mapped into a scratch text (good until the next call),
  * when it maps byte by byte; nullptr, and nothing done, otherwise. */
 const char *case_map_scratch(Node *t1, bool upper)

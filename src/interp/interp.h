@@ -326,6 +326,7 @@ bool case_map_lent(Node *t1, bool upper, Node *out);
 const char *case_map_scratch(Node *t1, bool upper);	/* the mapped text, or nullptr */
 /* index() of byte texts: the place of t in s from 1, or 0 (tlen > 0) */
 long byte_index(const char *s, size_t slen, const char *t, size_t tlen);
+bool case_map_standard(bool upper);
 Node *do_atan2(int nargs);
 Node *do_sin(int nargs);
 Node *do_cos(int nargs);
