@@ -196,7 +196,9 @@ inline Instruction *&range_second_pair(Instruction *p) { return (p + 1)->operand
 /* Op_push_cmp, Op_push_arith, Op_push_sink, Op_push_arith2, Op_push_store,
  * Op_store_elem (made from an Op_push or Op_push_array, whose second operand
  * is free): the last record of the run the first one does, or for a whole
- * statement the record where control goes on */
+ * statement the record where control goes on; an Op_push_elem made from
+ * the Op_push_array of a[$v]++ and the like (its third record is then the
+ * Op_field_spec): the run's Op_subscript_lhs */
 inline Instruction *&fused_end(Instruction *p) { return p->operand2.di; }
 /* Op_field_builtin (made from the Op_push_i of `$k` given to a built-in):
  * the Op_builtin record that ends the run; Op_push_field (the Op_push_i of

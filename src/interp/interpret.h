@@ -8,6 +8,7 @@
 #include "interp/interp.h"
 #include "ext/veskapi.h"	/* ExtValue: the result record of a new-style extension call */
 #include "values/values.h"
+#include "values/array.h"	/* a string array's lookup inline */
 #include "frontend/frontend.h"
 #include "io/io.h"
 #include "regex/re.h"
@@ -105,7 +106,7 @@ static inline void bump_element(Node **lhs, long op)
 
 /* The element statement of op done on the element at lhs: ++ or --, or
    with the value on top of the stack, +=, -=, *= (that value popped). */
-static inline void change_element(Node **lhs, long op)
+[[gnu::noinline]] static void change_element_at(Node **lhs, long op)
 {
 	if (op == Op_postincrement || op == Op_preincrement || op == Op_postdecrement || op == Op_predecrement) {
 		bump_element(lhs, op);
@@ -123,6 +124,16 @@ static inline void change_element(Node **lhs, long op)
 		*lhs = new_number(x);
 		unref(t1);
 	}
+}
+
+/* the commonest, a count bumped in its own node, done with no call */
+static inline void change_element(Node **lhs, long op)
+{
+	Node *x = *lhs;
+	if ((op == Op_postincrement || op == Op_preincrement) && plain_number(x))
+		put_number(x, x->num + 1);
+	else
+		change_element_at(lhs, op);
 }
 
 /* Both operands plain numbers: compared as numbers with no conversion. */
@@ -748,6 +759,233 @@ static Instruction *getline_test(Instruction *g)
 	return c->next->next;
 }
 
+/* The key of a[tolower(t)] (toupper) when t's text is ASCII and the
+   mapping the standard one: mapped into a scratch text that lent lends,
+   the usual hash of the result taken on the way into code; false, and
+   nothing known of lent's text, at a byte that is not ASCII. */
+static inline bool map_ascii_key(Node *t, bool upper, Node *lent, size_t *code)
+{
+	static char *scratch = nullptr;
+	static size_t room = 0;
+	size_t len = t->stlength;
+	if (len + 2 > room) {
+		room = len + 2 > 2 * room ? len + 2 : 2 * room;
+		scratch = static_cast<char *>(erealloc(scratch, room, "map_ascii_key", "scratch"));
+	}
+	/* the standard mapping of the ASCII bytes, a table for each direction */
+	struct CaseTables {
+		unsigned char to[2][256];
+		constexpr CaseTables() : to()
+		{
+			for (int c = 0; c < 256; c++) {
+				to[0][c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+				to[1][c] = static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+			}
+		}
+	};
+	static constexpr CaseTables tables;
+	const unsigned char *map = tables.to[upper ? 1 : 0];
+	const unsigned char *src = reinterpret_cast<const unsigned char *>(t->stptr);
+	unsigned char *dst = reinterpret_cast<unsigned char *>(scratch);
+	uint32_t h = 0;
+	unsigned seen = 0;
+	for (size_t i = 0; i < len; i++) {
+		unsigned c = src[i];
+		seen |= c;
+		c = map[c];
+		dst[i] = static_cast<unsigned char>(c);
+		h = h * 65599u + c;	/* awk_hash: an ASCII byte is the same signed */
+	}
+	if (seen >= 128)
+		return false;
+	*code = h;
+	lent->stptr = scratch;
+	lent->stlength = len;
+	return true;
+}
+
+/* a[$v]++ (--, ++a[$v], --a[$v], +=, -=, *=) or a[tolower($v)]++ (toupper)
+   as a statement, v a variable or a constant: its Op_subscript_lhs, or
+   nullptr for anything else */
+static Instruction *field_elem_stmt(Instruction *pc)
+{
+	Instruction *q = pc->next;
+	if (pc->operand2.di != nullptr)
+		return nullptr;
+	if (q->opcode != Op_push) {	/* a constant, its push fused or not */
+		constexpr uint32_t mask = NUMCUR | NUMBER | MAYBE_NUM | INTIND | INTLSTR;
+		const Node *c = memory(q);
+		if ((q->opcode != Op_push_i && q->opcode != Op_field_builtin && q->opcode != Op_push_field) ||
+		    c->type != Node_val || (c->flags & mask) != (NUMCUR | NUMBER))
+			return nullptr;
+	}
+	Instruction *f = q->next;
+	if (f == nullptr || f->opcode != Op_field_spec)
+		return nullptr;
+	Instruction *lp = f->next;
+	if (lp != nullptr && lp->opcode == Op_builtin && (builtin(lp) == do_tolower || builtin(lp) == do_toupper) &&
+	    arg_count(lp) == 1)
+		lp = lp->next;
+	if (lp == nullptr || lp->opcode != Op_subscript_lhs || element_statement(lp) == 0 ||
+	    !one_line(pc, lp->next->next->next))
+		return nullptr;
+	return lp;
+}
+
+static inline bool is_bump(const Instruction *p)
+{
+	return p->opcode == Op_postincrement || p->opcode == Op_preincrement || p->opcode == Op_postdecrement ||
+	       p->opcode == Op_predecrement;
+}
+
+/* The test of a loop for (...; v op w; v++) (or v--), w NF, a variable or
+   a constant: its first record, the bound's push and the compare */
+struct LoopTest {
+	Instruction *cond, *bound, *cmp;
+};
+
+/* Whether a fused body ending just before e is the whole body of such a
+   loop over the variable var, e the loop's step: then lt is its test. The
+   body's run may then step and test v itself and leave by the test's jump
+   (the caller checks that the test's jump comes back to the body). The
+   records are read as they are, fused or not. */
+[[gnu::noinline]] static bool loop_around(Instruction *e, const Node *var, LoopTest &lt)
+{
+	if ((e->opcode != Op_push_lhs && e->opcode != Op_bump_jmp) || memory(e) != var)
+		return false;
+	Instruction *inc = e->next;
+	if (!is_bump(inc) || inc->next->opcode != Op_pop || inc->next->next->opcode != Op_jmp)
+		return false;
+	Instruction *c = target_jmp(inc->next->next);
+	if ((c->opcode != Op_push && c->opcode != Op_push_cmp) || memory(c) != var)
+		return false;
+	Instruction *b = c->next;
+	if (b->opcode == Op_var_update) {	/* NF: no fused body changes a field */
+		if (update_var(b) != update_NF)
+			return false;
+		b = b->next;
+		if (b->opcode != Op_push || memory(b) != NF_node)
+			return false;
+	} else if (b->opcode != Op_push && !plain_constant(b)) {
+		return false;
+	}
+	if (!is_compare(b->next) || b->next->next->opcode != Op_jmp_false)
+		return false;
+	lt.cond = c;
+	lt.bound = b;
+	lt.cmp = b->next;
+	return true;
+}
+
+/* The bound of a loop's test when it is a number, else nullptr */
+static inline const Node *loop_bound(const LoopTest &lt)
+{
+	Node *w = memory(lt.bound);
+	if (w->type != Node_val) {
+		Node *wv = scalar_var(w);
+		if (wv == nullptr)
+			return nullptr;
+		w = wv->value;
+	}
+	return w != Nnull_string && both_numbers(w, w) ? w : nullptr;
+}
+
+/* A run of a loop of loop_around: where its bound is (a variable's cell
+   or the constant's operand: a body that adds to the bound's variable is
+   seen), and the test's truth for v <, ==, > w */
+struct LoopRun {
+	const LoopTest *lt;
+	Node *const *bound_at;
+	bool t_lt, t_eq, t_gt;
+	double step;
+};
+
+/* set up once per entry into the body's run; false when the bound is not
+   a variable or a constant (the loop's records then do it all) */
+[[gnu::noinline]] static bool loop_run(const LoopTest &lt, const Instruction *e, LoopRun &r)
+{
+	Node *w = memory(lt.bound);
+	if (w->type == Node_val) {
+		r.bound_at = &lt.bound->operand1.dn;
+	} else {
+		Node *wv = scalar_var(w);
+		if (wv == nullptr)
+			return false;
+		r.bound_at = &wv->value;
+	}
+	r.lt = &lt;
+	int op = lt.cmp->opcode;
+	r.t_lt = compare_truth(op, -1);
+	r.t_eq = compare_truth(op, 0);
+	r.t_gt = compare_truth(op, 1);
+	long sop = e->next->opcode;
+	r.step = sop == Op_postincrement || sop == Op_preincrement ? 1.0 : -1.0;
+	return true;
+}
+
+/* A loop's step e and its test done by its body's run: v's number moved
+   by one (in place, or in a node of its own when v's is shared), then
+   v op w. nullptr when the test holds and the body runs again; else where
+   the run goes on: the loop's exit, or e itself when v or w is not a
+   number, for the loop's own records to decide. */
+[[gnu::always_inline]] static inline Instruction *loop_again(Instruction *e, const LoopRun &r, Node *iv)
+{
+	Node *x = iv->value;
+	const Node *w = *r.bound_at;
+	if (x == Nnull_string || x->type != Node_val || (x->flags & NUMCUR) == 0 || w == Nnull_string ||
+	    !both_numbers(w, w))
+		return e;
+	double xn = x->num + r.step;
+	if (plain_number(x)) {
+		put_number(x, xn);
+	} else {
+		iv->value = new_number(xn);
+		unref(x);
+	}
+	double wn = w->num;
+	if (xn < wn ? r.t_lt : xn == wn ? r.t_eq : xn > wn ? r.t_gt : compare_truth(r.lt->cmp->opcode, cmp_doubles(xn, wn)))
+		return nullptr;
+	if (e->line > 0)
+		sourceline = e->line;
+	if (r.lt->cond->line > 0)
+		sourceline = r.lt->cond->line;
+	return target_jmp(r.lt->cmp->next);
+}
+
+/* The loop around a field statement at pc (whose run ends before after),
+   over the variable var: its test and step, found once per statement (a
+   few remembered by where they are; the records do not change once fused) */
+struct FieldLoop {
+	const Instruction *pc = nullptr;
+	bool loop = false;
+	LoopTest lt;
+	bool t_lt = false, t_eq = false, t_gt = false;	/* the test's truth for v <, ==, > w */
+	double step = 0;
+};
+
+[[gnu::noinline]] static void find_field_loop(Instruction *pc, Instruction *after, const Node *var, FieldLoop &fl)
+{
+	fl.pc = pc;
+	fl.loop = loop_around(after, var, fl.lt) && skip_trivial(fl.lt.cmp->next->next) == pc;
+	if (!fl.loop)
+		return;
+	int op = fl.lt.cmp->opcode;
+	fl.t_lt = compare_truth(op, -1);
+	fl.t_eq = compare_truth(op, 0);
+	fl.t_gt = compare_truth(op, 1);
+	long sop = after->next->opcode;
+	fl.step = sop == Op_postincrement || sop == Op_preincrement ? 1.0 : -1.0;
+}
+
+static inline const FieldLoop &field_loop(Instruction *pc, Instruction *after, const Node *var)
+{
+	static FieldLoop known[4];
+	FieldLoop &fl = known[(reinterpret_cast<uintptr_t>(pc) / sizeof(Instruction)) % 4];
+	if (fl.pc != pc)
+		find_field_loop(pc, after, var, fl);
+	return fl;
+}
+
 static void fuse_record(Instruction *pc)
 {
 	Instruction *n1 = pc->next;
@@ -799,6 +1037,11 @@ static void fuse_record(Instruction *pc)
 		return;
 	}
 	if (pc->opcode == Op_push_array) {
+		if (Instruction *lp = field_elem_stmt(pc)) {
+			pc->opcode = Op_push_elem;	/* its field's Op_field_spec tells it apart */
+			fused_end(pc) = lp;
+			return;
+		}
 		/* a[v] read, or a[v] = value as a statement */
 		Instruction *n2 = n1->next;
 		if (n1->opcode != Op_push || pc->operand2.di != nullptr || n2 == nullptr || sub_count(n2) != 1)
@@ -883,6 +1126,220 @@ static void fuse_program()
 	if (do_lint() || do_profile() || do_pretty_print() || do_debug() || num_exec_hook > 0)
 		return;
 	for_each_instruction(fuse_record);
+}
+
+/* The runs of the element records, kept out of the loop, whose registers
+   they would crowd: each returns where the run goes on, or nullptr for
+   the records to be done one by one from the array's push. */
+
+/* Op_push_elem: a[v] read, or s += a[v] as a statement (the whole body of
+   a loop over v too) */
+[[gnu::noinline]] static Instruction *push_elem_run(Instruction *pc)
+{
+	Node *a = memory(pc);
+	Node *sv = scalar_var(memory(pc->next));
+	if (a->type == Node_var_array && a != func_table && a != symbol_table && sv != nullptr &&
+	    sv->value != Nnull_string && (sv->value->flags & MALLOC) != 0 && !do_lint()) {
+		Instruction *rest = fused_end(pc);
+		Instruction *t = pc->next->next->next;	/* s += a[v] as a statement: s's push */
+		Node *tv = rest != nullptr ? scalar_var(memory(t)) : nullptr;
+		int aop = rest != nullptr ? t->next->opcode : Op_illegal;
+		LoopTest lt;
+		LoopRun run;
+		bool looping = false;	/* s += a[v] the whole body of a loop over v */
+		for (;;) {
+			Node *v = *assoc_lookup(a, sv->value);
+			if (tv != nullptr && v->type == Node_val && (v->flags & NUMCUR) != 0) {
+				if (plain_number(tv->value)) {
+					Node *n = tv->value;
+					put_number(n, aop == Op_assign_plus	   ? n->num + v->num
+						      : aop == Op_assign_minus ? n->num - v->num
+									   : n->num * v->num);
+					if (!looping) {
+						if ((rest->opcode != Op_push_lhs && rest->opcode != Op_bump_jmp) ||
+						    pc->line <= 0 || !loop_around(rest, memory(pc->next), lt) ||
+						    skip_trivial(lt.cmp->next->next) != pc || !loop_run(lt, rest, run))
+							return rest;
+						looping = true;
+					}
+					if (Instruction *go = loop_again(rest, run, sv))
+						return go;
+					continue;
+				}
+			}
+			if (v->type == Node_val)
+				v = dupnode(v);
+			PUSH(v);
+			return pc->next->next->next;
+		}
+	}
+	return nullptr;
+}
+
+/* Op_store_elem: a[v] = value as a statement (the whole body of a loop over
+   v too), no element store pending */
+[[gnu::noinline]] static Instruction *store_elem_run(Instruction *pc)
+{
+	Node *a = memory(pc);
+	Node *sv = scalar_var(memory(pc->next));
+	if (a->type == Node_var_array && a != func_table && a != symbol_table && sv != nullptr &&
+	    sv->value != Nnull_string && (sv->value->flags & MALLOC) != 0 && !do_lint()) {
+		Instruction *rest = fused_end(pc);
+		LoopTest lt;
+		LoopRun run;
+		Instruction *first = nullptr;	/* the value's push, when a[v] = w is a loop's body */
+		Node *x = nullptr;	/* the value, on the stack the first time */
+		for (;;) {
+			Node *s = sv->value;
+			Node **lhs = assoc_lookup(a, s);
+			if ((*lhs)->type == Node_var_array) {
+				if (x != nullptr)
+					DEREF(x);
+				fatal_array_elem_scalar(a, s);
+			}
+			if (x == nullptr) {
+				x = TOP_SCALAR();
+				stack_ptr--;
+			}
+			unref(*lhs);
+			*lhs = x;	/* the value's reference moves to the element */
+			if (a->array_func->op_store != nullptr)
+				(void) a->array_func->op_store(a, s);
+			if (first == nullptr) {
+				if ((rest->opcode != Op_push_lhs && rest->opcode != Op_bump_jmp) ||
+				    !loop_around(rest, memory(pc->next), lt) ||
+				    (first = lt.cmp->next->next)->next != pc || first->line <= 0 ||
+				    (pc->line != 0 && pc->line != first->line) ||
+				    !(first->opcode == Op_push ||
+				      (first->opcode == Op_push_i && (memory(first)->flags & INTLSTR) == 0)) ||
+				    !loop_run(lt, rest, run))
+					return rest;	/* past push v, subscript_lhs, assign, subscript_assign, pop */
+			}
+			if (Instruction *go = loop_again(rest, run, sv))
+				return go;
+			Node *m = memory(first);	/* the value pushed again, as its record would */
+			if (first->opcode == Op_push) {
+				if ((m = scalar_var(m)) == nullptr)
+					return first;
+				m = m->value;
+			}
+			x = dupnode(m);
+		}
+	}
+	return nullptr;
+}
+
+/* Op_push_elem made from the Op_push_array of a[$v]++ and the like (see
+   field_elem_stmt), no element store pending */
+[[gnu::noinline]] static Instruction *field_elem_run(Instruction *pc)
+{
+	/* a[$v]++ and the like: the field looked up as it is, the
+	   element changed where it is; as a loop's body, the loop's
+	   step and test done here too while v is a plain number */
+	Node *a = memory(pc);
+	Instruction *q = pc->next;
+	Instruction *lp = fused_end(pc);
+	Instruction *inc = lp->next;
+	long op = inc->opcode;
+	Node *m = memory(q);
+	Node *iv = m->type == Node_val ? nullptr : scalar_var(m);
+	Node *v = iv != nullptr ? iv->value : m->type == Node_val ? m : nullptr;
+	if (v == nullptr || a->type != Node_var_array || a == symbol_table || a == func_table ||
+	    a->array_func->op_store != nullptr || do_lint() ||
+	    ((op == Op_assign_plus || op == Op_assign_minus || op == Op_assign_times) &&
+	     TOP()->type != Node_val))
+		return nullptr;
+	bool mapped = lp != q->next->next;	/* the key case-mapped into a lent text */
+	if (mapped && a->array_func != &str_array_func)
+		return nullptr;
+	bool upper = mapped && builtin(q->next->next) == do_toupper;
+	/* an ASCII key mapped and hashed in one pass */
+	bool ascii_map = mapped && hash == awk_hash && case_map_standard(upper);
+	bool multibyte = vesk_mb_cur_max != 1;
+	Node lent;
+	if (ascii_map) {
+		std::memset(&lent, 0, sizeof(Node));
+		lent.type = Node_val;
+		lent.refcount = 1;
+		lent.stfmt = -1;
+	}
+	Instruction *after = inc->next->next->next;
+	/* the loop's test: v against a bound that is a number, which the
+	   body (an element and the field) cannot change */
+	const Node *bound = nullptr;
+	const FieldLoop *fl = nullptr;
+	if (iv != nullptr && is_bump(inc) && pc->line > 0) {
+		fl = &field_loop(pc, after, m);
+		if (fl->loop)
+			bound = loop_bound(fl->lt);
+	}
+	const bool t_lt = bound != nullptr && fl->t_lt, t_eq = bound != nullptr && fl->t_eq,
+		   t_gt = bound != nullptr && fl->t_gt;
+	const double step = bound != nullptr ? fl->step : 0;
+	for (;;) {
+		Node **fp;
+		double d = v->num;
+		long fn;
+		if ((v->flags & NUMCUR) != 0 && d >= 1 && d < 1e15 && (fn = (long) d) <= parse_high_water &&
+		    (double) fn == d)
+			fp = &fields_arr[fn];
+		else
+			fp = r_get_field(v, nullptr, true);
+		Node *key = *fp;
+		Node **lhs;
+		size_t code;
+		if (mapped) {
+			key = text_of(key);
+			uint32_t kf = key->flags;
+			if (ascii_map && (!multibyte || (kf & (ASCII_ONLY | WSTRCUR)) != WSTRCUR) &&
+			    map_ascii_key(key, upper, &lent, &code)) {
+				lent.flags = STRING | STRCUR;
+				if (multibyte && key->stlength > 0) {	/* as change_case marks them */
+					if ((kf & (WSTRCUR | ASCII_ONLY)) == 0)
+						key->flags = kf | ASCII_ONLY;
+					lent.flags |= ASCII_ONLY;
+				}
+				lhs = a->chains != nullptr ? str_find(a, &lent, code, chain_in(a, code)) : nullptr;
+			} else if (case_map_lent(key, upper, &lent)) {
+				lhs = str_find_inline(a, &lent);
+			} else {
+				return nullptr;
+			}
+			key = &lent;
+			if (lhs == nullptr)
+				lhs = str_lookup_lent(a, key);
+		} else {
+			lhs = a->array_func == &str_array_func ? str_lookup_inline(a, key) : assoc_lookup(a, key);
+		}
+		if ((*lhs)->type == Node_var_array)
+			fatal_array_elem_scalar(a, key);
+		change_element(lhs, op);
+		if (bound == nullptr)
+			return after;
+		Node *x = iv->value;
+		double xn = x->num + step;
+		if (!plain_number(x)) {
+			/* shared, as with the constant of i = 1: a node of its own */
+			if (x == Nnull_string || x->type != Node_val || (x->flags & NUMCUR) == 0)
+				return after;
+			iv->value = new_number(xn);
+			unref(x);
+			x = iv->value;
+		}
+		double bn = bound->num;
+		put_number(x, xn);
+		if (!(xn < bn	  ? t_lt
+		      : xn == bn ? t_eq
+		      : xn > bn	 ? t_gt
+				 : compare_truth(fl->lt.cmp->opcode, cmp_doubles(xn, bn)))) {
+			if (after->line > 0)
+				sourceline = after->line;
+			if (fl->lt.cond->line > 0)
+				sourceline = fl->lt.cond->line;
+			return target_jmp(fl->lt.cmp->next);
+		}
+		v = x;
+	}
 }
 
 #define JUMP(target)          \
@@ -2766,51 +3223,25 @@ static int interpret_loop(Instruction *code)
 		}
 
 		L_Op_push_elem: {
-			Node *a = memory(pc);
-			Node *sv = scalar_var(memory(pc->next));
-			if (a->type == Node_var_array && a != func_table && a != symbol_table && sv != nullptr &&
-			    sv->value != Nnull_string && (sv->value->flags & MALLOC) != 0 && !do_lint()) {
-				Node *v = *assoc_lookup(a, sv->value);
-				Instruction *rest = fused_end(pc);
-				if (rest != nullptr && v->type == Node_val && (v->flags & NUMCUR) != 0) {
-					Instruction *t = pc->next->next->next;	/* s += a[v] as a statement */
-					Node *tv = scalar_var(memory(t));
-					if (tv != nullptr && plain_number(tv->value)) {
-						Node *n = tv->value;
-						int aop = t->next->opcode;
-						put_number(n, aop == Op_assign_plus	   ? n->num + v->num
-							      : aop == Op_assign_minus ? n->num - v->num
-										   : n->num * v->num);
-						JUMP(rest);
-					}
-				}
-				if (v->type == Node_val)
-					v = dupnode(v);
-				PUSH(v);
-				JUMP(pc->next->next->next);
+			Instruction *next;
+			if (pc->next->next->opcode == Op_field_spec) {	/* a[$v]++ and the like */
+				pend_hook = nullptr;	/* as the element's Op_subscript_lhs would */
+				next = pend_sub == nullptr ? field_elem_run(pc) : nullptr;
+			} else {
+				next = push_elem_run(pc);
 			}
-			goto L_Op_push_array;
+			if (next == nullptr)
+				goto L_Op_push_array;
+			DISPATCH_AT(next);
 		}
 
 		L_Op_store_elem: {
-			Node *a = memory(pc);
-			Node *sv = scalar_var(memory(pc->next));
-			if (a->type == Node_var_array && a != func_table && a != symbol_table && sv != nullptr &&
-			    sv->value != Nnull_string && (sv->value->flags & MALLOC) != 0 && !do_lint() &&
-			    pend_array == nullptr && pend_sub == nullptr && pend_hook == nullptr) {
-				Node *s = sv->value;
-				Node **lhs = assoc_lookup(a, s);
-				if ((*lhs)->type == Node_var_array)
-					fatal_array_elem_scalar(a, s);
-				Node *x = TOP_SCALAR();
-				unref(*lhs);
-				*lhs = x;	/* the stack's reference moves to the element */
-				stack_ptr--;
-				if (a->array_func->op_store != nullptr)
-					(void) a->array_func->op_store(a, s);
-				JUMP(fused_end(pc));	/* past push v, subscript_lhs, assign, subscript_assign, pop */
-			}
-			goto L_Op_push_array;
+			Instruction *next = pend_array == nullptr && pend_sub == nullptr && pend_hook == nullptr
+						    ? store_elem_run(pc)
+						    : nullptr;
+			if (next == nullptr)
+				goto L_Op_push_array;
+			DISPATCH_AT(next);
 		}
 
 		L_Op_bump_jmp: {

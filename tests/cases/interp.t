@@ -793,6 +793,22 @@ longer-word-than-sixteen 2 -2
 --- stderr
 vesk: cmd. line:1: (FILENAME=- FNR=2) fatal: attempt to use array `e["k"]' in a scalar context
 --- status 2
+=== keys made by tolower and toupper of the bytes around the letters, bumped
+$ vesk '{ for (i = 1; i <= NF; i++) { l[tolower($i)]++; u[toupper($i)]-- } } END { for (k in l) print "l", k, l[k]; for (k in u) print "u", k, u[k] }'
+--- each-env LC_ALL=C LC_ALL=C.UTF-8
+--- stdin
+@[`{AZaz Z@ a{ 09~ Q
+--- stdout
+l z@ 1
+l 09~ 1
+l q 1
+l @[`{azaz 1
+l a{ 1
+u Q -1
+u A{ -1
+u 09~ -1
+u Z@ -1
+u @[`{AZAZ -1
 === keys made by tolower of text not all ASCII, bumped (LC_ALL=C)
 $ vesk '{ for (i = 1; i <= NF; i++) c[tolower($i)]++ } END { for (k in c) print k, c[k] }'
 --- env LC_ALL=C
@@ -823,6 +839,183 @@ b 1 -1 2.5 -2.5 0
 --- stderr
 vesk: cmd. line:1: (FILENAME=- FNR=3) fatal: attempt to use array `e["a"]' in a scalar context
 --- status 2
+=== elements keyed by a field of a variable's number changed as statements
+$ vesk -f prog data
+--- each-env LC_ALL=C LC_ALL=C.UTF-8
+--- file prog
+function f(arr, j) { arr[$j]++; arr[toupper($j)] += 2 }
+{ for (i = 1; i <= NF; i++) { c[$i]++; l[tolower($i)] -= i; u[toupper($i)] *= 2; ++c[$i] } }
+{ x = "2x"; c[$x]++; y = 0; c[$y]++; z = 1.5; c[$z]++; c[$u0]++; c[$9]++; w = 7; c[$w]--; f(g, 1); c[$2] += $1 }
+END { for (k in c) print "c", k, c[k]; for (k in l) print "l", k, l[k]; for (k in u) print "u", k, u[k] "|"; for (k in g) print "g", k, g[k]
+	t = -1; c[$t]++ }
+--- file data
+Ab aB 3
+xY
+--- stdout
+c  1
+c xY 5
+c aB 3
+c Ab 3
+c Ab aB 3 2
+c 3 2
+l ab -3
+l xy -1
+l 3 -3
+u AB 0|
+u XY 0|
+u 3 0|
+g xY 1
+g AB 2
+g Ab 1
+g XY 2
+--- stderr
+vesk: prog:5: (FILENAME=data FNR=2) fatal: attempt to access field -1
+--- status 2
+=== an element holding an array, keyed by a case-mapped field
+$ vesk '{ h["ab"][1] = 1; for (i = 1; i <= NF; i++) h[tolower($i)]++ } END { print h["x"] }'
+--- stdin
+X
+Ab
+--- stdout
+--- stderr
+vesk: cmd. line:1: (FILENAME=- FNR=2) fatal: attempt to use array `h["ab"]' in a scalar context
+--- status 2
+=== loops over fields whose whole body bumps an element: bounds, steps, shared and mapped keys
+$ vesk -f prog data
+--- env LC_ALL=C.UTF-8
+--- file prog
+{ for (i = 1; i <= NF; i++) c[$i]++; print i
+  for (i = NF; i > 0; i--) d[tolower($i)]--; print i
+  e["Ab"] = 0; n = substr("10", 1); n0 = n + 0; z = 0; for (i = z + 1; i <= n; i++) e[$i]++; print i, n0
+  n = $NF; for (i = 9; i <= n; i++) e[$i]++; print i
+  for (i = 0.5; i < 3; i++) f[$i]++
+  j = i = 1; for (; i <= 4; i++) c[$i]++; print i, j
+  for (k = 1; k <= NF; ++k) u[toupper($k)]++; print k }
+END { for (w in c) print "c", w, c[w]; for (w in d) print "d", w, d[w]; for (w in e) print "e", w, e[w]; for (w in f) print "f", w, f[w]; for (w in u) print "u", w, u[w] }
+--- file data
+Ab étÉ ab ÉTÉ x y z b 10
+--- stdout
+10
+0
+2 10
+11
+5 1
+10
+c ab 2
+c x 1
+c y 1
+c ÉTÉ 2
+c z 1
+c étÉ 2
+c 10 1
+c b 1
+c Ab 2
+d ab -2
+d x -1
+d y -1
+d z -1
+d b -1
+d été -2
+d 10 -1
+e  1
+e 10 1
+e Ab 1
+f étÉ 1
+f Ab 1
+f Ab étÉ ab ÉTÉ x y z b 10 1
+u B 1
+u AB 2
+u ÉTÉ 2
+u 10 1
+u X 1
+u Y 1
+u Z 1
+=== input texts as keys: integers, and texts that only look like them
+$ vesk '{ for (i = 1; i <= NF; i++) a[$i] = i } END { for (k in a) print k, a[k]; print (9 in a), ("9" in a), (-5 in a), (3000000000 in a), (7 in a), ("007" in a), (99999999999999999999 in a) }'
+--- stdin
+9 -5 007 12a - 3000000000 -0 +4 99999999999999999999 -2147483648 2147483648
+--- stdout
+99999999999999999999 9
+-0 7
+12a 4
+2147483648 11
++4 8
+3000000000 6
+007 3
+- 5
+-2147483648 10
+-5 2
+9 1
+1 1 1 1 0 1 0
+=== loops whose whole body stores an element or adds one to a variable
+$ vesk -f prog
+--- file prog
+BEGIN { for (i = 0; i < 5; i++) a[i] = i; for (k in a) printf "%s=%s ", k, a[k]; print i
+	v = "w"; for (j = 3; j >= 1; j--) b[j] = v; for (j = 1; j <= 2; ++j) b[j] = "c"; for (j = 1; j < 3; j++) b[j + 10] = 7
+	for (k in b) printf "%s=%s ", k, b[k]; print j
+	for (i = 0; i < 3; i++) d[i] = u; print length(d), d[2] "|", u "|"
+	n = substr("10", 1); for (i = 0; i < n; i++) e[i] = i; print i, length(e)
+	for (i = 4; i >= 0; i--) s += a[i]; print s, i
+	a[2] = "3x"; t = 0; for (i = 0; i < 5; i++) t += a[i]; print t
+	for (i = 0; i < 10; i++) h[i] = 0.5; q = 1; for (i = 0; i < q; i++) q += h[i]; print i, q
+	g[1] = 10; for (i = 1; i < 100; i++) i += g[i]; print i, length(g)
+	p = 1; for (i = 1; i <= 3; i++) p *= a[i]; print p
+	c[1][1] = 1
+	for (i = 0; i < 3; i++)
+		c[i] = i
+}
+--- stdout
+0=0 1=1 2=2 3=3 4=4 5
+1=c 2=c 3=w 11=7 12=7 3
+3 | |
+2 2
+10 -1
+11
+2 2
+100 89
+9
+--- stderr
+vesk: prog:13: fatal: attempt to use array `c["1"]' in a scalar context
+--- status 2
+=== integer keys put in a scattered order, one deleted, among others
+$ vesk 'BEGIN { for (i = 0; i < 40; i++) { k = (i * 37) % 41 * 7; a[k] = i } delete a[7]; a[1000] = "x"; a[-3] = "n"; for (k in a) printf "%s:%s ", k, a[k]; print ""; print length(a), (7 in a), (14 in a), (287 in a) }'
+--- stdout
+-3:n 0:0 14:20 21:30 35:9 42:19 49:29 56:39 63:8 70:18 77:28 84:38 91:7 98:17 105:27 112:37 119:6 126:16 133:26 140:36 147:5 154:15 161:25 168:35 175:4 182:14 189:24 196:34 203:3 210:13 217:23 224:33 231:2 238:12 245:22 252:32 259:1 266:11 273:21 280:31 1000:x 
+41 0 1 0
+=== integer keys put in a scattered order with small leaves (NHAT=2)
+$ vesk 'BEGIN { for (i = 0; i < 40; i++) { k = (i * 37) % 41 * 7; a[k] = i } delete a[7]; a[1000] = "x"; a[-3] = "n"; for (k in a) printf "%s:%s ", k, a[k]; print ""; print length(a), (7 in a), (14 in a), (287 in a) }'
+--- env NHAT=2
+--- stdout
+105:27 210:13 245:22 91:7 168:35 273:21 147:5 182:14 112:37 189:24 161:25 56:39 1000:x 203:3 98:17 217:23 196:34 35:9 14:20 -3:n 63:8 154:15 238:12 280:31 252:32 84:38 21:30 224:33 175:4 42:19 140:36 119:6 77:28 266:11 126:16 133:26 70:18 49:29 0:0 231:2 259:1 
+41 0 1 0
+=== integer keys added in runs, then every other one and the rest deleted
+$ vesk 'BEGIN { for (r = 0; r < 3; r++) { for (i = 0; i < 5000; i++) a[i * (r + 1)] = i; for (i = 4999; i >= 0; i -= 2) delete a[i * (r + 1)]; n = 0; for (k in a) n += k; printf "%d %d ", n, length(a); for (i = 0; i < 5000; i++) delete a[i * (r + 1)]; for (k in a) print "left", k; print length(a) } }'
+--- each-env - NHAT=2
+--- stdout
+6247500 2500 0
+12495000 2500 0
+18742500 2500 0
+=== fields counted as keys with the other hash and with short chains
+$ vesk 'BEGIN { for (i = 0; i < 3000; i++) s = s " k" (i % 700) " K" (i % 300); $0 = s; for (i = 1; i <= NF; i++) c[$i]++; for (i = 1; i <= NF; i++) d[tolower($i)]++; for (k in c) n += c[k]; print NF, length(c), n, c["k5"], c["K299"], length(d), d["k5"], d["k299"]; delete c["k5"]; c["k5"] += 0; print length(c), ("K7" in c), ("k700" in c) }'
+--- each-env - AWK_HASH=gst STR_CHAIN_MAX=1
+--- stdout
+6000 1000 6000 5 10 700 15 14
+1000 1 0
+=== the order for-in walks string keys in, across the growths of the table
+$ vesk 'BEGIN { for (i = 0; i < 1000; i++) { $0 = "w" i " x" (i % 40); c[$1]++; d[$2]++ } for (k in c) { if (m++ < 12) printf "%s ", k; h = (h * 31 + substr(k, 2)) % 1000003 } print h; for (k in d) printf "%s ", k; print "" }'
+--- stdout
+w70 w71 w30 w72 w31 w73 w32 w74 w33 w75 w34 w76 901501
+x20 x21 x22 x23 x24 x25 x26 x27 x28 x29 x0 x10 x11 x1 x12 x2 x13 x3 x14 x4 x5 x15 x6 x16 x30 x7 x17 x31 x8 x18 x32 x9 x19 x33 x34 x35 x36 x37 x38 x39 
+=== element loops over a function's local variable
+$ vesk 'function g(   i) { for (i = 1; i <= NF; i++) G[$i]++; for (i = 0; i < 3; i++) H[i] = i; for (i = 2; i >= 0; i--) s += H[i]; return i } { r = g() } END { for (k in G) print k, G[k]; print r, s, length(H) }'
+--- stdin
+a b a
+c
+--- stdout
+a 2
+b 1
+c 1
+-1 6 3
 === a value added to a variable as a statement: numbers, texts, shared values, lines apart
 $ vesk -f prog
 --- file prog
