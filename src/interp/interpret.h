@@ -1342,10 +1342,15 @@ static void fuse_program()
 	}
 }
 
-#define JUMP(target)          \
-	do {                  \
-		ni = (target); \
-		goto jumped;  \
+/* on to target: the plain loop dispatches where it is, a jump of its own */
+#define JUMP(target)                         \
+	do {                                 \
+		if constexpr (!hooked) {     \
+			DISPATCH_AT(target); \
+		} else {                     \
+			ni = (target);       \
+			goto jumped;         \
+		}                            \
 	} while (0)
 
 /* the hooked loop dispatches by its switch: its copy of the labels goes unused */
