@@ -535,16 +535,25 @@ inline Node *dupnode(Node *n)
 	return r_dupnode(n);
 }
 
+/* a value whose last owner let go: a plain number has no text to free */
+inline void release_value(Node *n)
+{
+	if ((n->flags & (STRCUR | WSTRCUR | ASCII_ONLY)) == 0)
+		freenode(n);
+	else
+		r_unref(n);
+}
+
 inline void unref(Node *n)
 {
 	if (n != nullptr && --n->refcount <= 0)
-		r_unref(n);
+		release_value(n);
 }
 
 inline void DEREF(Node *n)
 {
 	if (--n->refcount == 0)
-		r_unref(n);
+		release_value(n);
 }
 
 inline Node *force_number(Node *n)
