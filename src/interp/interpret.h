@@ -1098,6 +1098,13 @@ static void fuse_record(Instruction *pc)
 			end = n3;
 		else if (n3 != nullptr && n3->opcode >= Op_times && n3->opcode <= Op_exp && (n3->opcode & 1) != 0)
 			end = n3;
+	} else if ((end = skip_trivial(n1)) != nullptr && end->opcode == Op_K_return &&
+		   (end->line == 0 || end->line == pc->line)) {
+		/* return v, or v as the last branch of return ... ? ... : v: what
+		   lies between are no-ops and jumps with no line */
+		pc->opcode = Op_push_return;
+		fused_end(pc) = end;
+		return;
 	}
 	if (op == Op_illegal)
 		return;
@@ -1370,14 +1377,18 @@ static int interpret_loop(Instruction *code)
 	/* a table of the cases' addresses: no range check, one jump */
 #define VESK_OPCODE_LABEL(name, text) &&L_Op_##name,
 #define VESK_FOUR_DEFAULTS &&L_default, &&L_default, &&L_default, &&L_default,
-	/* padded to 128 entries, so a mask keeps any opcode in the table */
-	static const void *const dispatch[] = {VESK_OPCODES(VESK_OPCODE_LABEL) VESK_FOUR_DEFAULTS
-						       VESK_FOUR_DEFAULTS VESK_FOUR_DEFAULTS
-							       VESK_FOUR_DEFAULTS};
+#define VESK_32_DEFAULTS                                                                                      \
+	VESK_FOUR_DEFAULTS VESK_FOUR_DEFAULTS VESK_FOUR_DEFAULTS VESK_FOUR_DEFAULTS VESK_FOUR_DEFAULTS         \
+		VESK_FOUR_DEFAULTS VESK_FOUR_DEFAULTS VESK_FOUR_DEFAULTS
+	/* padded past 256 entries, so a mask keeps any opcode in the table */
+	static const void *const dispatch[] = {VESK_OPCODES(VESK_OPCODE_LABEL) VESK_32_DEFAULTS VESK_32_DEFAULTS
+						       VESK_32_DEFAULTS VESK_32_DEFAULTS};
+#undef VESK_32_DEFAULTS
 #undef VESK_FOUR_DEFAULTS
 #undef VESK_OPCODE_LABEL
-	static_assert(Op_final == 128 && sizeof(dispatch) / sizeof(dispatch[0]) == 144,
-		      "one entry per opcode, then defaults past 127");
+	static_assert(Op_final >= 128 && Op_final <= 256 &&
+			      sizeof(dispatch) / sizeof(dispatch[0]) == (size_t) Op_final + 128,
+		      "one entry per opcode, then defaults past 255");
 
 /* a hot site's own dispatch in the plain loop: a jump of its own predicts better */
 #define DISPATCH_AT(target)                             \
@@ -1385,7 +1396,7 @@ static int interpret_loop(Instruction *code)
 		pc = (target);                          \
 		if (pc->line > 0)                       \
 			sourceline = pc->line;          \
-		goto *dispatch[pc->opcode & 127];       \
+		goto *dispatch[pc->opcode & 255];       \
 	} while (0)
 
 	for (;;) {
@@ -1406,7 +1417,7 @@ static int interpret_loop(Instruction *code)
 		}
 
 		if constexpr (!hooked) {
-			goto *dispatch[pc->opcode & 127];
+			goto *dispatch[pc->opcode & 255];
 		}
 		switch (pc->opcode) {
 
@@ -3247,6 +3258,16 @@ static int interpret_loop(Instruction *code)
 			if (next == nullptr)
 				goto L_Op_push_array;
 			DISPATCH_AT(next);
+		}
+
+		L_Op_push_return: {
+			Node *a = scalar_var(memory(pc));
+			if (a != nullptr) {
+				ret_val = dupnode(a->value);
+				pc = fused_end(pc);	/* the return, on the line already set */
+				goto returning;
+			}
+			goto L_Op_push;
 		}
 
 		L_Op_bump_jmp: {

@@ -206,6 +206,27 @@ a b [] []
 --- stderr
 vesk: prog.awk:17: fatal: division by zero attempted
 --- status 2
+=== a variable returned as it is: a global, an empty one, a chosen one, an array
+$ vesk -f prog.awk
+--- file prog.awk
+function id(v) { return v }
+function glob() { return g }
+function pickv(c, a,   b) { b = a "!"; return c ? b : a }
+function arr(a) { return a }
+BEGIN {
+	g = 5; y = glob(); g = 6; print y, glob()
+	print "[" id(u) "]" length(u), id(id(3) + 1)
+	print pickv(1, "x"), pickv(0, "x")
+	w[1] = 1
+	arr(w)
+}
+--- stdout
+5 6
+[]0 4
+x! x
+--- stderr
+vesk: prog.awk:4: fatal: attempt to use array `w' in a scalar context
+--- status 2
 === recursion with a one-slot stack
 $ vesk 'function f(n){return n?n+f(n-1):0} BEGIN{print f(1000)}'
 --- env VESK_STACKSIZE=1
