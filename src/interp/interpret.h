@@ -1486,8 +1486,7 @@ static int interpret_loop(Instruction *code)
 							pc = pc->next;
 							JUMP(t);
 						}
-						PUSH(v);	/* the slot the comparison leaves; it holds no reference */
-						goto compared;
+						goto compared_unpushed;
 					}
 					Node *w;
 					if (op == Op_push && nx->next->opcode >= Op_equal && nx->next->opcode <= Op_geq &&
@@ -1502,8 +1501,7 @@ static int interpret_loop(Instruction *code)
 							pc = pc->next;
 							JUMP(t);
 						}
-						PUSH(v);	/* the slot the comparison leaves; it holds no reference */
-						goto compared;
+						goto compared_unpushed;
 					}
 					constexpr uint32_t arith = (1u << Op_plus) | (1u << Op_minus) | (1u << Op_times) |
 								   (1u << Op_quotient);
@@ -1876,6 +1874,37 @@ static int interpret_loop(Instruction *code)
 				}
 			}
 			REPLACE(dupnode(node_Boolean[cmp_truth ? 1 : 0]));
+			break;
+		}
+
+		[[maybe_unused]] compared_unpushed: {
+			/* as compared, with no slot on the stack: a test of operands read
+			   where they are */
+			if constexpr (!hooked) {
+				Instruction *nx = pc->next;
+				if ((uint32_t) (nx->opcode - Op_and) <= 3) {
+					if (nx->opcode == Op_and || nx->opcode == Op_or) {
+						if (nx->line > 0)
+							sourceline = nx->line;
+						pc = nx;
+						if (cmp_truth == (nx->opcode == Op_or)) {
+							PUSH(dupnode(node_Boolean[cmp_truth ? 1 : 0]));
+							JUMP(target_jmp(nx)->next);
+						}
+						JUMP(nx->next);
+					}
+					nx = nx->next;
+				}
+				if ((uint32_t) (nx->opcode - Op_jmp_true) <= 1) {
+					if (nx->line > 0)
+						sourceline = nx->line;
+					pc = nx;
+					if (cmp_truth == (nx->opcode == Op_jmp_true))
+						JUMP(target_jmp(nx));
+					JUMP(nx->next);
+				}
+			}
+			PUSH(dupnode(node_Boolean[cmp_truth ? 1 : 0]));
 			break;
 		}
 

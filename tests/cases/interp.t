@@ -98,6 +98,21 @@ vesk: cmd. line:1: warning: log: received negative argument -1
 $ vesk 'function f(){print "called"; return 1} BEGIN{print (0 && f()), (2 && "a"), ("" || 0), (1 || f()), ("x" || f())}'
 --- stdout
 0 1 0 1 1
+=== tests of variables against constants and each other, joined by && and ||
+$ vesk -f prog.awk
+--- file prog.awk
+BEGIN {
+	a = "x"; b = 2; c = 3
+	print (a == "x" || b < c), (a == "y" || b < c), (a == "y" || b > c), (a == "x" && b > c), (a == "x" && b < c)
+	v = a == "y" && b < c; w = b < c || a == "y"; print v, w, (b == "2" || 0), (c == "3.0" || 0)
+	n = 0; while (b < c && n < 5) n++; print n
+	if (a == "y" || b >= c) print "no"; else print "yes"
+}
+--- stdout
+1 1 0 0 1
+0 1 1 0
+5
+yes
 === conditional expression
 $ vesk 'BEGIN{x = 5; print (x > 3 ? "big" : "small"), (x < 3 ? "big" : "small")}'
 --- stdout
