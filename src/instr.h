@@ -198,7 +198,8 @@ inline Instruction *&range_second_pair(Instruction *p) { return (p + 1)->operand
  * is free): the last record of the run the first one does, or for a whole
  * statement the record where control goes on; an Op_push_elem made from
  * the Op_push_array of a[$v]++ and the like (its third record is then the
- * Op_field_spec): the run's Op_subscript_lhs */
+ * Op_field_spec): the run's Op_subscript_lhs. Op_const_arith (made from an
+ * Op_push_i of a number, then an Op_push and an operator) keeps no end. */
 inline Instruction *&fused_end(Instruction *p) { return p->operand2.di; }
 /* Op_field_builtin (made from the Op_push_i of `$k` given to a built-in):
  * the Op_builtin record that ends the run; Op_push_field (the Op_push_i of

@@ -282,7 +282,8 @@ static inline bool reads_only(BuiltinFn f)
 {
 	long &known = pc->operand2.dl;
 	Instruction *q = pc->next;
-	while (((q->opcode == Op_push_i || q->opcode == Op_field_builtin || q->opcode == Op_push_field) &&
+	while (((q->opcode == Op_push_i || q->opcode == Op_field_builtin || q->opcode == Op_push_field ||
+		 q->opcode == Op_const_arith) &&
 		(memory(q)->flags & INTLSTR) == 0) ||
 	       (q->opcode == Op_push && memory(q)->type == Node_var) || q->opcode == Op_field_spec ||
 	       q->opcode == Op_no_op || q->opcode == Op_push_array || q->opcode == Op_push_re ||
@@ -1009,6 +1010,10 @@ static void fuse_record(Instruction *pc)
 		} else if (plain_constant(pc) && n1->opcode == Op_field_spec && n1->next != nullptr &&
 			   n1->next->opcode != Op_subscript && n1->next->opcode != Op_subscript_lhs && one_line(pc, n1)) {
 			pc->opcode = Op_push_field;	/* $k; a field as a subscript keeps its own case */
+		} else if (plain_constant(pc) && n1->opcode == Op_push && n1->operand2.di == nullptr && n1->next != nullptr &&
+			   n1->next->opcode >= Op_times && n1->next->opcode <= Op_exp && (n1->next->opcode & 1) != 0 &&
+			   one_line(pc, n1->next)) {
+			pc->opcode = Op_const_arith;	/* c op v: a number constant, a variable, an operator */
 		}
 		return;
 	}
@@ -3297,6 +3302,18 @@ static int interpret_loop(Instruction *code)
 				goto returning;
 			}
 			goto L_Op_push;
+		}
+
+		L_Op_const_arith: {
+			Instruction *vi = pc->next;
+			Node *a = scalar_var(memory(vi));
+			Node *v = a != nullptr ? a->value : nullptr;
+			if (v != nullptr && v->type == Node_val && (v->flags & NUMCUR) != 0) {
+				Instruction *opi = vi->next;
+				PUSH(new_number(arith(opi->opcode, memory(pc)->num, v->num)));
+				JUMP(opi->next);
+			}
+			goto L_Op_push_i;
 		}
 
 		L_Op_bump_jmp: {

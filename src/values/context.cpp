@@ -125,6 +125,7 @@ void free_bc_internal(Instruction *cp)
 	case Op_push_i:
 	case Op_field_builtin:	/* fused from an Op_push_i: its constant */
 	case Op_push_field:
+	case Op_const_arith:
 		if (memory(cp) != nullptr)
 			unref(memory(cp));
 		break;

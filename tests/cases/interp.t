@@ -9,6 +9,29 @@ $ vesk 'BEGIN{x=y=5; print x, y; print (x=3)+1}'
 $ vesk 'BEGIN{print 0^0, 2^-2, 2^10, 7%3, -7%3, (2^0.5 > 1.414), -3, 1/4, 2*3.5, 10-12.5}'
 --- stdout
 1 0.25 1024 1 -1 1 -3 0.25 7 -2.5
+=== a number constant joined to a variable by an operator
+$ vesk -f prog.awk
+--- file prog.awk
+function f(p) { return 3 * p }
+BEGIN {
+	v = 3; s = "4x"; print 2 * v, 10 - v, 2 ^ v, 7 % v, 1 / v, 2 * s, 2 * s, 2 * u, f(2), f(), f("1e1")
+	CONVFMT = "%.2f"; x = 1 / v; print (x ""), 2 * 2 * v + 1
+	print 5 / z
+}
+--- stdout
+6 7 8 1 0.333333 8 8 0 6 0 30
+0.33 13
+--- stderr
+vesk: prog.awk:5: fatal: division by zero attempted
+--- status 2
+=== a number constant joined to an array parameter
+$ vesk -f prog.awk
+--- file prog.awk
+BEGIN { w[1] = 1; print g(w) }
+function g(p) { return 1 - p }
+--- stderr
+vesk: prog.awk:2: fatal: attempt to use array `w' in a scalar context
+--- status 2
 === unary plus and minus make numbers
 $ vesk 'BEGIN{s = "3x"; print +s, -s, -"", +"1e2"}'
 --- stdout
