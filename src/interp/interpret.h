@@ -3109,8 +3109,8 @@ static int interpret_loop(Instruction *code)
 		L_Op_push_arith: {
 			Node *a = scalar_var(memory(pc));
 			Node *v = a != nullptr ? a->value : nullptr;
-			if (v == nullptr || v == Nnull_string || v->type != Node_val || (v->flags & NUMCUR) == 0)
-				goto L_Op_push;
+			if (v == nullptr || v->type != Node_val || (v->flags & NUMCUR) == 0)
+				goto L_Op_push;	/* an untyped value's number is 0: taken here too */
 			Instruction *opi = pc->next;
 			Instruction *end = fused_end(pc);
 			Instruction *t = opi->next;
@@ -3225,8 +3225,8 @@ static int interpret_loop(Instruction *code)
 			if (a != nullptr && b != nullptr) {
 				Node *x = a->value;
 				Node *y = b->value;
-				if (x != Nnull_string && y != Nnull_string && x->type == Node_val && y->type == Node_val &&
-				    (x->flags & y->flags & NUMCUR) != 0) {
+				/* an untyped value's number is 0, as the operator would take it */
+				if (x->type == Node_val && y->type == Node_val && (x->flags & y->flags & NUMCUR) != 0) {
 					Instruction *opi = pc->next->next;
 					double r = arith(opi->opcode, x->num, y->num);
 					Instruction *end = fused_end(pc);

@@ -32,6 +32,20 @@ function g(p) { return 1 - p }
 --- stderr
 vesk: prog.awk:2: fatal: attempt to use array `w' in a scalar context
 --- status 2
+=== an untyped variable in arithmetic is 0 and stays untyped
+$ vesk -f prog.awk
+--- file prog.awk
+BEGIN {
+	w = -3; print u * 2, u + w, u * w, w * u, u - u
+	s = 1; s += u * 2; t = u * 5; x = u * w; print s, t, x, length(t)
+	if (u % 2 == 0) print "even"
+	n = u - 1; print n, (u ""), length(u)
+}
+--- stdout
+0 -3 0 0 0
+1 0 0 1
+even
+-1  0
 === unary plus and minus make numbers
 $ vesk 'BEGIN{s = "3x"; print +s, -s, -"", +"1e2"}'
 --- stdout
