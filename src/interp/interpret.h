@@ -1071,6 +1071,14 @@ static void fuse_record(Instruction *pc)
 	Instruction *n2 = n1->next;
 	Instruction *end = nullptr;
 	int op = Op_illegal;
+	if (n1->opcode == Op_push_i && (memory(n1)->flags & (MALLOC | NUMBER | STRCUR | INTLSTR)) == (MALLOC | STRCUR) &&
+	    n2 != nullptr && (n2->opcode == Op_equal || n2->opcode == Op_notequal) &&
+	    (is_cond_jump(n2->next) || (n2->next != nullptr && (n2->next->opcode == Op_and || n2->next->opcode == Op_or))) &&
+	    one_line(pc, n2->next)) {
+		pc->opcode = Op_push_streq;	/* v == "text": the jump decided */
+		fused_end(pc) = n2->next;
+		return;
+	}
 	Instruction *w = n1->opcode == Op_var_update ? n2 : n1;	/* i <= NF: NF brought up to date */
 	Instruction *wc = w != nullptr ? w->next : nullptr;
 	if (w != nullptr && (w->opcode == Op_push || (w == n1 && plain_constant(n1))) && is_compare(wc) &&
@@ -2942,7 +2950,7 @@ static int interpret_loop(Instruction *code)
 						JUMP(nx);
 					}
 				}
-				PUSH(v);
+				*++stack_ptr = v;	/* the frame's slot at least is free */
 				DISPATCH_AT(resume);
 			}
 			PUSH(v);
@@ -3314,6 +3322,30 @@ static int interpret_loop(Instruction *code)
 				JUMP(opi->next);
 			}
 			goto L_Op_push_i;
+		}
+
+		L_Op_push_streq: {
+			Node *a = scalar_var(memory(pc));
+			Instruction *ci = pc->next;
+			Node *m = memory(ci);
+			Node *v;
+			/* equal or not to a string constant: the bytes decide, when both
+			   texts are current */
+			if (a != nullptr && (v = a->value)->type == Node_val && (v->flags & STRCUR) != 0 &&
+			    (v->stfmt == -1 || v->stfmt == CONVFMTidx) && (m->flags & (NUMBER | STRCUR)) == STRCUR &&
+			    (m->stfmt == -1 || m->stfmt == CONVFMTidx) && !IGNORECASE && !do_posix()) {
+				bool t = same_text(v, m) == (ci->next->opcode == Op_equal);
+				Instruction *j = fused_end(pc);
+				if (j->opcode <= Op_or) {	/* the first operand of && or || */
+					if (t == (j->opcode == Op_or)) {
+						PUSH(dupnode(node_Boolean[t ? 1 : 0]));
+						JUMP(target_jmp(j)->next);
+					}
+					JUMP(j->next);
+				}
+				DISPATCH_AT(t == (j->opcode == Op_jmp_true) ? target_jmp(j) : j->next);
+			}
+			goto L_Op_push;
 		}
 
 		L_Op_bump_jmp: {

@@ -150,6 +150,31 @@ BEGIN {
 0 1 1 0
 5
 yes
+=== a variable tested against a string constant deciding a jump
+$ vesk -f prog.awk
+--- stdin
+1e1 b
+10 c
+--- file prog.awk
+function kind(ch) { if (ch == "+") return "plus"; else if (ch != "-") return "other"; return "minus" }
+BEGIN {
+	print kind("+"), kind("-"), kind("x"), kind(""), kind(), kind("+ ")
+	n = 1; if (n == "1") print "one"; x = 0.1; s = x ""; CONVFMT = "%.2f"; if (x == "0.10") print "reformatted"
+	if (u == "") print "empty"; if (u != "" || n == "1") print "or"; if (n == "1" && x != "0.1") print "and"
+	v = (n == "1" || 0); w = (n == "2" && 1); print v, w
+	IGNORECASE = 1; c = "A"; if (c == "a") print "folded"
+}
+{ if ($1 == "10") print "field", $1 }
+--- stdout
+plus minus other other other other
+one
+reformatted
+empty
+or
+and
+1 0
+folded
+field 10
 === conditional expression
 $ vesk 'BEGIN{x = 5; print (x > 3 ? "big" : "small"), (x < 3 ? "big" : "small")}'
 --- stdout
