@@ -334,15 +334,16 @@ enum : long { REGEX_CASE_FOLDED = 1, REGEX_CONSTANT = 2, REGEX_DEFAULT_FS = 4 };
 	X(getline_jmp, nullptr)	/* 127 */ \
 	X(push_return, nullptr)	/* 128 */ \
 	X(const_arith, nullptr)	/* 129 */ \
-	X(push_streq, nullptr)	/* 130 */
+	X(push_streq, nullptr)	/* 130 */ \
+	X(const_return, nullptr)	/* 131 */
 
 enum Opcode : int32_t {
 #define VESK_OPCODE_ENUM(name, text) Op_##name,
 	VESK_OPCODES(VESK_OPCODE_ENUM)
 #undef VESK_OPCODE_ENUM
-	Op_final	/* 131 */
+	Op_final	/* 132 */
 };
-static_assert(Op_assign_times == 29 && Op_assign_exp == 34 && Op_breakpoint == 99 && Op_final == 131,
+static_assert(Op_assign_times == 29 && Op_assign_exp == 34 && Op_breakpoint == 99 && Op_final == 132,
 	      "opcode numbering is a contract");
 
 /* the even/odd rule of the arithmetic opcodes (see VESK_OPCODES) */

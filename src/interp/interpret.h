@@ -1004,6 +1004,7 @@ static void fuse_record(Instruction *pc)
 		}
 	}
 	if (pc->opcode == Op_push_i) {
+		Instruction *ret;
 		if (Instruction *bi = field_builtin_run(pc)) {
 			pc->opcode = Op_field_builtin;
 			fused_end(pc) = bi;
@@ -1014,6 +1015,10 @@ static void fuse_record(Instruction *pc)
 			   n1->next->opcode >= Op_times && n1->next->opcode <= Op_exp && (n1->next->opcode & 1) != 0 &&
 			   one_line(pc, n1->next)) {
 			pc->opcode = Op_const_arith;	/* c op v: a number constant, a variable, an operator */
+		} else if ((memory(pc)->flags & (MALLOC | INTLSTR)) == MALLOC && (ret = skip_trivial(n1)) != nullptr &&
+			   ret->opcode == Op_K_return && (ret->line == 0 || ret->line == pc->line)) {
+			pc->opcode = Op_const_return;	/* return "", as a function that ends returns */
+			fused_end(pc) = ret;
 		}
 		return;
 	}
@@ -3347,6 +3352,11 @@ static int interpret_loop(Instruction *code)
 			}
 			goto L_Op_push;
 		}
+
+		L_Op_const_return:
+			ret_val = dupnode(memory(pc));
+			pc = fused_end(pc);	/* the return, on the line already set */
+			goto returning;
 
 		L_Op_bump_jmp: {
 			Node *a = scalar_var(memory(pc));

@@ -126,6 +126,7 @@ void free_bc_internal(Instruction *cp)
 	case Op_field_builtin:	/* fused from an Op_push_i: its constant */
 	case Op_push_field:
 	case Op_const_arith:
+	case Op_const_return:
 		if (memory(cp) != nullptr)
 			unref(memory(cp));
 		break;

@@ -227,6 +227,18 @@ x! x
 --- stderr
 vesk: prog.awk:4: fatal: attempt to use array `w' in a scalar context
 --- status 2
+=== a constant returned, and the empty value of a bare return
+$ vesk -f prog.awk
+--- file prog.awk
+function a() { return "lit" }
+function b() { return 5 }
+function c() { return }
+function d(x) { if (x) return 1; return "no" }
+BEGIN { print a(), b() + 1, "[" c() "]", d(1), d(0); z = b(); z++; print z, b(); b(); print length(c()) }
+--- stdout
+lit 6 [] 1 no
+6 5
+0
 === recursion with a one-slot stack
 $ vesk 'function f(n){return n?n+f(n-1):0} BEGIN{print f(1000)}'
 --- env VESK_STACKSIZE=1
