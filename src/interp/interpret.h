@@ -1762,6 +1762,18 @@ static int interpret_loop(Instruction *code)
 			}
 			Node *t1 = TOP_NUMBER();
 			double v = arith(op, t1->num, r);
+			if constexpr (!hooked) {
+				/* (x + 1) % 256: an operator with a constant after this one
+				   is done on the number here */
+				Instruction *nx;
+				while (((nx = pc->next)->opcode & 1) == 0 && nx->opcode >= Op_times_i && nx->opcode <= Op_exp_i &&
+				       (memory(nx)->flags & NUMCUR) != 0) {
+					if (nx->line > 0)
+						sourceline = nx->line;
+					pc = nx;
+					v = arith(nx->opcode - 1, v, memory(nx)->num);
+				}
+			}
 			/* a temporary that nobody else holds takes the result */
 			if (plain_number(t1)) {
 				put_number(t1, v);

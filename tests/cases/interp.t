@@ -46,6 +46,19 @@ BEGIN {
 1 0 0 1
 even
 -1  0
+=== operators with constants one after another, the last on a line of its own
+$ vesk -f prog.awk
+--- file prog.awk
+BEGIN {
+	x = 7; print (x + 1) % 3, (x * 2 + 1) / 5, (x - 1) ^ 2 % 7, -x * 2 - 1, (x "") * 2 + 1
+	y = (x * 2 + 1) \
+		% 0
+}
+--- stdout
+2 3 1 -15 15
+--- stderr
+vesk: prog.awk:4: fatal: division by zero attempted in `%'
+--- status 2
 === unary plus and minus make numbers
 $ vesk 'BEGIN{s = "3x"; print +s, -s, -"", +"1e2"}'
 --- stdout
