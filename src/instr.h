@@ -194,7 +194,8 @@ inline Instruction *&range_first_pair(Instruction *p) { return (p + 1)->operand1
 inline Instruction *&range_second_pair(Instruction *p) { return (p + 1)->operand2.di; }
 
 /* Op_push_cmp, Op_push_arith, Op_push_sink, Op_push_arith2, Op_push_store,
- * Op_store_elem, Op_push_return, Op_push_streq, Op_const_return (made from an Op_push, Op_push_array or Op_push_i, whose second operand
+ * Op_store_elem, Op_push_return, Op_push_streq, Op_const_return (made from
+ * an Op_push, Op_push_array or Op_push_i, whose second operand
  * is free): the last record of the run the first one does, or for a whole
  * statement the record where control goes on; an Op_push_elem made from
  * the Op_push_array of a[$v]++ and the like (its third record is then the
