@@ -530,7 +530,7 @@ extern "C" Node *(*str2number)(Node *);
 extern "C" Node *(*format_val)(const char *, int, Node *);
 extern int (*cmp_numbers)(const Node *, const Node *);
 
-inline Node *dupnode(Node *n)
+[[gnu::always_inline]] inline Node *dupnode(Node *n)
 {
 	if ((n->flags & MALLOC) != 0) {
 		n->refcount++;
@@ -540,7 +540,7 @@ inline Node *dupnode(Node *n)
 }
 
 /* a value whose last owner let go: a plain number has no text to free */
-inline void release_value(Node *n)
+[[gnu::always_inline]] inline void release_value(Node *n)
 {
 	if ((n->flags & (STRCUR | WSTRCUR | ASCII_ONLY)) == 0)
 		freenode(n);
@@ -548,13 +548,13 @@ inline void release_value(Node *n)
 		r_unref(n);
 }
 
-inline void unref(Node *n)
+[[gnu::always_inline]] inline void unref(Node *n)
 {
 	if (n != nullptr && --n->refcount <= 0)
 		release_value(n);
 }
 
-inline void DEREF(Node *n)
+[[gnu::always_inline]] inline void DEREF(Node *n)
 {
 	if (--n->refcount == 0)
 		release_value(n);

@@ -97,7 +97,7 @@ extern int currule;		/* RuleKind of the running rule */
 
 Node **grow_stack();
 
-inline void PUSH(Node *n)
+[[gnu::always_inline]] inline void PUSH(Node *n)
 {
 	if (stack_ptr < stack_top)
 		*++stack_ptr = n;

@@ -159,7 +159,7 @@ static inline int cmp_doubles(double a, double b)
 }
 
 /* l op r for the binary arithmetic opcodes, op in its odd form */
-static inline double arith(int op, double l, double r)
+[[gnu::always_inline]] static inline double arith(int op, double l, double r)
 {
 	if (op == Op_times)
 		return l * r;
@@ -316,7 +316,7 @@ static inline bool skip_assign_hook(long ctxt, Node *x)
 }
 
 /* The target of a plain store: a scalar variable used before needs no checks. */
-static inline Node **store_target(Node *m)
+[[gnu::always_inline]] static inline Node **store_target(Node *m)
 {
 	if (m->type == Node_var && m->value != Nnull_string)
 		return &m->value;

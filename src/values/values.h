@@ -143,7 +143,7 @@ int parse_escape(const char **string_ptr);
 Node *str2wstr(Node *n, size_t **ptr);
 Node *wstr2str(Node *n);
 /* make_number's node, for callers that skip the call through the pointer */
-inline Node *new_number(double x)
+[[gnu::always_inline]] inline Node *new_number(double x)
 {
 	Node *r = getnode();
 	std::memset(r, 0, sizeof(Node));
