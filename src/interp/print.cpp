@@ -201,6 +201,14 @@ void do_print_rec(int nargs, int redirtype)
 	if (do_lint() && f0 == Nnull_string)
 		lint_msg(_("reference to uninitialized field `$%d'"), 0);
 
+	if (rp == nullptr && ORSlen > 0 && stream_room(fp, 1, f0->stlength + (size_t) ORSlen)
+	    && !(fp == stdout && output_is_tty)) {
+		/* what the two writes below do when the buffer holds both */
+		stream_copy(fp, f0->stptr, f0->stlength);
+		stream_copy(fp, ORS, (size_t) ORSlen);
+		errno = 0;
+		return;
+	}
 	efwrite(f0->stptr, sizeof(char), f0->stlength, fp, "print", rp, false);
 	if (ORSlen > 0)
 		efwrite(ORS, sizeof(char), (size_t) ORSlen, fp, "print", rp, true);

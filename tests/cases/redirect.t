@@ -151,3 +151,16 @@ $ seq 1 5000 | vesk '{ print $1, "x"; printf "%s\n", $1 > "o" } END { close("o")
 5000 x
 5000 12502500
 abc
+=== print of the record: ORS of several bytes, none, and a record longer than the output buffer
+$ vesk 'BEGIN { ORS = "|\n" } { print } NR == 2 { ORS = ""; print; ORS = "<>\n" } NR == 3 { system("echo sys"); while (i++ < 3000) s = s "xyz"; $0 = s; print; ORS = "\n"; print length($0) }' | sed 's/\(xyz\)\{3000\}/LONG/'
+--- stdin
+a b
+c
+d
+--- stdout
+a b|
+c|
+cd<>
+sys
+LONG<>
+9000
