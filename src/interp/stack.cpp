@@ -367,10 +367,14 @@ Node **r_get_lhs(Node *n, bool reference)
 Node **r_get_field(Node *n, HookFn *assign, bool reference)
 {
 	/* $0 and the fields split already, read as they are: the commonest case */
+	if ((n->flags & NUMCUR) != 0 && n->num == 0 && field0_valid && !do_lint()) {
+		/* $0 to read or to change, as sub and gsub do */
+		if (assign != nullptr)
+			*assign = reset_record;
+		return &fields_arr[0];
+	}
 	if (assign == nullptr && (n->flags & NUMCUR) != 0 && !do_lint()) {
 		double d = n->num;
-		if (d == 0 && field0_valid)
-			return &fields_arr[0];
 		if (d >= 1 && d <= (double) parse_high_water && (double) (long) d == d)
 			return &fields_arr[(long) d];
 	}
