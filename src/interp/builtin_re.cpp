@@ -245,21 +245,11 @@ struct KeptReplacement {
 static KeptReplacement kept_repl[REPL_KEPT];
 static int kept_next;
 
-static inline bool same_bytes(const char *a, const char *b, size_t n)
-{
-	if (n > 8)
-		return std::memcmp(a, b, n) == 0;
-	for (size_t i = 0; i < n; i++)
-		if (a[i] != b[i])
-			return false;
-	return true;
-}
-
 static const Replacement *replacement_for(const char *repl, size_t repllen, bool gensub)
 {
 	for (int i = 0; i < REPL_KEPT; i++) {
 		KeptReplacement &k = kept_repl[i];
-		if (k.text != nullptr && k.len == repllen && k.gensub == gensub && same_bytes(k.text, repl, repllen))
+		if (k.text != nullptr && k.len == repllen && k.gensub == gensub && same_short(k.text, repl, repllen))
 			return &k.r;
 	}
 	KeptReplacement &k = kept_repl[kept_next];

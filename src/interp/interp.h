@@ -285,7 +285,7 @@ inline char *reusable_text(const Node *reuse, size_t len)
 	return len + 2 <= room && room <= 2 * len + 64 ? reuse->stptr : nullptr;
 }
 /* the value as make_str_node leaves a new one, its text now len bytes */
-inline void renew_text(Node *n, size_t len)
+[[gnu::always_inline]] inline void renew_text(Node *n, size_t len)
 {
 	if ((n->flags & WSTRCUR) != 0)
 		free_wstr(n);	/* the marks go with the flags below */

@@ -684,14 +684,8 @@ static Instruction *op_assign_stmt(Instruction *p)
 		if ((old->flags & (STRCUR | WSTRCUR)) == STRCUR && len <= old->stlength && old->stlength - len <= 64) {
 			/* the text's own buffer holds it: as refill_str_node keeps it */
 			copy_short(old->stptr, p, len);
-			old->stptr[len] = '\0';
-			old->num = 0;
-			old->stlength = len;
-			old->stfmt = -1;
-			old->wstptr = nullptr;
-			old->wstlength = 0;
-			old->word8 = nullptr;
-			old->flags = MALLOC | STRING | STRCUR | ascii;
+			renew_text(old, len);
+			old->flags |= ascii;
 			return true;
 		}
 		refill_str_node(old, p, len);

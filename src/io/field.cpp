@@ -270,7 +270,6 @@ static inline void clear_record_fields()
 void set_record_general(char *buf, size_t cnt, bool ascii, char *room_end)
 {
 	Node *n = fields_arr[0];
-	uint32_t flags = FIELD | MAYBE_NUM | STRCUR | STRING | (ascii && cnt != 0 ? (uint32_t) ASCII_ONLY : 0);
 	if (reusable_field0(n)) {
 		/* nothing needs converting */
 		clear_record_fields();
@@ -292,14 +291,7 @@ void set_record_general(char *buf, size_t cnt, bool ascii, char *room_end)
 		buf = databuf;
 		room_end = databuf + databuf_size;
 	}
-	record_room_lo = buf;
-	record_room_hi = room_end;
-	n->stptr = buf;
-	n->stlength = cnt;
-	n->stfmt = -1;
-	n->wstptr = nullptr;
-	n->wstlength = 0;
-	n->flags = flags;
+	point_record(n, buf, cnt, ascii, room_end);
 }
 
 void set_record(const char *buf, size_t cnt, bool ascii)

@@ -1241,6 +1241,25 @@ int getline_var_redir(Node **lhs, Node *redir_exp, int redirtype)
 	return read_redirected(lhs, rp, redir_error);
 }
 
+/* The next record of the main input for getline, counted: 1, -1 on an
+   error (ERRNO set), GETLINE_INPUT_ENDED when the next file must open. */
+[[gnu::always_inline]] static inline int main_line(InputBuffer *iop, char **s, long *cnt)
+{
+	int errcode = 0;
+	if (!next_line(iop, s, cnt))
+		*cnt = get_a_record(s, iop, &errcode);
+	if (errcode != 0) {
+		if (!do_traditional() && errcode != -1)
+			update_ERRNO_int(errcode);
+		return -1;
+	}
+	if (*cnt == -1)
+		return GETLINE_INPUT_ENDED;
+	NR++;
+	FNR++;
+	return 1;
+}
+
 int do_getline(int into_variable, InputBuffer *iop)
 {
 	if (iop == nullptr) {
@@ -1249,23 +1268,14 @@ int do_getline(int into_variable, InputBuffer *iop)
 		return 0;
 	}
 
-	int errcode = 0;
 	char *s = nullptr;
 	long cnt;
-	if (!next_line(iop, &s, &cnt))
-		cnt = get_a_record(&s, iop, &errcode);
-	if (errcode != 0) {
-		if (!do_traditional() && errcode != -1)
-			update_ERRNO_int(errcode);
-		if (into_variable)
+	int got = main_line(iop, &s, &cnt);
+	if (got != 1) {
+		if (got == -1 && into_variable)
 			(void) POP();
-		return -1;
+		return got;
 	}
-	if (cnt == -1)
-		return GETLINE_INPUT_ENDED;
-
-	NR++;
-	FNR++;
 	bool ascii = record_ascii(iop, s, cnt);
 	if (!into_variable)
 		record_to_field0(iop, s, cnt, ascii);
@@ -1276,20 +1286,11 @@ int do_getline(int into_variable, InputBuffer *iop)
 
 int getline_var_main(Node **lhs, InputBuffer *iop)
 {
-	int errcode = 0;
 	char *s = nullptr;
 	long cnt;
-	if (!next_line(iop, &s, &cnt))
-		cnt = get_a_record(&s, iop, &errcode);
-	if (errcode != 0) {
-		if (!do_traditional() && errcode != -1)
-			update_ERRNO_int(errcode);
-		return -1;
-	}
-	if (cnt == -1)
-		return GETLINE_INPUT_ENDED;
-	NR++;
-	FNR++;
+	int got = main_line(iop, &s, &cnt);
+	if (got != 1)
+		return got;
 	store_into(lhs, s, (size_t) cnt, record_ascii(iop, s, cnt));
 	return 1;
 }

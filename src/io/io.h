@@ -401,6 +401,18 @@ void set_record(const char *buf, size_t cnt, bool ascii = false);
    are while $0 is a view of them, until keep_record_text is told; bytes up
    to room_end can be read. A view when the splitters have room after it
    there, else a copy. */
+/* n, $0's node, shows the cnt bytes at buf, readable up to room_end */
+[[gnu::always_inline]] inline void point_record(Node *n, char *buf, size_t cnt, bool ascii, char *room_end)
+{
+	record_room_lo = buf;
+	record_room_hi = room_end;
+	n->stptr = buf;
+	n->stlength = cnt;
+	n->stfmt = -1;
+	n->wstptr = nullptr;
+	n->wstlength = 0;
+	n->flags = FIELD | MAYBE_NUM | STRCUR | STRING | (ascii && cnt != 0 ? (uint32_t) ASCII_ONLY : 0);
+}
 inline void set_record_view(char *buf, size_t cnt, bool ascii, char *room_end)
 {
 	Node *n = fields_arr[0];
@@ -409,14 +421,7 @@ inline void set_record_view(char *buf, size_t cnt, bool ascii, char *room_end)
 		forget_fields();
 		NF = -1;
 		field0_valid = true;
-		record_room_lo = buf;
-		record_room_hi = room_end;
-		n->stptr = buf;
-		n->stlength = cnt;
-		n->stfmt = -1;
-		n->wstptr = nullptr;
-		n->wstlength = 0;
-		n->flags = FIELD | MAYBE_NUM | STRCUR | STRING | (ascii && cnt != 0 ? (uint32_t) ASCII_ONLY : 0);
+		point_record(n, buf, cnt, ascii, room_end);
 		return;
 	}
 	set_record_general(buf, cnt, ascii, room_end);

@@ -462,17 +462,6 @@ static void find_char_set(CompiledRegex *rp, int form)
 	rp->char_run = (int16_t) form;
 }
 
-/* the bytes of a candidate between its first and last: a few compared here */
-[[gnu::always_inline]] static inline bool same_inner(const char *a, const char *b, size_t n)
-{
-	if (n > 8)
-		return std::memcmp(a, b, n) == 0;
-	for (size_t i = 0; i < n; i++)
-		if (a[i] != b[i])
-			return false;
-	return true;
-}
-
 /* the first place of the literal in s, -1 for none: sixteen windows at a
  * time (those whose first and last bytes fit are checked in order), a text
  * shorter than that by Horspool's shifts */
@@ -506,7 +495,7 @@ static void find_char_set(CompiledRegex *rp, int form)
 				_mm_and_si128(_mm_cmpeq_epi8(x1, first_b), _mm_cmpeq_epi8(y1, last_b))) << 16;
 			for (; mask != 0; mask &= mask - 1) {
 				size_t at = i + (size_t) __builtin_ctz(mask);
-				if (same_inner(s + at + 1, lit + 1, m - 2))
+				if (same_short(s + at + 1, lit + 1, m - 2))
 					return (long) at;
 			}
 		}
@@ -518,7 +507,7 @@ static void find_char_set(CompiledRegex *rp, int form)
 				_mm_and_si128(_mm_cmpeq_epi8(x, first_b), _mm_cmpeq_epi8(y, last_b)));
 			for (mask &= ~0U << (i - b); mask != 0; mask &= mask - 1) {
 				size_t at = b + (size_t) __builtin_ctz(mask);
-				if (same_inner(s + at + 1, lit + 1, m - 2))
+				if (same_short(s + at + 1, lit + 1, m - 2))
 					return (long) at;
 			}
 			if (b == last_block)
@@ -530,7 +519,7 @@ static void find_char_set(CompiledRegex *rp, int form)
 	while (i + m <= len) {
 		unsigned char c = (unsigned char) s[i + m - 1];
 		/* the first byte before the call: the last one is often common */
-		if (c == last && s[i] == lit[0] && same_inner(s + i + 1, lit + 1, m - 2))
+		if (c == last && s[i] == lit[0] && same_short(s + i + 1, lit + 1, m - 2))
 			return (long) i;
 		i += rp->char_set[c];
 	}
@@ -839,6 +828,24 @@ static inline void add_span(size_t n, long so, long eo)
 	return exact;
 }
 
+/* The two-byte matches at the places of mask in the block at b into out,
+ * those starting inside the one before passed over; where out ends. */
+[[gnu::always_inline]] static inline long *pair_spans(unsigned mask, const unsigned char *b,
+						      const unsigned char *str, const unsigned char *&next,
+						      long *out)
+{
+	for (; mask != 0; mask &= mask - 1) {
+		const unsigned char *q = b + __builtin_ctz(mask);
+		if (q < next)
+			continue;
+		out[0] = (long) (q - str);
+		out[1] = (long) (q - str) + 2;
+		out += 2;
+		next = q + 2;
+	}
+	return out;
+}
+
 /* sequence_all for two items whose second has a few bytes: every place
  * both tests take is a match (unless it starts inside the one before).
  * -2 where a byte of a wider character follows a first byte (sequence_all
@@ -871,15 +878,7 @@ static long pairs_all(const CompiledRegex *rp, const unsigned char *str, size_t 
 			unsigned mask = first & (unsigned) _mm_movemask_epi8(in);
 			if (mb && (first & (unsigned) _mm_movemask_epi8(c) & ~mask) != 0)
 				return -2;
-			for (; mask != 0; mask &= mask - 1) {
-				const unsigned char *q = b + __builtin_ctz(mask);
-				if (q < next)
-					continue;
-				out[0] = (long) (q - str);
-				out[1] = (long) (q - str) + 2;
-				out += 2;
-				next = q + 2;
-			}
+			out = pair_spans(mask, b, str, next, out);
 			size_t count = (size_t) (out - all_spans) / 2;
 			if (2 * (count + 16) + 2 > all_room) {
 				add_span(count + 16, 0, 0);
@@ -940,15 +939,7 @@ static long sequence_all(CompiledRegex *rp, const unsigned char *str, size_t len
 			add_span(count + 16, 0, 0);
 		long *out = all_spans + 2 * count;
 		if (pairs && loose == 0) {
-			for (; mask != 0; mask &= mask - 1) {
-				const unsigned char *q = b + __builtin_ctz(mask);
-				if (q < next)
-					continue;
-				out[0] = (long) (q - str);
-				out[1] = (long) (q - str) + 2;
-				out += 2;
-				next = q + 2;
-			}
+			out = pair_spans(mask, b, str, next, out);
 		} else {
 			for (mask |= loose; mask != 0; mask &= mask - 1) {
 				const unsigned char *q = b + __builtin_ctz(mask);

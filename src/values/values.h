@@ -248,6 +248,17 @@ inline void *ezalloc(size_t size, const char *func, const char *what)
 	return p;
 }
 
+/* memcmp == 0 of a few bytes, mostly without the call */
+[[gnu::always_inline]] inline bool same_short(const char *a, const char *b, size_t n)
+{
+	if (n > 8)
+		return std::memcmp(a, b, n) == 0;
+	for (size_t i = 0; i < n; i++)
+		if (a[i] != b[i])
+			return false;
+	return true;
+}
+
 /* memcpy of a record's few bytes, mostly without the call */
 inline void copy_short(char *d, const char *s, size_t n)
 {
