@@ -1515,26 +1515,15 @@ static int interpret_loop(Instruction *code)
 						}
 						goto compared_unpushed;
 					}
-					constexpr uint32_t arith = (1u << Op_plus) | (1u << Op_minus) | (1u << Op_times) |
+					constexpr uint32_t arith_ops = (1u << Op_plus) | (1u << Op_minus) | (1u << Op_times) |
 								   (1u << Op_quotient);
-					if ((uint32_t) op < 32 && ((1u << op) & arith) != 0 && (v->flags & NUMCUR) != 0 &&
+					if ((uint32_t) op < 32 && ((1u << op) & arith_ops) != 0 && (v->flags & NUMCUR) != 0 &&
 					    v->type == Node_val) {
 						if (nx->line > 0)
 							sourceline = nx->line;
 						pc = nx;
 						Node *t1 = TOP_NUMBER();
-						double l = t1->num, r = v->num, x;
-						if (op == Op_plus)
-							x = l + r;
-						else if (op == Op_minus)
-							x = l - r;
-						else if (op == Op_times)
-							x = l * r;
-						else {
-							if (r == 0)
-								fatal(_("division by zero attempted"));
-							x = l / r;
-						}
+						double x = arith(op, t1->num, v->num);
 						if (plain_number(t1)) {
 							put_number(t1, x);
 						} else {
