@@ -31,10 +31,14 @@ static char stdout_buffer[64 * 1024];
 
 int nested_runs = 0;
 
+/* VESK_NO_FUSE leaves the lists as written, so a fused run can be checked
+   against the records it replaces. */
+static bool no_fuse;
+
 int r_interpret(Instruction *code)
 {
 	static bool fused = false;
-	if (!fused) {
+	if (!fused && !no_fuse) {
 		fused = true;
 		fuse_program();
 	}
@@ -48,6 +52,7 @@ int h_interpret(Instruction *code)
 
 void init_interpret()
 {
+	no_fuse = std::getenv("VESK_NO_FUSE") != nullptr;
 	long newval = getenv_long("VESK_STACKSIZE");
 	if (newval > 0)
 		STACK_SIZE = newval;
