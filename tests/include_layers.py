@@ -1,0 +1,200 @@
+#!/usr/bin/env python3
+"""The include graph follows the layers.
+
+Every `#include "..."` in src/ is read. A file belongs to a layer (by its
+folder, see LAYERS); it may include headers of its own layer and of the
+layers its layer stands on (USES, transitively), and of another folder
+only that folder's door (DOORS). Anything else fails, naming file and
+line. ARCHITECTURE.md draws the same layers.
+
+  tests/include_layers.py [--report] [SRCDIR]
+
+--report lists every violation and exits 0.
+"""
+import os
+import re
+import sys
+
+# Layer of a path under src/: the first matching prefix wins.
+LAYERS = [
+    ("awk.h", "model"),
+    ("instr.h", "model"),
+    ("values/", "values"),
+    ("regex/re.cpp", "glue"),
+    ("regex/re.h", "glue"),
+    ("regex/", "matcher"),
+    ("io/", "io"),
+    ("frontend/", "frontend"),
+    ("awkgram.hpp", "frontend"),	# made from frontend/awkgram.y
+    ("interp/", "interp"),
+    ("ext/", "ext"),
+    ("profile/", "profile"),
+    ("debug/", "debug"),
+    ("main/", "main"),
+    ("vesk_main.cpp", "main"),
+]
+
+# What each layer stands on, directly; the matcher stands on nothing.
+USES = {
+    "model": [],
+    "values": ["model"],
+    "matcher": [],
+    "glue": ["values", "matcher"],
+    "io": ["glue"],
+    "frontend": ["io"],
+    "interp": ["io"],
+    "ext": ["frontend", "interp"],
+    "profile": ["frontend", "interp"],
+    "debug": ["profile", "ext"],
+    "main": ["debug"],
+}
+
+# The headers other folders may include; a folder's other headers are its own.
+DOORS = {
+    "model": {"awk.h", "instr.h"},
+    "values": {"values/values.h", "values/array.h"},
+    "matcher": {"regex/regex.h", "regex/dfa.h"},
+    "glue": {"regex/re.h"},
+    "io": {"io/io.h"},
+    "frontend": {"frontend/frontend.h", "awkgram.hpp"},
+    "interp": {"interp/interp.h"},
+    "ext": {"ext/ext.h", "ext/veskapi.h"},
+    "profile": {"profile/profile.h"},
+    "debug": {"debug/debug.h"},
+    "main": set(),
+}
+
+# Includes allowed against the rule, each with its reason: (file, header).
+EXCEPTIONS = {
+    ("frontend/awkgram.y", "interp/interp.h"): "not layered yet",
+    ("frontend/codegen.cpp", "profile/profile.h"): "not layered yet",
+    ("frontend/funcs.cpp", "interp/interp.h"): "not layered yet",
+    ("frontend/funcs.cpp", "profile/profile.h"): "not layered yet",
+    ("frontend/main.cpp", "debug/debug.h"): "not layered yet",
+    ("frontend/main.cpp", "ext/ext.h"): "not layered yet",
+    ("frontend/main.cpp", "interp/interp.h"): "not layered yet",
+    ("frontend/main.cpp", "profile/profile.h"): "not layered yet",
+    ("frontend/scanner.cpp", "interp/interp.h"): "not layered yet",
+    ("frontend/source.cpp", "ext/ext.h"): "not layered yet",
+    ("frontend/tokentab.cpp", "ext/ext.h"): "not layered yet",
+    ("frontend/tokentab.cpp", "interp/interp.h"): "not layered yet",
+    ("frontend/varinit.cpp", "interp/interp.h"): "not layered yet",
+    ("interp/builtin.cpp", "frontend/frontend.h"): "not layered yet",
+    ("interp/builtin_re.cpp", "frontend/frontend.h"): "not layered yet",
+    ("interp/compare.cpp", "frontend/frontend.h"): "not layered yet",
+    ("interp/format.cpp", "frontend/frontend.h"): "not layered yet",
+    ("interp/hooks.cpp", "ext/ext.h"): "not layered yet",
+    ("interp/hooks.cpp", "frontend/frontend.h"): "not layered yet",
+    ("interp/interpret.h", "ext/ext.h"): "not layered yet",
+    ("interp/interpret.h", "ext/veskapi.h"): "not layered yet",
+    ("interp/interpret.h", "frontend/frontend.h"): "not layered yet",
+    ("interp/print.cpp", "frontend/frontend.h"): "not layered yet",
+    ("interp/stack.cpp", "debug/debug.h"): "not layered yet",
+    ("io/child.cpp", "frontend/frontend.h"): "not layered yet",
+    ("io/child.cpp", "interp/interp.h"): "not layered yet",
+    ("io/field.cpp", "frontend/frontend.h"): "not layered yet",
+    ("io/field.cpp", "interp/interp.h"): "not layered yet",
+    ("io/io.cpp", "frontend/frontend.h"): "not layered yet",
+    ("io/io.cpp", "interp/interp.h"): "not layered yet",
+    ("io/path.cpp", "frontend/frontend.h"): "not layered yet",
+    ("io/redirect.cpp", "interp/interp.h"): "not layered yet",
+    ("io/registry.cpp", "ext/ext.h"): "not layered yet",
+    ("regex/re.cpp", "frontend/frontend.h"): "not layered yet",
+    ("regex/re.cpp", "interp/interp.h"): "not layered yet",
+    ("regex/re.cpp", "regex/regex_internal.h"): "not layered yet",
+    ("values/array.cpp", "frontend/frontend.h"): "not layered yet",
+    ("values/array.cpp", "interp/interp.h"): "not layered yet",
+    ("values/array.cpp", "io/io.h"): "not layered yet",
+    ("values/cint_array.cpp", "frontend/frontend.h"): "not layered yet",
+    ("values/context.cpp", "frontend/frontend.h"): "not layered yet",
+    ("values/context.cpp", "regex/re.h"): "not layered yet",
+    ("values/int_array.cpp", "frontend/frontend.h"): "not layered yet",
+    ("values/msg.cpp", "ext/ext.h"): "not layered yet",
+    ("values/msg.cpp", "frontend/frontend.h"): "not layered yet",
+    ("values/msg.cpp", "io/io.h"): "not layered yet",
+    ("values/node.cpp", "frontend/frontend.h"): "not layered yet",
+    ("values/node.cpp", "interp/interp.h"): "not layered yet",
+    ("values/node.cpp", "io/io.h"): "not layered yet",
+    ("values/node.cpp", "regex/regex.h"): "not layered yet",
+    ("values/posix/veskmisc.cpp", "frontend/frontend.h"): "not layered yet",
+    ("values/posix/veskmisc.cpp", "io/io.h"): "not layered yet",
+    ("values/sort.cpp", "frontend/frontend.h"): "not layered yet",
+    ("values/sort.cpp", "interp/interp.h"): "not layered yet",
+    ("values/str_array.cpp", "frontend/frontend.h"): "not layered yet",
+    ("values/symbol.cpp", "frontend/frontend.h"): "not layered yet",
+}
+
+
+def layer_of(rel):
+    for prefix, layer in LAYERS:
+        if rel == prefix or (prefix.endswith("/") and rel.startswith(prefix)):
+            return layer
+    return None
+
+
+def below(layer):
+    seen = set()
+    todo = list(USES[layer])
+    while todo:
+        l = todo.pop()
+        if l not in seen:
+            seen.add(l)
+            todo.extend(USES[l])
+    return seen
+
+
+def folder(rel):
+    return rel.split("/")[0] if "/" in rel else ""
+
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+
+
+def main(argv):
+    report = "--report" in argv
+    args = [a for a in argv if a != "--report"]
+    src = args[0] if args else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "src")
+    problems = []
+    used = set()
+    for root, _, files in os.walk(src):
+        for name in sorted(files):
+            if not name.endswith((".cpp", ".h", ".y", ".hpp")):
+                continue
+            path = os.path.join(root, name)
+            rel = os.path.relpath(path, src).replace(os.sep, "/")
+            mine = layer_of(rel)
+            if mine is None:
+                problems.append(f"src/{rel}: in no layer (tests/include_layers.py LAYERS)")
+                continue
+            ok = below(mine)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                for num, line in enumerate(f, 1):
+                    m = INCLUDE.match(line)
+                    if not m:
+                        continue
+                    inc = m.group(1)
+                    if (rel, inc) in EXCEPTIONS:
+                        used.add((rel, inc))
+                        continue
+                    theirs = layer_of(inc)
+                    if theirs is None:
+                        problems.append(f"src/{rel}:{num}: includes \"{inc}\", in no layer")
+                    elif theirs == mine:
+                        if folder(inc) != folder(rel) and inc not in DOORS[theirs]:
+                            problems.append(f"src/{rel}:{num}: includes \"{inc}\", not a door of {folder(inc)}/")
+                    elif theirs not in ok:
+                        problems.append(f"src/{rel}:{num}: {mine} includes \"{inc}\" of {theirs}, not below it")
+                    elif inc not in DOORS[theirs]:
+                        problems.append(f"src/{rel}:{num}: includes \"{inc}\", not the door of {theirs}")
+    for rel, inc in sorted(set(EXCEPTIONS) - used):
+        problems.append(f"src/{rel}: the exception for \"{inc}\" is no longer needed")
+    for p in problems:
+        print(p)
+    if problems and not report:
+        print(f"{len(problems)} include(s) against the layers", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
