@@ -34,12 +34,13 @@ LAYERS = [
     ("vesk_main.cpp", "main"),
 ]
 
-# What each layer stands on, directly; the matcher stands on nothing.
+# What each layer stands on, directly. The matcher library stands on
+# nothing; the values use its wide-character helpers.
 USES = {
     "model": [],
-    "values": ["model"],
     "matcher": [],
-    "glue": ["values", "matcher"],
+    "values": ["model", "matcher"],
+    "glue": ["values"],
     "io": ["glue"],
     "frontend": ["io"],
     "interp": ["io"],
@@ -79,16 +80,11 @@ EXCEPTIONS = {
     ("frontend/tokentab.cpp", "ext/ext.h"): "not layered yet",
     ("frontend/tokentab.cpp", "interp/interp.h"): "not layered yet",
     ("frontend/varinit.cpp", "interp/interp.h"): "not layered yet",
-    ("interp/builtin.cpp", "frontend/frontend.h"): "not layered yet",
-    ("interp/builtin_re.cpp", "frontend/frontend.h"): "not layered yet",
-    ("interp/compare.cpp", "frontend/frontend.h"): "not layered yet",
-    ("interp/format.cpp", "frontend/frontend.h"): "not layered yet",
     ("interp/hooks.cpp", "ext/ext.h"): "not layered yet",
     ("interp/hooks.cpp", "frontend/frontend.h"): "not layered yet",
     ("interp/interpret.h", "ext/ext.h"): "not layered yet",
     ("interp/interpret.h", "ext/veskapi.h"): "not layered yet",
     ("interp/interpret.h", "frontend/frontend.h"): "not layered yet",
-    ("interp/print.cpp", "frontend/frontend.h"): "not layered yet",
     ("interp/stack.cpp", "debug/debug.h"): "not layered yet",
     ("io/child.cpp", "frontend/frontend.h"): "not layered yet",
     ("io/child.cpp", "interp/interp.h"): "not layered yet",
@@ -105,22 +101,18 @@ EXCEPTIONS = {
     ("values/array.cpp", "frontend/frontend.h"): "not layered yet",
     ("values/array.cpp", "interp/interp.h"): "not layered yet",
     ("values/array.cpp", "io/io.h"): "not layered yet",
-    ("values/cint_array.cpp", "frontend/frontend.h"): "not layered yet",
     ("values/context.cpp", "frontend/frontend.h"): "not layered yet",
     ("values/context.cpp", "regex/re.h"): "not layered yet",
-    ("values/int_array.cpp", "frontend/frontend.h"): "not layered yet",
     ("values/msg.cpp", "ext/ext.h"): "not layered yet",
     ("values/msg.cpp", "frontend/frontend.h"): "not layered yet",
     ("values/msg.cpp", "io/io.h"): "not layered yet",
     ("values/node.cpp", "frontend/frontend.h"): "not layered yet",
     ("values/node.cpp", "interp/interp.h"): "not layered yet",
     ("values/node.cpp", "io/io.h"): "not layered yet",
-    ("values/node.cpp", "regex/regex.h"): "not layered yet",
     ("values/posix/veskmisc.cpp", "frontend/frontend.h"): "not layered yet",
     ("values/posix/veskmisc.cpp", "io/io.h"): "not layered yet",
     ("values/sort.cpp", "frontend/frontend.h"): "not layered yet",
     ("values/sort.cpp", "interp/interp.h"): "not layered yet",
-    ("values/str_array.cpp", "frontend/frontend.h"): "not layered yet",
     ("values/symbol.cpp", "frontend/frontend.h"): "not layered yet",
 }
 

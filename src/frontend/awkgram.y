@@ -927,8 +927,6 @@ char *in_function = nullptr;
 Instruction *rule_block[6];
 Instruction *ip_end, *ip_endfile, *ip_beginfile, *ip_rec, *ip_newfile, *ip_atexit;
 int sub_counter = 0;
-int max_args = 0;
-Node **args_array = nullptr;
 int errcount = 0;
 
 /* ------------------------------------------------------------------ */

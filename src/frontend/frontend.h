@@ -170,32 +170,14 @@ void free_srcfile(SourceFile *thisfile);
 /* the main program list */
 extern Instruction *code_block;
 
-/* globals of the run, set from the command line (main.cpp; errcount: awkgram.y) */
+/* globals of the run, set from the command line (main.cpp; errcount: awkgram.y;
+ * those every layer reads: values/values.h) */
 extern int do_optimize;
-extern bool use_lc_numeric;
 extern bool do_binary;
 extern bool disallow_var_assigns;
 extern const char *varfile;
 extern const char *command_file;
-extern const char *myname;
-extern FILE *output_fp;
-extern bool output_is_tty;
-extern int exit_val;
-extern int vesk_mb_cur_max;
-extern struct lconv loc;
 extern int errcount;
-
-/* Special variables: their nodes (installed from varinit) */
-extern Node *ARGC_node, *ARGIND_node, *ARGV_node, *BINMODE_node, *CONVFMT_node,
-	*ENVIRON_node, *ERRNO_node, *FIELDWIDTHS_node, *FILENAME_node, *FNR_node,
-	*FPAT_node, *FS_node, *IGNORECASE_node, *LINT_node, *NF_node, *NR_node,
-	*OFMT_node, *OFS_node, *ORS_node, *PROCINFO_node, *RLENGTH_node, *RSTART_node,
-	*RS_node, *RT_node, *SUBSEP_node, *SYMTAB_node, *FUNCTAB_node, *TEXTDOMAIN_node,
-	*PREC_node, *ROUNDMODE_node;
-
-/* argument space of the calls (awkgram.y) */
-extern Node **args_array;
-extern int max_args;
 
 } // namespace vesk
 

@@ -20,19 +20,11 @@ namespace vesk {
 /* ------------------------------------------------------------------ */
 /* Process globals                                                     */
 
-int do_flags = 0;
 int do_optimize = 1;
-bool use_lc_numeric = false;
 bool do_binary = false;
 bool disallow_var_assigns = false;
 const char *varfile = "awkvars.out";
 const char *command_file = nullptr;
-const char *myname = "vesk";	/* until argv[0] is known */
-FILE *output_fp = stdout;
-bool output_is_tty = false;
-int exit_val = 0;
-int vesk_mb_cur_max = 1;
-struct lconv loc;
 Instruction *code_block = nullptr;
 char **d_argv = nullptr;
 gid_t *groupset = nullptr;

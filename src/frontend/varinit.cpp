@@ -14,13 +14,6 @@ extern char **environ;
 
 namespace vesk {
 
-Node *ARGC_node, *ARGIND_node, *ARGV_node, *BINMODE_node, *CONVFMT_node,
-	*ENVIRON_node, *ERRNO_node, *FIELDWIDTHS_node, *FILENAME_node, *FNR_node,
-	*FPAT_node, *FS_node, *IGNORECASE_node, *LINT_node, *NF_node, *NR_node,
-	*OFMT_node, *OFS_node, *ORS_node, *PROCINFO_node, *RLENGTH_node, *RSTART_node,
-	*RS_node, *RT_node, *SUBSEP_node, *SYMTAB_node, *FUNCTAB_node, *TEXTDOMAIN_node,
-	*PREC_node, *ROUNDMODE_node;
-
 enum SpecVarFlags : int {
 	SPECVAR_INSTALLED_ELSEWHERE = 1,	/* init_vars skips the row */
 	SPECVAR_EXTENDED = 2,			/* not special in traditional or POSIX mode */

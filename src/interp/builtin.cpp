@@ -5,7 +5,6 @@
 #include "regex/regex.h"
 #include "values/values.h"
 #include "interp/interp.h"
-#include "frontend/frontend.h"
 #include "io/io.h"
 
 #include <cctype>

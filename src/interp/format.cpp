@@ -11,7 +11,6 @@
 #include "io/io.h"
 #include "values/values.h"
 #include "interp/interp.h"
-#include "frontend/frontend.h"
 
 namespace vesk {
 

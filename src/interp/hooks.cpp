@@ -12,26 +12,8 @@
 
 namespace vesk {
 
-bool IGNORECASE;
-int BINMODE;
-/* defaults until the start-up run of the hooks installs the variables */
-static char default_OFS[] = " ";
-static char default_ORS[] = "\n";
-static char default_fmt[] = "%.6g";
-static char default_domain[] = "messages";
-char *OFS = default_OFS;
-char *ORS = default_ORS;
-char *OFMT = default_fmt;
-char *CONVFMT = default_fmt;
-char *TEXTDOMAIN = default_domain;
-int OFSlen = 1;
-int ORSlen = 1;
-int OFMTidx = 0;
-int CONVFMTidx = 0;
-
-FormatEntry *fmt_list;
-int fmt_count;
 static int fmt_capacity;
+static const char default_fmt[] = "%.6g";	/* CONVFMT's and OFMT's until assigned */
 
 static constexpr int LINT_BITS = MODE_LINT | MODE_LINT_INVALID;
 

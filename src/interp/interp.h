@@ -359,20 +359,10 @@ void wide_toupper(wchar_t *wstr, size_t len);
 void wide_tolower(wchar_t *wstr, size_t len);
 void index_multibyte_buffer(const char *src, char *dest, int len);
 
-/* Cached special-variable values, kept by the assign hooks (CONVFMT: awk.h) */
-extern int BINMODE;
-extern bool IGNORECASE;
-extern char *OFS, *ORS, *OFMT, *TEXTDOMAIN;
-extern int OFSlen, ORSlen, OFMTidx;
-
-/* number format cache */
-struct FormatEntry { char *text; size_t len; };
-extern FormatEntry *fmt_list;
-extern int fmt_count;
+/* the number format cache's index of a format (fmt_list: values/values.h) */
 int fmt_index(Node *n);
 
 extern Node *node_Boolean[2];
-extern unsigned char casetable[256];
 
 /* number conversions of the built-ins */
 double double_to_int(double d);	/* truncation toward zero */

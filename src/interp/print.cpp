@@ -4,7 +4,6 @@
 #include "interp/interp.h"
 #include "io/io.h"
 #include "values/values.h"
-#include "frontend/frontend.h"
 
 namespace vesk {
 

@@ -28,7 +28,6 @@ namespace vesk {
 
 Node **fields_arr;
 bool field0_valid = true;
-Node *Null_field;
 long NF = -1;
 long nf_high_water;		/* highest allocated field index */
 long parse_high_water;		/* highest field split from the current record */

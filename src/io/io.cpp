@@ -20,7 +20,6 @@
 namespace vesk {
 
 InputBuffer *curfile;
-long NR, FNR;
 char *RS;
 bool RS_is_null;
 long read_timeout;

@@ -344,9 +344,8 @@ void set_record_general(char *buf, size_t cnt, bool ascii, char *room_end);
 /* What records and input/output offer the others                     */
 
 /* record counters and RS, cached by the assign hooks */
-extern long NR, FNR, NF;
+extern long NF;	/* NR, FNR: values/values.h */
 extern char *RS;
-extern Node *Null_field;
 extern Node **fields_arr;
 extern bool field0_valid;
 

@@ -3,7 +3,6 @@
 #include "awk.h"
 #include "values/array.h"
 #include "values/values.h"
-#include "frontend/frontend.h"
 
 #include <cmath>
 

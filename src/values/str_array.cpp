@@ -2,7 +2,6 @@
 #include "awk.h"
 #include "values/array.h"
 #include "values/values.h"
-#include "frontend/frontend.h"
 
 namespace vesk {
 

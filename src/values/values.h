@@ -11,6 +11,46 @@
 namespace vesk {
 
 /* ------------------------------------------------------------------ */
+/* The state every layer reads (state.cpp)                            */
+
+/* the run's modes (do_flags: awk.h) and locale, set at start-up */
+extern bool use_lc_numeric;
+extern const char *myname;
+extern FILE *output_fp;
+extern bool output_is_tty;
+extern int exit_val;
+extern int vesk_mb_cur_max;
+extern struct lconv loc;
+
+/* Special variables: their nodes, installed at start-up */
+extern Node *ARGC_node, *ARGIND_node, *ARGV_node, *BINMODE_node, *CONVFMT_node,
+	*ENVIRON_node, *ERRNO_node, *FIELDWIDTHS_node, *FILENAME_node, *FNR_node,
+	*FPAT_node, *FS_node, *IGNORECASE_node, *LINT_node, *NF_node, *NR_node,
+	*OFMT_node, *OFS_node, *ORS_node, *PROCINFO_node, *RLENGTH_node, *RSTART_node,
+	*RS_node, *RT_node, *SUBSEP_node, *SYMTAB_node, *FUNCTAB_node, *TEXTDOMAIN_node,
+	*PREC_node, *ROUNDMODE_node;
+
+/* Their values as the assign hooks keep them (CONVFMT: awk.h) */
+extern int BINMODE;
+extern bool IGNORECASE;
+extern char *OFS, *ORS, *OFMT, *TEXTDOMAIN;
+extern int OFSlen, ORSlen, OFMTidx;
+extern unsigned char casetable[256];	/* IGNORECASE's folding */
+
+/* number format cache: the CONVFMT and OFMT texts seen, by index */
+struct FormatEntry { char *text; size_t len; };
+extern FormatEntry *fmt_list;
+extern int fmt_count;
+
+/* The input position (counted by the input), and the empty field */
+extern long NR, FNR;
+extern Node *Null_field;
+
+/* argument space of the calls, max_args long (the grammar sizes it) */
+extern Node **args_array;
+extern int max_args;
+
+/* ------------------------------------------------------------------ */
 /* Instruction pool and parse contexts                                */
 
 struct InstructionPool {
