@@ -5,7 +5,6 @@
 #include "awkgram.hpp"
 #include "frontend/frontend.h"
 #include "values/values.h"
-#include "interp/interp.h"
 
 namespace vesk {
 

@@ -316,46 +316,6 @@ long byte_index(const char *s, size_t slen, const char *t, size_t tlen)
 	return byte_index_scan(s, last, t, tlen);
 }
 
-int strncasecmpmbs(const unsigned char *s1, const unsigned char *s2, size_t n)
-{
-	size_t i1 = 0, i2 = 0;
-	mbstate_t mbs1, mbs2;
-	std::memset(&mbs1, 0, sizeof(mbs1));
-	std::memset(&mbs2, 0, sizeof(mbs2));
-	while (i1 < n && i2 < n) {
-		wchar_t wc1, wc2;
-		size_t mbclen1, mbclen2;
-		if (btowc_cache[s1[i1]] != WEOF) {
-			mbclen1 = 1;
-			wc1 = (wchar_t) btowc_cache[s1[i1]];
-		} else {
-			mbclen1 = std::mbrtowc(&wc1, (const char *) s1 + i1, n - i1, &mbs1);
-			if (mbclen1 == (size_t) -1 || mbclen1 == (size_t) -2 || mbclen1 == 0) {
-				mbclen1 = 1;
-				wc1 = (wchar_t) raw_byte_wide(s1[i1]);
-				std::memset(&mbs1, 0, sizeof(mbs1));
-			}
-		}
-		if (btowc_cache[s2[i2]] != WEOF) {
-			mbclen2 = 1;
-			wc2 = (wchar_t) btowc_cache[s2[i2]];
-		} else {
-			mbclen2 = std::mbrtowc(&wc2, (const char *) s2 + i2, n - i2, &mbs2);
-			if (mbclen2 == (size_t) -1 || mbclen2 == (size_t) -2 || mbclen2 == 0) {
-				mbclen2 = 1;
-				wc2 = (wchar_t) raw_byte_wide(s2[i2]);
-				std::memset(&mbs2, 0, sizeof(mbs2));
-			}
-		}
-		int d = (int) towlower((wint_t) wc1) - (int) towlower((wint_t) wc2);
-		if (d != 0)
-			return d;
-		i1 += mbclen1;
-		i2 += mbclen2;
-	}
-	return 0;
-}
-
 void index_multibyte_buffer(const char *src, char *dest, int len)
 {
 	mbstate_t mbs, prevs;
@@ -917,72 +877,12 @@ Node *do_isarray(int nargs)
 double Floor(double x) { return std::floor(x); }
 double Ceil(double x) { return std::ceil(x); }
 
-double double_to_int(double d)
-{
-	if (d >= 0)
-		d = Floor(d);
-	else
-		d = Ceil(d);
-	return d;
-}
-
 uint64_t adjust_uint(uint64_t n) { return n & ((UINT64_C(1) << 53) - 1); }
 
 Node *make_integer(uint64_t n) { return make_number((double) adjust_uint(n)); }
 
 void set_PREC() {}
 void set_ROUNDMODE() {}
-
-double nondec2awknum(const char *str, size_t len)
-{
-	double retval = 0.0;
-	const char *start = str;
-
-	if (len >= 2 && *str == '0' && (str[1] == 'x' || str[1] == 'X')) {
-		if (len <= 2)
-			return 0.0;
-		for (str += 2, len -= 2; len > 0; len--, str++) {
-			int val;
-			switch (*str) {
-			case '0': case '1': case '2': case '3': case '4':
-			case '5': case '6': case '7': case '8': case '9':
-				val = *str - '0';
-				break;
-			case 'a': case 'b': case 'c': case 'd': case 'e': case 'f':
-				val = *str - 'a' + 10;
-				break;
-			case 'A': case 'B': case 'C': case 'D': case 'E': case 'F':
-				val = *str - 'A' + 10;
-				break;
-			default:
-				return retval;
-			}
-			retval = retval * 16 + val;
-		}
-		return retval;
-	}
-	if (len >= 1 && *str == '0') {
-		size_t left = len;
-		for (; left > 0; left--, str++) {
-			if (!isdigit((unsigned char) *str))
-				return retval;
-			if (*str == '8' || *str == '9')
-				break;	/* not octal after all: read it all as decimal */
-			retval = (retval * 8) + (*str - '0');
-		}
-		if (left == 0)
-			return retval;
-	}
-	/* strtod needs a terminated copy: the text may lie inside a record */
-	char local[64];
-	char *copy = len < sizeof(local) ? local : static_cast<char *>(emalloc(len + 1, "nondec2awknum", "copy"));
-	std::memcpy(copy, start, len);
-	copy[len] = '\0';
-	retval = std::strtod(copy, nullptr);
-	if (copy != local)
-		std::free(copy);
-	return retval;
-}
 
 /* ------------------------------------------------------------------ */
 /* Arithmetic built-ins                                                */

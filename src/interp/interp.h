@@ -249,9 +249,6 @@ void update_NF();
 void update_FNR();
 void load_casetable();
 int fmt_ok(Node *n);
-void update_ERRNO_int(int errcode);
-void update_ERRNO_string(const char *string);
-void unset_ERRNO();
 FILE *stdfile(const char *name, size_t len);
 
 /* printf engine and print */
@@ -345,7 +342,6 @@ Node *do_strtonum(int nargs);
 Node *do_dcgettext(int nargs);
 Node *do_dcngettext(int nargs);
 Node *do_bindtextdomain(int nargs);
-int strncasecmpmbs(const unsigned char *s1, const unsigned char *s2, size_t n);
 /* the program's own random-number generator */
 long vesk_random();
 void vesk_srandom(unsigned long seed);
@@ -364,9 +360,6 @@ int fmt_index(Node *n);
 
 extern Node *node_Boolean[2];
 
-/* number conversions of the built-ins */
-double double_to_int(double d);	/* truncation toward zero */
-double nondec2awknum(const char *str, size_t len);
 
 struct FlagTab { int val; const char *name; };
 const char *opcode2str(int op);

@@ -2,8 +2,6 @@
 // pseudo-terminal, and reaping.
 #include "io/io.h"
 #include "values/values.h"
-#include "interp/interp.h"
-#include "frontend/frontend.h"
 
 #include <fcntl.h>
 #include <sys/ioctl.h>

@@ -860,4 +860,67 @@ void dump_wstr(FILE *fp, const wchar_t *str, size_t len)
 		std::putwc(str[i], fp);
 }
 
+/* ------------------------------------------------------------------ */
+/* Number conversions of the built-ins and the scanner                */
+
+double double_to_int(double d)
+{
+	if (d >= 0)
+		d = std::floor(d);
+	else
+		d = std::ceil(d);
+	return d;
+}
+
+double nondec2awknum(const char *str, size_t len)
+{
+	double retval = 0.0;
+	const char *start = str;
+
+	if (len >= 2 && *str == '0' && (str[1] == 'x' || str[1] == 'X')) {
+		if (len <= 2)
+			return 0.0;
+		for (str += 2, len -= 2; len > 0; len--, str++) {
+			int val;
+			switch (*str) {
+			case '0': case '1': case '2': case '3': case '4':
+			case '5': case '6': case '7': case '8': case '9':
+				val = *str - '0';
+				break;
+			case 'a': case 'b': case 'c': case 'd': case 'e': case 'f':
+				val = *str - 'a' + 10;
+				break;
+			case 'A': case 'B': case 'C': case 'D': case 'E': case 'F':
+				val = *str - 'A' + 10;
+				break;
+			default:
+				return retval;
+			}
+			retval = retval * 16 + val;
+		}
+		return retval;
+	}
+	if (len >= 1 && *str == '0') {
+		size_t left = len;
+		for (; left > 0; left--, str++) {
+			if (!isdigit((unsigned char) *str))
+				return retval;
+			if (*str == '8' || *str == '9')
+				break;	/* not octal after all: read it all as decimal */
+			retval = (retval * 8) + (*str - '0');
+		}
+		if (left == 0)
+			return retval;
+	}
+	/* strtod needs a terminated copy: the text may lie inside a record */
+	char local[64];
+	char *copy = len < sizeof(local) ? local : static_cast<char *>(emalloc(len + 1, "nondec2awknum", "copy"));
+	std::memcpy(copy, start, len);
+	copy[len] = '\0';
+	retval = std::strtod(copy, nullptr);
+	if (copy != local)
+		std::free(copy);
+	return retval;
+}
+
 } // namespace vesk

@@ -2,6 +2,7 @@
 // asort and asorti.
 #include "awk.h"
 #include "values/array.h"
+#include "regex/regex.h"	/* raw_byte_wide */
 #include "interp/interp.h"
 #include "values/values.h"
 #include "frontend/frontend.h"
@@ -11,6 +12,46 @@
 namespace vesk {
 
 using SortCmp = int (*)(Node *const *a, Node *const *b);
+
+int strncasecmpmbs(const unsigned char *s1, const unsigned char *s2, size_t n)
+{
+	size_t i1 = 0, i2 = 0;
+	mbstate_t mbs1, mbs2;
+	std::memset(&mbs1, 0, sizeof(mbs1));
+	std::memset(&mbs2, 0, sizeof(mbs2));
+	while (i1 < n && i2 < n) {
+		wchar_t wc1, wc2;
+		size_t mbclen1, mbclen2;
+		if (btowc_cache[s1[i1]] != WEOF) {
+			mbclen1 = 1;
+			wc1 = (wchar_t) btowc_cache[s1[i1]];
+		} else {
+			mbclen1 = std::mbrtowc(&wc1, (const char *) s1 + i1, n - i1, &mbs1);
+			if (mbclen1 == (size_t) -1 || mbclen1 == (size_t) -2 || mbclen1 == 0) {
+				mbclen1 = 1;
+				wc1 = (wchar_t) raw_byte_wide(s1[i1]);
+				std::memset(&mbs1, 0, sizeof(mbs1));
+			}
+		}
+		if (btowc_cache[s2[i2]] != WEOF) {
+			mbclen2 = 1;
+			wc2 = (wchar_t) btowc_cache[s2[i2]];
+		} else {
+			mbclen2 = std::mbrtowc(&wc2, (const char *) s2 + i2, n - i2, &mbs2);
+			if (mbclen2 == (size_t) -1 || mbclen2 == (size_t) -2 || mbclen2 == 0) {
+				mbclen2 = 1;
+				wc2 = (wchar_t) raw_byte_wide(s2[i2]);
+				std::memset(&mbs2, 0, sizeof(mbs2));
+			}
+		}
+		int d = (int) towlower((wint_t) wc1) - (int) towlower((wint_t) wc2);
+		if (d != 0)
+			return d;
+		i1 += mbclen1;
+		i2 += mbclen2;
+	}
+	return 0;
+}
 
 int cmp_strings(const Node *t1, const Node *t2)
 {

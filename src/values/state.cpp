@@ -98,4 +98,36 @@ Node *Null_field;
 int max_args = 0;
 Node **args_array = nullptr;
 
+/* ------------------------------------------------------------------ */
+/* ERRNO, as the input, the output and the built-ins set it            */
+
+void update_ERRNO_int(int errcode)
+{
+	if (ERRNO_node == nullptr)
+		return;
+	unref(ERRNO_node->value);
+	if (errcode != 0) {
+		const char *cp = _(std::strerror(errcode));
+		ERRNO_node->value = make_string(cp, std::strlen(cp));
+	} else {
+		ERRNO_node->value = dupnode(Nnull_string);
+	}
+}
+
+void update_ERRNO_string(const char *string)
+{
+	if (ERRNO_node == nullptr)
+		return;
+	unref(ERRNO_node->value);
+	ERRNO_node->value = make_string(string, std::strlen(string));
+}
+
+void unset_ERRNO()
+{
+	if (ERRNO_node == nullptr)
+		return;
+	unref(ERRNO_node->value);
+	ERRNO_node->value = dupnode(Nnull_string);
+}
+
 } // namespace vesk

@@ -50,6 +50,11 @@ extern Node *Null_field;
 extern Node **args_array;
 extern int max_args;
 
+/* ERRNO: the text of errcode (none for 0), a text, or none */
+void update_ERRNO_int(int errcode);
+void update_ERRNO_string(const char *string);
+void unset_ERRNO();
+
 /* ------------------------------------------------------------------ */
 /* Instruction pool and parse contexts                                */
 
@@ -160,6 +165,7 @@ Node *do_asorti(int nargs);
 bool is_symbol_table(const Node *array);
 void fatal_if_symbol_table(const Node *array, const char *what);
 int cmp_strings(const Node *t1, const Node *t2);	/* three-way, as the sort orders want */
+int strncasecmpmbs(const unsigned char *s1, const unsigned char *s2, size_t n);	/* by towlower */
 
 /* ------------------------------------------------------------------ */
 /* Conversions (number and string)                                    */
@@ -172,6 +178,8 @@ size_t format_nonfinite(double val, char *buf, size_t size);	/* "+inf", "-inf", 
 /* strtod limited to decimal numbers: no hexadecimal, "inf", "nan", "infinity" */
 double vesk_strtod(const char *s, char **endptr);
 int get_numbase(const char *s, bool use_locale);	/* 8, 10 or 16 */
+double double_to_int(double d);	/* truncation toward zero */
+double nondec2awknum(const char *str, size_t len);	/* 0x hexadecimal, 0 octal, else decimal */
 
 /* A block for a value's text of size bytes (its '\0' and a spare byte
    included), which free() or the value's release gives back; small ones
