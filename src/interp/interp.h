@@ -361,13 +361,6 @@ int fmt_index(Node *n);
 extern Node *node_Boolean[2];
 
 
-struct FlagTab { int val; const char *name; };
-const char *opcode2str(int op);
-const char *op2str(int op);
-const char *nodetype2str(int type);
-const char *flags2str(int flags);
-const char *genflags2str(int flags, const FlagTab *table);
-extern const char *const nodetypes[];
 
 } // namespace vesk
 

@@ -241,6 +241,17 @@ void remove_params(Node *func);
 bool is_all_upper(const char *name);
 
 /* ------------------------------------------------------------------ */
+/* Names of opcodes, node types and flags (optypes.cpp)                */
+
+struct FlagTab { int val; const char *name; };
+const char *opcode2str(int op);
+const char *op2str(int op);
+const char *nodetype2str(int type);
+const char *flags2str(int flags);
+const char *genflags2str(int flags, const FlagTab *table);
+extern const char *const nodetypes[];
+
+/* ------------------------------------------------------------------ */
 /* Diagnostics and process exit                                        */
 
 void msg(const char *mesg, ...) __attribute__((format(printf, 1, 2)));

@@ -1,7 +1,6 @@
 // Names of opcodes, node types and value flags, for messages and dumps.
 #include "awk.h"
 #include "values/values.h"
-#include "interp/interp.h"
 
 namespace vesk {
 
