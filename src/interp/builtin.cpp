@@ -887,11 +887,12 @@ void set_ROUNDMODE() {}
 /* ------------------------------------------------------------------ */
 /* Arithmetic built-ins                                                */
 
+/* lintmsg is translated only when it is printed: these run in loops */
 static double pop_math_arg(const char *lintmsg)
 {
 	Node *tmp = POP_SCALAR();
 	if (do_lint() && is_non_numeric(tmp))
-		lintfunc("%s", lintmsg);
+		lintfunc("%s", _(lintmsg));
 	double d = force_number(tmp)->num;
 	DEREF(tmp);
 	return d;
@@ -900,14 +901,14 @@ static double pop_math_arg(const char *lintmsg)
 Node *do_int(int nargs)
 {
 	(void) nargs;
-	double d = pop_math_arg(_("int: received non-numeric argument"));
+	double d = pop_math_arg(N_("int: received non-numeric argument"));
 	return make_number(double_to_int(d));
 }
 
 Node *do_exp(int nargs)
 {
 	(void) nargs;
-	double d = pop_math_arg(_("exp: received non-numeric argument"));
+	double d = pop_math_arg(N_("exp: received non-numeric argument"));
 	errno = 0;
 	double res = std::exp(d);
 	if (errno == ERANGE)
@@ -918,7 +919,7 @@ Node *do_exp(int nargs)
 Node *do_log(int nargs)
 {
 	(void) nargs;
-	double d = pop_math_arg(_("log: received non-numeric argument"));
+	double d = pop_math_arg(N_("log: received non-numeric argument"));
 	if (d < 0.0)
 		warning(_("log: received negative argument %g"), d);
 	return make_number(std::log(d));
@@ -927,7 +928,7 @@ Node *do_log(int nargs)
 Node *do_sqrt(int nargs)
 {
 	(void) nargs;
-	double d = pop_math_arg(_("sqrt: received non-numeric argument"));
+	double d = pop_math_arg(N_("sqrt: received non-numeric argument"));
 	if (d < 0.0)
 		warning(_("sqrt: called with negative argument %g"), d);
 	return make_number(std::sqrt(d));
@@ -936,14 +937,14 @@ Node *do_sqrt(int nargs)
 Node *do_sin(int nargs)
 {
 	(void) nargs;
-	double d = pop_math_arg(_("sin: received non-numeric argument"));
+	double d = pop_math_arg(N_("sin: received non-numeric argument"));
 	return make_number(std::sin(d));
 }
 
 Node *do_cos(int nargs)
 {
 	(void) nargs;
-	double d = pop_math_arg(_("cos: received non-numeric argument"));
+	double d = pop_math_arg(N_("cos: received non-numeric argument"));
 	return make_number(std::cos(d));
 }
 
