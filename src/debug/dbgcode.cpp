@@ -112,6 +112,22 @@ int pre_execute_code(Instruction **pi)
 /* ------------------------------------------------------------------ */
 /* printf                                                              */
 
+/* printf's text, or null after a fatal error; the trap lives in a frame
+ * of its own so that the caller's locals are not left to a longjmp */
+[[gnu::noinline]] static Node *format_trapped(Node **tmp, int n)
+{
+	force_string(tmp[0]);
+	TrapSave save;
+	Node *volatile r = nullptr;
+	ARM_TRAP(save);
+	if (sigsetjmp(fatal_tag, 1) == 0)
+		r = format_tree(tmp[0]->stptr, tmp[0]->stlength, tmp, n);
+	else
+		exit_val = 0;
+	disarm_trap(save);
+	return r;
+}
+
 int do_print_f(CommandArg *arg, int)
 {
 	int count = 0;
@@ -180,15 +196,7 @@ int do_print_f(CommandArg *arg, int)
 		}
 	}
 	{
-		force_string(tmp[0]);
-		TrapSave save;
-		Node *volatile r = nullptr;
-		ARM_TRAP(save);
-		if (sigsetjmp(fatal_tag, 1) == 0)
-			r = format_tree(tmp[0]->stptr, tmp[0]->stlength, tmp, n);
-		else
-			exit_val = 0;
-		disarm_trap(save);
+		Node *r = format_trapped(tmp, n);
 		if (r != nullptr) {
 			(void) std::fwrite(r->stptr, 1, r->stlength, out_fp);
 			unref(r);

@@ -269,7 +269,7 @@ extern int srcline_for_msg;
 [[noreturn]] void cant_happen_at(const char *file, int line);
 /* one diagnostic line (empty prefix) written with write(2) only: for signal handlers */
 void signal_msg(const char *text);
-#define fatal (::vesk::set_loc(__FILE__, __LINE__), ::vesk::r_fatal)
+#define fatal(...) (::vesk::set_loc(__FILE__, __LINE__), ::vesk::r_fatal(__VA_ARGS__))
 #define cant_happen() ::vesk::cant_happen_at(__FILE__, __LINE__)
 extern sigjmp_buf fatal_tag;
 extern bool fatal_tag_valid;

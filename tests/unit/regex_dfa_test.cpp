@@ -345,7 +345,7 @@ const char *const subjects[] = {
 	"\xc0", "\xe0", "\xc3\xa9", "caf\xc3\xa9", "\xc3\x89", "\xc3", "\xa9", "\xc3\xa9x", "x\xc3\xa9",
 	"-", "]", ":", "a:b", " ", "\t", "_", "1", "3.14", "then", "thin", "thn", "RION1", "DxxION2",
 	"ION1", "{", "a{2,1}", "a{x}", "*a", "+a", "a*b", "\\", "n", "\n", "a b", "ab cd", "x_y",
-	"ax\xc3\xa9", "\xc3\xa9" "a", "aaaaa", "xxxx", "xx", "y", "a\\y", "()", "|", "a|b",
+	"ax\xc3\xa9", ("\xc3\xa9" "a"), "aaaaa", "xxxx", "xx", "y", "a\\y", "()", "|", "a|b",
 };
 
 std::string str(const char *s)

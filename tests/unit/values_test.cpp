@@ -594,7 +594,7 @@ TEST_F(Values, WideFormInUtf8)
 TEST_F(Values, SingleByteLocaleEveryByteIsACharacter)
 {
 	EXPECT_EQ(btowc_cache[0xff], 0xffu);
-	EXPECT_EQ(btowc_cache['a'], static_cast<wint_t>('a'));
+	EXPECT_EQ(btowc_cache[static_cast<unsigned char>('a')], static_cast<wint_t>('a'));
 	Node *n = make_string("\x80\xff", 2);
 	str2wstr(n, nullptr);
 	EXPECT_EQ(n->wstlength, 2u);
