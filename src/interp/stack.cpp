@@ -73,10 +73,12 @@ Instruction *POP_CODE()
 
 void free_arrayfor(Node *iter)
 {
-	if (iter->subscripts != nullptr) {
+	Node **list = iter->subscripts;
+	if (list != nullptr) {
+		/* last to first: the next listing takes the same nodes in order */
 		for (long i = iter->subscript_count; i > 0; i--)
-			unref(iter->subscripts[i - 1]);
-		std::free(iter->subscripts);
+			DEREF(list[i - 1]);
+		std::free(list);
 	}
 	freenode(iter);
 }

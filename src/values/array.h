@@ -226,6 +226,14 @@ void assoc_info(Node *subs, Node *val, Node *ndump, const char *aname);
 void value_info(Node *n);
 /* index entry of a listing for an integer key (INDEX_STR: a "%ld" string) */
 Node *make_int_index(long k, uint32_t assoc_kind);
+/* the index entry of an integer key when the listing wants a number:
+ * make_int_index's, inline */
+[[gnu::always_inline]] static inline Node *int_index_node(long k)
+{
+	Node *r = new_number(static_cast<double>(k));
+	r->flags |= INTIND | NUMINT;
+	return r;
+}
 /* a value entry of a listing, forced by VALUE_NUM or VALUE_STR */
 static inline Node *list_value(Node *val, uint32_t assoc_kind)
 {

@@ -714,6 +714,21 @@ static size_t leaf_list(Node *array, Node **list, uint32_t assoc_kind, size_t li
 	size_t k = 0;
 	long size = static_cast<long>(array->array_size);
 	bool desc = (assoc_kind & ORDER_DESC) != 0;
+	if ((assoc_kind & (INDEX_STR | LIST_VALUE | LIST_ONE)) == 0 && make_number == r_make_number) {
+		/* the indices alone, as for-in wants them: no call per key */
+		Node *const *slot = array->nodes;
+		const long base = array->base;
+		if (!desc) {
+			for (long i = 0; i < size && k < limit; i++)
+				if (slot[i] != nullptr)
+					list[k++] = int_index_node(base + i);
+		} else {
+			for (long i = size - 1; i >= 0 && k < limit; i--)
+				if (slot[i] != nullptr)
+					list[k++] = int_index_node(base + i);
+		}
+		return k;
+	}
 	for (long i = 0; i < size && k < limit; i++) {
 		long ci = desc ? size - 1 - i : i;
 		Node *r = array->nodes[ci];

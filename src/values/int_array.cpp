@@ -415,6 +415,16 @@ static Node **int_list(Node *symbol, Node *t)
 	if (list_overflow_first(symbol, t, sh, list, k, "int_list"))
 		return list;
 
+	if ((assoc_kind & (INDEX_STR | LIST_VALUE)) == 0 && make_number == r_make_number) {
+		/* the indices alone, as for-in wants them: no call per key */
+		for (unsigned long i = 0; i < symbol->array_size && k < list_size; i++)
+			for (Bucket *b = symbol->chains[i]; b != nullptr && k < list_size; b = b->next) {
+				list[k++] = int_index_node(b->ints.keys[0]);
+				if (b->ints.pair_count > 1 && k < list_size)
+					list[k++] = int_index_node(b->ints.keys[1]);
+			}
+		return list;
+	}
 	for (unsigned long i = 0; i < symbol->array_size && k < list_size; i++) {
 		for (Bucket *b = symbol->chains[i]; b != nullptr && k < list_size; b = b->next) {
 			for (size_t j = 0; j < b->ints.pair_count && k < list_size; j++) {

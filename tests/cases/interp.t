@@ -365,6 +365,42 @@ $ vesk 'BEGIN{a[1];a[2];a[3]; PROCINFO["sorted_in"]="@ind_num_asc"; for (k in a)
 $ vesk 'BEGIN{n = 0; for (k in e) n++; print n, length(e)}'
 --- stdout
 0 0
+=== for-in lists each kind of array in its own order, again and again
+$ vesk -f prog.awk
+--- file prog.awk
+function keys(arr,   k, s, n) { s = ""; n = 0; for (k in arr) { n++; if (n <= 6) s = s " " k } return n ":" s }
+BEGIN {
+	for (i = 0; i < 3000; i += 7) c[i] = i          # leaves of several trees
+	print "cint", keys(c)
+	for (i = -5; i <= 5; i++) n[i] = i              # integer hash, pairs
+	print "int", keys(n)
+	c["x"] = 1; c[-3] = 2; c[2.5] = 3               # overflow first
+	print "mixed", keys(c)
+	PROCINFO["sorted_in"] = "@ind_num_desc"; print "desc", keys(c)
+	delete PROCINFO["sorted_in"]
+	for (k in n) { t += k; u = u k "," ; if (k == 0) delete n }
+	print t, length(u), length(n)
+	for (i = 1; i <= 3; i++) m[i] = i
+	for (i in m) for (j in m) s = s i j " "
+	print s
+	for (k in m) { k = k "x"; v = v k }
+	print v
+	for (k in m) w = w (k + 1) length(k) (k < 10)
+	print w
+	d[1][2] = 3; d[1][5] = 4; d[7][1] = 1
+	for (i in d) for (j in d[i]) z = z i "." j "=" d[i][j] " "
+	print z
+}
+--- stdout
+cint 429: 2436 2618 2415 2506 2933 2380
+int 11: 0 4 5 -4 -1 3
+mixed 432: x 2.5 2436 2618 2415 2506
+desc 432: 2996 2989 2982 2975 2968 2961
+0 27 0
+11 12 13 21 22 23 31 32 33 
+1x2x3x
+211310410
+1.2=3 1.5=4 7.1=1 
 === every predefined order
 $ vesk -f prog.awk
 --- file prog.awk
