@@ -550,6 +550,27 @@ static Node *pop_sub_chain()
 	return a;
 }
 
+/* the array of a[s] once s is popped: the common kinds inline, an array
+ * or an array parameter, the rest by pop_sub_chain */
+[[gnu::always_inline]] static inline Node *pop_elem_array()
+{
+	Node *top = TOP();
+	if (top->type == Node_var_array) {
+		stack_ptr--;
+		return top;
+	}
+	if (top->type == Node_param_list) {
+		Node *r = frame_ptr->stack[top->param_index];
+		if (r->type == Node_array_ref)
+			r = r->original;
+		if (r->type == Node_var_array) {
+			stack_ptr--;
+			return r;
+		}
+	}
+	return pop_sub_chain();
+}
+
 /* ------------------------------------------------------------------ */
 /* Runs of records done by their first (the plain loop only)           */
 
@@ -2197,7 +2218,7 @@ static int interpret_loop(Instruction *code)
 		L_Op_subscript:
 		case Op_subscript: {
 			Node *s = pop_subscript(sub_count(pc));
-			Node *a = TOP()->type == Node_var_array ? POP() : pop_sub_chain();
+			Node *a = pop_elem_array();
 			if (do_lint() && in_array(a, s) == nullptr)
 				lint_missing_element(a, s, true);
 			Node *v;
@@ -2264,7 +2285,7 @@ static int interpret_loop(Instruction *code)
 				}
 			}
 			Node *s = pop_subscript(sub_count(pc));
-			Node *a = TOP()->type == Node_var_array ? POP() : pop_sub_chain();
+			Node *a = pop_elem_array();
 			if (do_lint() && in_array(a, s) == nullptr)
 				lint_missing_element(a, s, do_reference(pc) != 0);
 			Node **lhs = assoc_lookup(a, s);

@@ -143,9 +143,11 @@ constexpr int HINTS = 8;
 static LeafHint leaf_hints[HINTS];
 static unsigned long hint_epoch = 1;
 
+/* Nodes lie 72 bytes apart in their blocks, 9 words: by words, the next
+ * node takes the next hint, with no division */
 static inline LeafHint &hint_of(const Node *symbol)
 {
-	return leaf_hints[(reinterpret_cast<uintptr_t>(symbol) / sizeof(Node)) % HINTS];
+	return leaf_hints[(reinterpret_cast<uintptr_t>(symbol) >> 3) % HINTS];
 }
 
 /* the element k of an existing leaf, by the hint of symbol */
@@ -302,17 +304,57 @@ static Node **tree_insert(Node *symbol, Node *tree, long k, int m, long base, in
 
 static Node **cint_walk(Node *symbol, Node *subs, long k);
 
+/* The element k where it is in the tree, straight down with nothing
+ * recorded but its leaf (no levels: a new key of that leaf still walks);
+ * nullptr when k is not in the tree. Keys read in random order miss the
+ * hint; this is their way. */
+static inline Node **tree_fetch(Node *symbol, long k)
+{
+	Node *const *roots = symbol->nodes;
+	if (roots == nullptr)
+		return nullptr;
+	Node *tn = roots[cint_hash(k)];
+	if (tn == nullptr)
+		return nullptr;
+	while (tn->type == Node_array_tree) {
+		if (tn->nodes == nullptr || tn->array_size == 0)
+			return nullptr;
+		tn = tn->nodes[tree_slot(tn, k)];
+		if (tn == nullptr)
+			return nullptr;
+	}
+	if (tn->nodes == nullptr)
+		return nullptr;
+	Node **lhs = tn->nodes + (k - tn->base);
+	if (*lhs == nullptr)
+		return nullptr;
+	LeafHint &h = hint_of(symbol);
+	h.symbol = symbol;
+	h.leaf = tn;
+	h.epoch = hint_epoch;
+	h.depth = 0;
+	return lhs;
+}
+
+/* a tree key neither hinted nor in the tree: a new one, maybe of the
+ * hinted leaf */
+[[gnu::noinline]] static Node **cint_insert(Node *symbol, Node *subs, long k)
+{
+	Node **lhs = hinted_insert(symbol, k);
+	return lhs != nullptr ? lhs : cint_walk(symbol, subs, k);
+}
+
 static Node **cint_lookup(Node *symbol, Node *subs)
 {
 	long k = tree_key(symbol, subs);
-	if (k >= 0) {
-		Node **lhs = hinted(symbol, k);
-		if (lhs != nullptr)
-			return lhs;
-		if ((lhs = hinted_insert(symbol, k)) != nullptr)
-			return lhs;
-	}
-	return cint_walk(symbol, subs, k);
+	if (k < 0)
+		return cint_walk(symbol, subs, k);
+	Node **lhs = hinted(symbol, k);
+	if (lhs != nullptr)
+		return lhs;
+	if ((lhs = tree_fetch(symbol, k)) != nullptr)
+		return lhs;
+	return cint_insert(symbol, subs, k);
 }
 
 /* a lookup the hint did not answer: down the tree, else the overflow, else a new element */

@@ -705,6 +705,32 @@ s 2
 --- stderr
 vesk: cmd. line:1: fatal: attempt to use array `e["1"]' in a scalar context
 --- status 2
+=== integer keys in random order through an array parameter, sorted, deleted and found
+$ vesk -f prog.awk
+--- file prog.awk
+function qs(a, lo, hi,    i, last, t) {
+	if (lo >= hi) return
+	t = a[lo]; a[lo] = a[int((lo + hi) / 2)]; a[int((lo + hi) / 2)] = t
+	last = lo
+	for (i = lo + 1; i <= hi; i++)
+		if (a[i] < a[lo]) { last++; t = a[last]; a[last] = a[i]; a[i] = t }
+	t = a[lo]; a[lo] = a[last]; a[last] = t
+	qs(a, lo, last - 1); qs(a, last + 1, hi)
+}
+function fill(b, n,    i) { for (i = 1; i <= n; i++) b[(i * 7919) % 5003] = (i * 104729) % 10007 }
+BEGIN {
+	fill(x, 5000); n = 0
+	for (i = 0; i < 5003; i++) if (i in x) y[++n] = x[i]
+	qs(y, 1, n)
+	for (i = 1; i < n; i++) if (y[i] > y[i + 1]) bad++
+	print n, y[1], y[int(n / 2)], y[n], bad + 0
+	for (i = 0; i < 5003; i += 3) delete x[i]
+	for (i = 4999; i >= 0; i -= 7) s += (i in x) ? x[i] : -1
+	print length(x), s
+}
+--- stdout
+5000 1 4995 9990 0
+3333 2377319
 === integer elements found again after deletes, clears and local arrays
 $ vesk 'function f(n,  loc) { loc[n] = n; return loc[n] + length(loc) } BEGIN { a[1] = 1; a[2] = 2; x = a[1]; delete a[1]; print (1 in a), length(a), a[2]; y = a[2]; delete a; print length(a), a[2] == "", length(a); c[3] = 3; z = c[3]; delete c[3]; c[4] = 4; print c[4], c[3] == "", length(c); for (i = 0; i < 40; i++) { p[i] = i; q[i] = -i } for (i = 0; i < 40; i++) s += p[i] * q[39 - i] + q[i]; print s; print f(1), f(1), f(2); for (i = 0; i < 3000; i += 7) r[i] = i; for (i = 2999; i >= 0; i--) if (i in r) t += r[i]; print t, length(r) }'
 --- stdout
