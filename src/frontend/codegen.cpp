@@ -226,13 +226,17 @@ Instruction *optimize_assignment(Instruction *exp)
 			if (first->opcode != Op_push || memory(first) != memory(i2))
 				break;
 			/* v = v ...: anything between that may change v keeps the
-			 * plain form (the old value must be read first) */
+			 * old value read first; a call leaves a plain store, whose
+			 * join appends at run time when v still holds that value */
+			bool may_change = false;
 			for (Instruction *ip = first->next; ip != i1; ip = ip->next) {
-				if ((ip->opcode == Op_push_lhs && memory(ip) == memory(i2))
-				    || ip->opcode == Op_func_call
-				    || ip->opcode == Op_indirect_func_call)
+				if (ip->opcode == Op_push_lhs && memory(ip) == memory(i2))
 					return list_append(exp, bcalloc(Op_pop, 1, 0));
+				if (ip->opcode == Op_func_call || ip->opcode == Op_indirect_func_call)
+					may_change = true;
 			}
+			if (may_change)
+				break;
 			exp->next = first->next;
 			bcfree(first);
 			if (--expr_count(i1) == 1) {

@@ -384,6 +384,12 @@ static Node *append_target(Instruction *pc, Instruction *as)
 	return t;
 }
 
+/* whether t's text is one that pieces can go onto the end of */
+static inline bool appendable(const Node *t)
+{
+	return (t->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR) && (t->stfmt == -1 || t->stfmt == CONVFMTidx);
+}
+
 /* The pieces on the stack appended to t, with no joined copy made first:
    a whole number's text is written straight from its value. */
 static bool append_pieces(Node *t, long count)
@@ -1829,6 +1835,20 @@ static int interpret_loop(Instruction *code)
 				Node *reuse = st->opcode == Op_store_var && initval(st) == nullptr &&
 						      (var = scalar_var(memory(st))) != nullptr
 					? var->value : nullptr;
+				if (reuse != nullptr && reuse->refcount == 2 && PEEK(expr_count(pc) - 1) == reuse &&
+				    appendable(reuse) &&
+				    append_pieces(reuse, expr_count(pc) - 1)) {
+					/* v = v f(x): v kept the value the first piece read (a
+					   call that stored into v would have replaced it), and
+					   only v and that piece hold it, so the rest goes onto
+					   its end, as for v = v x */
+					stack_ptr--;
+					reuse->refcount--;
+					pc = st;
+					if (st->line > 0)
+						sourceline = st->line;
+					JUMP(st->next);
+				}
 				r = join_pieces(expr_count(pc), reuse);
 				if (r != nullptr && r == reuse) {
 					/* already v's value: the store would release it and

@@ -819,6 +819,20 @@ BEGIN { z = 0; i = 1
 vesk: a.awk:3: fatal: division by zero attempted
 vesk: b.awk:5: fatal: division by zero attempted
 --- status 2
+=== v = v f(x) appends to v only when the call left v as it was
+$ vesk -f prog.awk
+--- file prog.awk
+function f() { v = "new"; return "x" }
+function g() { v = v "y"; return "x" }
+function h(s) { return s s }
+BEGIN { v = "old"; v = v f(); print v; v = "old"; v = v g(); print v; v = "a"; for (i = 0; i < 5; i++) v = v h(i) "-"; print v
+ w = 12; w = w h(3); print w, w + 1; CONVFMT = "%.2f"; z = 0.125; z = z ""; z = z h("q"); print z }
+--- stdout
+oldx
+oldx
+a00-11-22-33-44-
+1233 1234
+0.12qq
 === appending numbers and strings to a string in place
 $ vesk 'BEGIN { for (i = -2; i < 3; i++) s = s "x" i; print s; t = s; s = s 2^53 "|" -0 "|" 1e20 "|" 0.5 "|" (-2^63); print s; print t; CONVFMT = "%.2f"; u = "v"; u = u 3.14159 "|" 7; print u; w = "ab"; w = w w "c"; print w, length(w); n = 12; m = n; q = "q"; q = q n m; n++; print q, n, m }'
 --- stdout
