@@ -209,7 +209,9 @@ TEST(Assign, AppendingConcatenation)
 	v = begin_body("s = s \"x\" \"y\"");
 	ASSERT_EQ(names(v), "push_i no_op push_i concat assign_concat");
 	EXPECT_EQ(expr_count(v[3]), 2);
-	EXPECT_EQ(body("s = s fq1()"), "push func_call concat push_lhs assign pop");
+	/* a call may store into s: a plain store, whose join appends when s
+	   still holds what was read */
+	EXPECT_EQ(body("s = s fq1()"), "push func_call concat store_var");
 	EXPECT_EQ(body("s = s (s = \"y\")"), "push push_i push_lhs assign concat push_lhs assign pop");
 	EXPECT_EQ(body("s = t s"), "push push concat store_var");
 }
