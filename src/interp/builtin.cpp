@@ -291,6 +291,13 @@ long byte_index(const char *s, size_t slen, const char *t, size_t tlen)
 {
 	if (tlen > slen)
 		return 0;
+	if (tlen == 1 && slen <= 16) {
+		/* one byte in a short text, as index("aeiou", c) asks: no call */
+		for (size_t i = 0; i < slen; i++)
+			if (s[i] == t[0])
+				return (long) i + 1;
+		return 0;
+	}
 	const size_t last = slen - tlen;	/* the last place a match may begin */
 #if defined(__SSE2__)
 	if (last >= 15 && tlen > 1) {
@@ -343,8 +350,20 @@ void index_multibyte_buffer(const char *src, char *dest, int len)
 Node *do_index(int nargs)
 {
 	(void) nargs;
-	Node *t2 = POP_SCALAR();
-	Node *t1 = pop_second_scalar(t2);
+	Node *t2 = stack_ptr[0], *t1 = stack_ptr[-1];
+	if (t1->type == Node_val && t2->type == Node_val && (t1->flags & t2->flags & STRCUR) != 0 &&
+	    (t1->stfmt == -1 || t1->stfmt == CONVFMTidx) && (t2->stfmt == -1 || t2->stfmt == CONVFMTidx) &&
+	    !IGNORECASE && !do_lint() && t2->stlength != 0 &&
+	    (vesk_mb_cur_max == 1 || (t1->flags & t2->flags & ASCII_ONLY) != 0)) {
+		/* two current texts whose bytes are their characters */
+		long ret = byte_index(t1->stptr, t1->stlength, t2->stptr, t2->stlength);
+		stack_ptr -= 2;
+		DEREF(t1);
+		DEREF(t2);
+		return make_number((double) ret);
+	}
+	t2 = POP_SCALAR();
+	t1 = pop_second_scalar(t2);
 	if (do_lint()) {
 		if (is_non_string(t1))
 			lintfunc(_("index: received non-string first argument"));
@@ -462,6 +481,28 @@ static bool ascii_piece(Node *n, size_t indx, size_t length)
 	return ascii_only(n);
 }
 
+/* A piece of len bytes of a text: a piece of one byte is one of 256 kept
+   values, shared (a character loop of substr(s, i, 1) makes and frees
+   none); ascii when the text it comes from is known to be all ASCII. */
+static Node *text_piece(const char *p, size_t len, bool ascii)
+{
+	if (len == 1) {
+		static Node *one_byte[256];
+		unsigned char c = (unsigned char) *p;
+		Node *r = one_byte[c];
+		if (r == nullptr)
+			r = one_byte[c] = make_string(p, 1);	/* the table's own reference */
+		if (ascii)
+			r->flags |= ASCII_ONLY;	/* true of its byte whatever its source */
+		r->refcount++;
+		return r;
+	}
+	Node *r = make_string(p, len);
+	if (ascii && len > 0)
+		r->flags |= ASCII_ONLY;	/* a piece of ASCII text is ASCII */
+	return r;
+}
+
 /* substr(s, i, n) of a text whose bytes are its characters, with start and
    length numbers already and at least 1: no conversions, no warnings due */
 static Node *substr_plain()
@@ -479,9 +520,7 @@ static Node *substr_plain()
 		return nullptr;
 	if (length > ts->stlength - indx)
 		length = ts->stlength - indx;
-	Node *r = make_string(ts->stptr + indx, length);
-	if ((ts->flags & ASCII_ONLY) != 0)
-		r->flags |= ASCII_ONLY;	/* a piece of ASCII text is ASCII */
+	Node *r = text_piece(ts->stptr + indx, length, (ts->flags & ASCII_ONLY) != 0);
 	stack_ptr -= 3;
 	DEREF(tl);
 	DEREF(ti);
@@ -573,9 +612,7 @@ Node *do_substr(int nargs)
 
 	Node *r;
 	if (!wide || t1->wstlength == t1->stlength) {
-		r = make_string(t1->stptr + indx, length);
-		if (piece_ascii && length > 0)
-			r->flags |= ASCII_ONLY;	/* a piece of ASCII text is ASCII */
+		r = text_piece(t1->stptr + indx, length, piece_ascii);
 	} else {
 		char *buf = static_cast<char *>(emalloc(length * vesk_mb_cur_max + 2, "do_substr", "substr"));
 		char *cp = buf;

@@ -758,3 +758,34 @@ $ vesk 'BEGIN { IGNORECASE = 1; print ("Éa" == "éA"), ("Éa" < "éb"), ("x" ==
 --- env LC_ALL=C.UTF-8
 --- stdout
 1 1 0 1
+=== one-byte pieces of substr are values like any other; index of plain texts
+$ vesk -f prog.awk
+--- file prog.awk
+BEGIN {
+	s = "a1b2"
+	for (i = 1; i <= length(s); i++) {
+		c = substr(s, i, 1); d = c; c = c "x"; e = substr(s, i, 1); e++
+		f = substr(s, i, 1); sub(/[a-z]/, "<&>", f); g = toupper(substr(s, i, 1))
+		out = out c d e f g index("ab12", d) " "
+	}
+	print out
+	h = substr(s, 2, 1); h += 5; print h, substr(s, 2, 1), substr(s, 2, 1) + 0, (substr(s, 2, 1) < 10)
+	x = 3.25; CONVFMT = "%.1f"; print index(x, "2"), index(1234, 3), index("abc", ""), index("", "a")
+	IGNORECASE = 1; print index("xAeIoU", "i"), index("ABC", substr("zbz", 2, 1)); IGNORECASE = 0
+	print index("xAeIoU", "i"), index("abcabcabcabcabcabcabc", "c")
+}
+--- stdout
+axa1<a>A1 1x12113 bxb1<b>B2 2x23224 
+6 1 1 1
+3 3 1 0
+4 2
+0 3
+=== a character loop over UTF-8 text takes whole characters
+$ vesk -f prog.awk in.txt
+--- file prog.awk
+{ for (i = 1; i <= length($0); i++) { c = substr($0, i, 1); s = s c "|"; n += index("éö", c) } print s, n, index($0, "w"), length(c) }
+--- file in.txt
+héllo wörld
+--- env LC_ALL=C.UTF-8
+--- stdout
+h|é|l|l|o| |w|ö|r|l|d| 3 7 1
