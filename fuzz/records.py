@@ -155,11 +155,15 @@ def configs(asan, release):
             ("vesk-nodfa", release, {"VESK_NO_DFA": "1"}, False, 15)]
 
 
+GENERIC = {"free_text", "r_unref", "unref", "release_value", "emalloc", "erealloc", "efree", "text_block"}
+
+
 def own_frame(err):
-    """The first frame of a report that lies in the interpreter's sources."""
+    """The first frame of a report in the interpreter's sources, past the allocator's helpers."""
     for m in re.finditer(r"#\d+ 0x[0-9a-f]+ in ([\w:~<>]+)[^\n]*", err):
-        if "/src/" in m.group(0) and "libsanitizer" not in m.group(0) and " vesk::e" not in m.group(0):
-            return m.group(1).replace("vesk::", "")
+        name = m.group(1).replace("vesk::", "")
+        if "/src/" in m.group(0) and "libsanitizer" not in m.group(0) and name not in GENERIC:
+            return name
     return "?"
 
 
@@ -245,7 +249,7 @@ def cmd_run(args):
     cfgs = configs(args.asan, args.release)
     out = args.out
     os.makedirs(os.path.join(out, "findings"), exist_ok=True)
-    counts = {"ok": 0, "timeout": 0, "resource": 0}
+    counts = {"ok": 0, "timeout": 0, "resource": 0, "known": 0}
     found, sigs = [], {}
     start = time.time()
     if args.seeds:
@@ -269,6 +273,8 @@ def cmd_run(args):
             done = next(as_completed(pending))
             pending.discard(done)
             seed, case, verdict, sig, details = done.result()
+            if verdict not in counts and args.known and re.search(args.known, sig):
+                verdict = "known"
             if verdict in counts:
                 counts[verdict] += 1
                 if verdict == "timeout" and args.verbose:
@@ -281,8 +287,9 @@ def cmd_run(args):
                 print("%s seed %d: %s%s -> %s" % (verdict, seed, sig, "" if new else " (again)", d), flush=True)
             fill()
     total = sum(counts.values()) + len(found)
-    print("%d programs in %.0f s: %d findings (%d distinct), %d timeouts, %d out of memory" %
-          (total, time.time() - start, len(found), len(sigs), counts["timeout"], counts["resource"]))
+    print("%d programs in %.0f s: %d findings (%d distinct), %d timeouts, %d out of memory%s" %
+          (total, time.time() - start, len(found), len(sigs), counts["timeout"], counts["resource"],
+           ", %d known" % counts["known"] if args.known else ""))
     for sig, ss in sorted(sigs.items()):
         print("  %s: seeds %s" % (sig, " ".join(map(str, ss[:8]))))
     return 1 if found else 0
@@ -424,6 +431,7 @@ def main():
     p.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     p.add_argument("--out", default="build-fuzz/records")
     p.add_argument("--verbose", action="store_true")
+    p.add_argument("--known", help="findings whose summary matches this are counted, not kept")
     p = sub.add_parser("replay")
     p.add_argument("--vesk", required=True)
     p.add_argument("--asan", action="store_true", help="the build has the sanitizers")

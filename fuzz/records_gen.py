@@ -43,6 +43,8 @@ class Gen:
         r = self.r
         if self.chance(0.02):
             return self.pick(["x", "ab", "a:b "]) * r.randint(300, 2000)
+        if self.chance(0.15):
+            return ""
         return self.pick(WORDS)
 
     def record(self, sep):
@@ -436,7 +438,7 @@ class Gen:
 
     def s_recipe(self, pure):
         """Short runs that put a view and the change of what it views side by side."""
-        c = self.r.randint(0, 11)
+        c = self.r.randint(0, 14)
         f, g = self.field(), self.field()
         num = self.pick(["3.14159", "$1 / 7", "100 / 3", "$2 * 1.5", "NR / 3", "0.1 + 0.2", "1e6 / 7"])
         fmt = "%s = %s" % (self.pick(["OFMT", "CONVFMT"]), self.pick(OFMTS))
@@ -469,7 +471,20 @@ class Gen:
                 self.pick(['"a  b"', '"a::b"', "$0", '" "', '""']), self.pick(REGEXES), f)
         if c == 10:
             return '%s = %s; print %s, %s, NF' % (f if f != "$i" else "$1", num, f, g)
-        return 'NF = %d; print; printf "%%c|%%s\n", %s, %s' % (self.r.randint(0, 4), f, g)
+        if c == 11:
+            return 'NF = %d; print; printf "%%c|%%s\n", %s, %s' % (self.r.randint(0, 4), f, g)
+        if c == 12:
+            # the next record read into a variable may grow or refill the buffer $0 lies in
+            return 'getline line%s; printf "[%%c]|%%d\n", %s, match(%s, %s)' % (
+                self.pick(["", " < " + self.getline_src()]), f, f, self.pick(REGEXES))
+        if c == 13:
+            return '%s; $1 = $1; %s; print; print match(%s, %s), length(%s)' % (
+                self.pick(['sub(/a/, "A")', 'gsub(/b/, "B")', '$0 = $0', 'sub(/^/, "")']),
+                self.pick(["getline line", "x = $0", "close(%s)" % self.getline_src(), "n = NF"]),
+                f, self.pick(REGEXES), g)
+        return 'x = $0; %s; printf "[%%c]\n", %s; print match(%s, %s)' % (
+            self.pick(["getline line; getline line", "getline line < FILENAME", "close(FILENAME)",
+                       "getline; getline"]), f, g, self.pick(REGEXES))
 
     def s_rebuild(self, pure):
         return self.pick(["$1 = $1", "$0 = $0", "$2 = $2", "$3 = $3; print", "$1 = $1; print NF, $0"])
@@ -499,10 +514,10 @@ class Gen:
         pre = []
         begin = []
         sep = " "
-        c = r.randint(0, 9)
-        if c <= 3:
+        c = r.randint(0, 10)
+        if c <= 2:
             pass
-        elif c <= 5:
+        elif c <= 6:
             sep = self.pick([":", ",", "\t", "|"])
             pre += ["-F", sep] if self.chance(0.5) else []
             if not pre:
