@@ -150,6 +150,14 @@ void init_io()
 	update_line_byte();
 }
 
+/* One more record read. The counters stop at LONG_MAX (2^63 as an AWK
+   number) rather than overflow. */
+static inline void count_record()
+{
+	NR += NR != LONG_MAX;
+	FNR += FNR != LONG_MAX;
+}
+
 static long node_to_long(Node *v)
 {
 	return double_to_long(double_to_int(force_number(v)->num));
@@ -708,8 +716,7 @@ static inline void record_to_field0(InputBuffer *iop, char *s, long cnt, bool as
 			update_ERRNO_int(*errcode);
 		return 1;
 	}
-	NR++;
-	FNR++;
+	count_record();
 	record_to_field0(iop, begin, cnt, record_ascii(iop, begin, cnt));
 	return 0;
 }
@@ -718,8 +725,7 @@ static inline void record_to_field0(InputBuffer *iop, char *s, long cnt, bool as
 [[gnu::noinline]] static int inrec_line(InputBuffer *iop, char *start, char *p)
 {
 	take_line(iop, p);
-	NR++;
-	FNR++;
+	count_record();
 	long n = (long) (p - start);
 	set_record_view(start, (size_t) n, record_ascii(iop, start, n), iop->filled_end);
 	return 0;
@@ -763,8 +769,7 @@ int inrec(InputBuffer *iop, int *errcode)
 	forget_fields();
 	iop->flags &= ~IOP_AT_START;
 	iop->record_start = p + 1;
-	NR++;
-	FNR++;
+	count_record();
 	NF = -1;
 	field0_valid = true;
 	record_room_lo = start;
@@ -1254,8 +1259,7 @@ int getline_var_redir(Node **lhs, Node *redir_exp, int redirtype)
 	}
 	if (*cnt == -1)
 		return GETLINE_INPUT_ENDED;
-	NR++;
-	FNR++;
+	count_record();
 	return 1;
 }
 

@@ -382,3 +382,8 @@ vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv
 2 w
 2 
 1 vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv
+=== NR and FNR stop at the largest count
+$ printf 'a\nb\nc\nd\ne\n' | vesk 'NR == 1 { NR = FNR = 2^63 } NR > 1 { getline; getline x; print NR, FNR, $0, x }'
+--- stdout
+9223372036854775808 9223372036854775808 b c
+9223372036854775808 9223372036854775808 e c
