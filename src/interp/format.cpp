@@ -801,8 +801,13 @@ void emit_char(FmtState &st, const Conv &c, Node *arg)
 		return put_padded(st, c, c.fw, cbuf, 1, ' ', false);
 	}
 	arg = force_string(arg);
+	if (arg->stlength == 0) {
+		/* an empty text gives a NUL; a view need not end with one */
+		cbuf[0] = '\0';
+		return put_padded(st, c, c.fw, cbuf, 1, ' ', false);
+	}
 	long prec = 1;
-	if (vesk_mb_cur_max > 1 && arg->stlength > 0) {
+	if (vesk_mb_cur_max > 1) {
 		mbstate_t state;
 		std::memset(&state, 0, sizeof(state));
 		size_t count = std::mbrlen(arg->stptr, arg->stlength, &state);
