@@ -96,6 +96,21 @@ static inline void flush_coprocess(Redirection *rp)
 		(void) rp->out.flush_fn(rp->out.stream, rp->out.ext_private);
 }
 
+/* A number's text under an OFMT other than CONVFMT. A value others hold
+   keeps its text, which a field or an array key may view: it is
+   formatted into a value of its own for the output. */
+static Node *output_text(Node *t)
+{
+	if ((t->flags & STRCUR) != 0 && (t->stfmt == -1 || t->stfmt == OFMTidx))
+		return t;	/* a whole number's text, or OFMT's already */
+	if (t->refcount > 1) {
+		Node *own = make_number(t->num);
+		DEREF(t);
+		t = own;
+	}
+	return format_val(OFMT, OFMTidx, t);
+}
+
 void do_print(int nargs, int redirtype)
 {
 	Redirection *rp = nullptr;
@@ -125,7 +140,7 @@ void do_print(int nargs, int redirtype)
 			if (OFMTidx == CONVFMTidx)
 				t = force_string(t);
 			else
-				t = format_val(OFMT, OFMTidx, t);
+				t = output_text(t);
 		} else if ((t->flags & STRCUR) == 0) {
 			t = force_string(t);
 		}

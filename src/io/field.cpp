@@ -225,7 +225,8 @@ void invalidate_field0()
 	field0_valid = false;
 }
 
-void reset_record()
+/* $0 keeps its node, now with its text; the fields are split anew */
+static void renew_record()
 {
 	fields_arr[0] = force_string(fields_arr[0]);
 	NF = -1;
@@ -236,6 +237,29 @@ void reset_record()
 		save_FS = dupnode(FS_node->value);
 	}
 	field0_valid = true;
+}
+
+static void databuf_for(size_t cnt);
+
+void reset_record()
+{
+	renew_record();
+	Node *f0 = fields_arr[0];
+	if ((f0->flags & STRING) != 0)
+		return;
+	/* A number's text is formatted anew when CONVFMT or OFMT asks for it,
+	   which frees the old one: the fields are split at once from a copy
+	   in databuf instead of being views of it. */
+	databuf_for(f0->stlength);
+	if (f0->stlength != 0)
+		std::memcpy(databuf, f0->stptr, f0->stlength);
+	record_room_lo = databuf;
+	record_room_hi = databuf + databuf_size;
+	parse_extent = databuf;
+	piece_ascii = 0;
+	parse_high_water = (*parse_field)(UNLIMITED, &parse_extent, f0->stlength, save_FS, nullptr, set_field,
+					  nullptr, nullptr, false);
+	NF = parse_high_water;
 }
 
 /* databuf larger than a record of cnt bytes: a splitter may put a sentinel
@@ -273,7 +297,7 @@ void set_record_general(char *buf, size_t cnt, bool ascii, char *room_end)
 		/* nothing needs converting */
 		clear_record_fields();
 	} else {
-		reset_record();
+		renew_record();
 		n = fields_arr[0];
 		if (n->refcount != 1 || (n->flags & (MALLOC | WSTRCUR)) != 0) {
 			unref(n);
