@@ -134,7 +134,9 @@ static Node **str_lookup(Node *symbol, Node *subs)
 		hash1 = chain_in(symbol, code1);
 	}
 
-	/* a key keeps its text when CONVFMT changes later */
+	/* A key keeps its text when CONVFMT changes later. It shares only a
+	   string's node, whose text nothing formats anew; a number's text
+	   is copied. */
 	if (subs->stfmt != -1) {
 		Node *tmp = make_string(subs->stptr, subs->stlength);
 		if ((subs->flags & (MPFN | MPZN | NUMCUR)) == NUMCUR) {
@@ -142,8 +144,11 @@ static Node **str_lookup(Node *symbol, Node *subs)
 			tmp->flags |= NUMCUR;
 		}
 		subs = tmp;
-	} else
+	} else if ((subs->flags & STRING) == 0) {
+		subs = r_dupnode(subs);
+	} else {
 		subs = dupnode(subs);
+	}
 
 	Bucket *b = getbucket();
 	b->next = symbol->chains[hash1];

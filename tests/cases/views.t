@@ -21,6 +21,19 @@ $ vesk 'BEGIN { x = 3.14159; $0 = x; CONVFMT = "%.2f"; y = x ""; print $1, NF; O
 3.14159 1
 3.1
 3.14159
+=== print under OFMT keeps the text of an array key
+$ vesk 'BEGIN { OFMT = "%.2f"; b["x"]; m = 1; b[m]; print m; b[m]; print length(b) }'
+--- stdout
+1
+2
+=== array keys from shared counts, NR and length under OFMT
+$ printf 'abc\n' | vesk -v OFMT=%.2f '{ b["x"]; b[m]; m = split("1", a); print m; b[m]; m = split("1", a); print m; b[m]; b[NR]; print NR; b[NR]; n = length($0); b[n]; print n; b[n]; print length(b) }'
+--- stdout
+1
+1
+1
+3
+4
 === printf %c of an empty text is a NUL
 $ printf 'a,,b\nx\n\ny\n' | vesk -F, '{ printf "[%c][%c][%2c]\n", $2, $0, "" }' | tr '\000' @
 --- stdout
