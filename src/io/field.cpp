@@ -326,25 +326,54 @@ void set_record(const char *buf, size_t cnt, bool ascii)
 	set_record_view(databuf, cnt, ascii, databuf + databuf_size);
 }
 
+/* Field i, a view into text about to go, gets a copy of its own */
+static void own_field_text(long i)
+{
+	Node *f = fields_arr[i];
+	char *own = static_cast<char *>(emalloc(f->stlength + 1, "keep_record_text", "own"));
+	if (f->stlength != 0)
+		std::memcpy(own, f->stptr, f->stlength);
+	own[f->stlength] = '\0';
+	Node *n = getnode();
+	*n = *f;
+	n->stptr = own;
+	n->refcount = 1;
+	n->wstptr = nullptr;
+	n->wstlength = 0;
+	n->flags = (f->flags | MALLOC) & ~(FIELD | WSTRCUR);
+	unref(f);
+	fields_arr[i] = n;
+}
+
 void keep_record_text(const char *lo, const char *hi)
 {
 	uintptr_t l = (uintptr_t) lo, h = (uintptr_t) hi;
 	if ((uintptr_t) record_room_lo >= l && (uintptr_t) record_room_lo < h)
 		record_room_lo = record_room_hi = nullptr;
-	Node *z = fields_arr != nullptr ? fields_arr[0] : nullptr;
-	if (z == nullptr || (uintptr_t) z->stptr < l || (uintptr_t) z->stptr >= h)
+	if (fields_arr == nullptr)
 		return;
+	Node *z = fields_arr[0];
 	uintptr_t old = (uintptr_t) z->stptr, old_end = old + z->stlength;
-	databuf_for(z->stlength);
-	if (z->stlength != 0)
-		std::memcpy(databuf, z->stptr, z->stlength);
-	/* the fields are views into $0: they move with it */
+	bool moves = (z->flags & MALLOC) == 0 && old >= l && old < h;
+	if (moves) {
+		databuf_for(z->stlength);
+		if (z->stlength != 0)
+			std::memcpy(databuf, z->stptr, z->stlength);
+	}
+	/* every view into [lo, hi), empty or not: the fields of a $0 that moves
+	   go along, any other (none is made so) gets a text of its own */
 	for (long i = 1; i <= parse_high_water; i++) {
 		Node *f = fields_arr[i];
+		if ((f->flags & MALLOC) != 0)
+			continue;
 		uintptr_t p = (uintptr_t) f->stptr;
-		if (p >= old && p <= old_end)
+		if (moves && p >= old && p <= old_end)
 			f->stptr = databuf + (p - old);
+		else if (p >= l && p < h)
+			own_field_text(i);
 	}
+	if (!moves)
+		return;
 	uintptr_t e = (uintptr_t) parse_extent;
 	if (e >= old && e <= old_end)
 		parse_extent = databuf + (e - old);
@@ -391,14 +420,15 @@ void rebuild_record()
 	cops = ops;
 	for (long i = 1; i <= NF; i++) {
 		Node *r = fields_arr[i];
-		if (r->stlength == 0) {
-			cops += ofslen;
-			continue;
-		}
 		if ((r->flags & (FIELD | MALLOC | WSTRCUR)) == FIELD && r->refcount == 1) {
-			/* a view held by nobody else moves to the new text */
-			r->flags &= ~STRING;
+			/* a view held by nobody else moves to the new text, an
+			   empty one too: the text it points into may go below */
 			r->stptr = cops;
+			if (r->stlength == 0) {
+				cops += ofslen;
+				continue;
+			}
+			r->flags &= ~STRING;
 			r->wstptr = nullptr;
 			r->wstlength = 0;
 			cops += r->stlength + ofslen;

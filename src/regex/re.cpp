@@ -733,6 +733,17 @@ long research(CompiledRegex *rp, const char *str, int start, size_t len, int fla
 	return research_full(rp, str, start, len, flags);
 }
 
+/* Where the DFA reads a text of len bytes at s. It marks the end in the
+   byte after the text and puts it back, so a non-empty text needs one
+   (every text has it: a terminator, or the rest of the record or buffer a
+   view lies in); an empty one, perhaps a view with no byte of its own,
+   is read from a byte here instead. */
+static inline char *dfa_text(const char *s, size_t len)
+{
+	static char empty_text[1];
+	return len != 0 ? const_cast<char *>(s) : empty_text;
+}
+
 [[gnu::noinline]] static long research_full(CompiledRegex *rp, const char *str, int start, size_t len, int flags)
 {
 	long res;
@@ -755,19 +766,21 @@ long research(CompiledRegex *rp, const char *str, int start, size_t len, int fla
 	 * meets a newline (the DFA takes that as a line end). */
 	if (rp->use_dfa && need_start && !no_bol && start == 0
 	    && !(rp->has_line_anchor && std::memchr(str, '\n', len) != nullptr)) {
-		char *e = const_cast<char *>(str) + len;
+		char *b = dfa_text(str, len);
+		char *e = b + len;
 		char save = *e;
 		int try_backref = 0;
-		const char *ret = dfaexec(rp->dfa_matcher, str, e, 1, nullptr, &try_backref);
+		const char *ret = dfaexec(rp->dfa_matcher, b, e, 1, nullptr, &try_backref);
 		*e = save;
 		if (ret == nullptr)
 			try_full = false;
 	}
 	if (rp->use_dfa && flags == 0) {
-		char *e = const_cast<char *>(str) + start + len;
+		char *b = dfa_text(str + start, len);
+		char *e = b + len;
 		char save = *e;
 		int try_backref = 0;
-		const char *ret = dfaexec(rp->dfa_matcher, str + start, e, 1, nullptr, &try_backref);
+		const char *ret = dfaexec(rp->dfa_matcher, b, e, 1, nullptr, &try_backref);
 		*e = save;
 		if (ret == nullptr) {
 			try_full = false;

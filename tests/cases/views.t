@@ -45,3 +45,29 @@ $ printf 'a,,b\nx\n\ny\n' | vesk -F, '{ printf "[%c][%c][%2c]\n", $2, $0, "" }' 
 $ printf 'a,,b\n' | vesk -v 'FPAT=[^,]*' '{ printf "%d[%c][%c]\n", NF, $2, $3 }' | tr '\000' @
 --- stdout
 3[@][b]
+=== empty fields move with a rebuilt record
+$ echo "a::b" | vesk -F: '{ sub(/a/, "A"); $1 = $1; print; print match($2, /x+$/), match($2, /^$/), $2 ~ /./; $5 = "e"; print; print match($4, /x+$/) }'
+--- stdout
+A  b
+0 1 0
+A  b  e
+0
+=== empty fields of a rebuilt record outlive the input buffer
+$ { printf ',\n'; printf 'x%.0s' $(seq 63); printf '\n'; } > f && vesk -F, '{ $2 = "q"; x = $0; getline line; getline line; printf "[%c][%s]\n", $1, $0 }' f | tr '\000' @
+--- stdout
+[@][ q]
+=== empty fields of a rebuilt record outlive a grown input buffer
+$ { printf ',\n'; head -c 300000 /dev/zero | tr '\000' x; printf '\n'; } > f && vesk -F, '{ $2 = "q"; x = $0; getline line; printf "[%c][%s]%d\n", $1, $0, length(line); print match($1, /x+$/) }' f | tr '\000' @
+--- stdout
+[@][ q]300000
+0
+=== empty fields of a rebuilt record outlive a closed getline source
+$ printf ',\nnext\n' > f && vesk -F, 'BEGIN { getline < "f"; $2 = "q"; x = $0; close("f"); printf "[%c][%s]\n", $1, $0; print match($1, /x+$/), $1 ~ /^$/ }' | tr '\000' @
+--- stdout
+[@][ q]
+0 1
+=== empty fields after nextfile, read by ENDFILE
+$ { printf '2:12::bc:a\n::\na\n12\n'; head -c 1012 /dev/zero | tr '\000' y; } > seg1 && vesk 'BEGIN { PROCINFO["sorted_in"] = "@ind_str_asc"; FS = ":" } NR % 2 { $(NF + 2) = "z"; print $0; nextfile } ENDFILE { m = m gsub(/(a)(b)?/, "-", $3); m = m length($3); print m, "[" $3 "]" }' seg1
+--- stdout
+2 12  bc a  z
+00 []
