@@ -2416,7 +2416,8 @@ static int interpret_loop(Instruction *code)
 		L_Op_arrayfor_incr:
 		case Op_arrayfor_incr: {
 			Node *it = TOP();
-			if (++it->position == it->subscript_count) {
+			long at = ++it->position;
+			if (at == it->subscript_count) {
 				if (do_lint()) {
 					Node *a = it->target_array;
 					long now = (long) (*a->array_func->op_length(a, nullptr))->table_size;
@@ -2426,10 +2427,11 @@ static int interpret_loop(Instruction *code)
 				}
 				JUMP(target_jmp(pc));
 			}
+			Node *sub = dupnode(it->subscripts[at]);
 			Node **lhs = store_target(array_var(pc));
 			unref(*lhs);
-			*lhs = dupnode(it->subscripts[it->position]);
-			break;
+			*lhs = sub;
+			JUMP(pc->next);	/* the body's first record: a jump of its own */
 		}
 
 		L_Op_arrayfor_final:
