@@ -304,6 +304,17 @@ static Node **str_list(Node *symbol, Node *t)
 	Node **list = static_cast<Node **>(emalloc(list_size * sizeof(Node *), "str_list", "list"));
 
 	size_t k = 0;
+	if ((assoc_kind & (INDEX_NUM | LIST_VALUE)) == 0) {
+		/* the keys alone, as for-in wants them */
+		Bucket *const *chains = symbol->chains;
+		for (unsigned long i = 0; i < symbol->array_size; i++)
+			for (Bucket *b = chains[i]; b != nullptr; b = b->next) {
+				list[k++] = dupnode(b->str.key);
+				if (k >= list_size)
+					return list;
+			}
+		return list;
+	}
 	for (unsigned long i = 0; i < symbol->array_size; i++) {
 		for (Bucket *b = symbol->chains[i]; b != nullptr; b = b->next) {
 			Node *subs = b->str.key;
