@@ -336,14 +336,6 @@ static inline Node **tree_fetch(Node *symbol, long k)
 	return lhs;
 }
 
-/* a tree key neither hinted nor in the tree: a new one, maybe of the
- * hinted leaf */
-[[gnu::noinline]] static Node **cint_insert(Node *symbol, Node *subs, long k)
-{
-	Node **lhs = hinted_insert(symbol, k);
-	return lhs != nullptr ? lhs : cint_walk(symbol, subs, k);
-}
-
 static Node **cint_lookup(Node *symbol, Node *subs)
 {
 	long k = tree_key(symbol, subs);
@@ -352,9 +344,11 @@ static Node **cint_lookup(Node *symbol, Node *subs)
 	Node **lhs = hinted(symbol, k);
 	if (lhs != nullptr)
 		return lhs;
+	if ((lhs = hinted_insert(symbol, k)) != nullptr)	/* a new key of the hinted leaf */
+		return lhs;
 	if ((lhs = tree_fetch(symbol, k)) != nullptr)
 		return lhs;
-	return cint_insert(symbol, subs, k);
+	return cint_walk(symbol, subs, k);
 }
 
 /* a lookup the hint did not answer: down the tree, else the overflow, else a new element */
