@@ -482,6 +482,11 @@ Node *concat_exp(int nargs, bool do_subsep)
 	if (nargs == 1)
 		return force_string(POP_SCALAR());
 
+	/* T[n, k]: a whole number with no text yet is written straight from
+	 * its value, as its text would read */
+	constexpr int DIRECT = 4;
+	char nb[DIRECT][32];
+	size_t nlen[DIRECT + 1] = {};
 	size_t len = 0;
 	for (int i = 1; i <= nargs; i++) {
 		Node *r = POP();
@@ -490,6 +495,13 @@ Node *concat_exp(int nargs, bool do_subsep)
 				DEREF(args_array[i]);
 			fatal(_("attempt to use array `%s' in a scalar context"), array_vname(r));
 		}
+		if (i <= DIRECT && (r->flags & (STRCUR | NUMCUR | INTIND)) == NUMCUR && format_val == r_format_val &&
+		    (nlen[i] = integer_text(r->num, nb[i - 1])) > 0) {
+			args_array[i] = r;
+			len += nlen[i];
+			continue;
+		}
+		nlen[i <= DIRECT ? i : 0] = 0;
 		r = force_string(r);
 		args_array[i] = r;
 		len += r->stlength;
@@ -497,12 +509,17 @@ Node *concat_exp(int nargs, bool do_subsep)
 	if (do_subsep)
 		len += (nargs - 1) * SUBSEPlen;
 
-	char *str = static_cast<char *>(emalloc(len + 2, "concat_exp", "str"));
+	char *str = text_block(len + 2);
 	char *s = str;
 	for (int i = nargs; i >= 1; i--) {
 		Node *r = args_array[i];
-		std::memcpy(s, r->stptr, r->stlength);
-		s += r->stlength;
+		if (i <= DIRECT && nlen[i] > 0) {
+			copy_short(s, nb[i - 1], nlen[i]);
+			s += nlen[i];
+		} else {
+			copy_short(s, r->stptr, r->stlength);
+			s += r->stlength;
+		}
 		DEREF(r);
 		if (do_subsep && i > 1) {
 			if (SUBSEPlen == 1)

@@ -308,6 +308,22 @@ $ vesk 'BEGIN{a[1][2]=3; a[1][3]=4; print length(a), length(a[1]), a[1][2]; dele
 1 2 3
 1 n 0 1
 0
+=== subscripts joined by SUBSEP from numbers, texts and numbers made under CONVFMT
+$ vesk -f prog.awk
+--- file prog.awk
+BEGIN {
+	a[1, 2] = "x"; a[-3, 0.5, "z"] = "y"; a[1e20, 2^53] = "w"; a[1, 2, 3, 4, 5, 6] = "v"
+	CONVFMT = "%.2f"; a[0.125, 7] = "u"; SUBSEP = "::"; a[3, 4] = "t"; a[i, j] = "s"
+	n = 10; k = n / 4; a[n, k] = "r"; a[n "", k ""] = "q"
+	for (key in a) out[++m] = key "=" a[key]
+	PROCINFO["sorted_in"] = "@ind_str_asc"
+	for (key in a) printf "%s=%s|", key, a[key]
+	print ""
+	SUBSEP = "\034"; print ((1, 2) in a), ((-3, 0.5, "z") in a), length(a)
+}
+--- stdout
+-30.5z=y|0.127=u|12=x|123456=v|1000000000000000000009007199254740992=w|10::2.50=q|3::4=t|::=s|
+1 0 8
 === multiple subscripts join with SUBSEP
 $ vesk 'BEGIN{b[1,2]=5; print ((1,2) in b), ((2,1) in b); for (k in b) { split(k, p, SUBSEP); print p[1], p[2], length(k) } SUBSEP=":"; c["x","y"]=1; for (k in c) print k}'
 --- stdout
