@@ -2749,6 +2749,8 @@ static int interpret_loop(Instruction *code)
 					  : nextfile(&curfile, false);
 				if (ret > 0) {
 					/* the BEGINFILE or ENDFILE part runs, then this instruction again */
+					if (into_var(pc))
+						hold_getline_target(stack_ptr);
 					push_exec_state(pc, currule, source, stack_ptr);
 					JUMP(curfile != nullptr ? target_beginfile(pc + 1) : target_endfile(pc + 1));
 				}

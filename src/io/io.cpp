@@ -1263,6 +1263,33 @@ int getline_var_redir(Node **lhs, Node *redir_exp, int redirtype)
 	return 1;
 }
 
+/* The rules that run first may grow, split anew or replace the fields, so
+   a field's cell would not last: the slot holds this cell instead, which
+   reads as a variable to unwind_stack, and the field's number. */
+static Node held_target;
+static long held_field;
+
+void hold_getline_target(Node **slot)
+{
+	uintptr_t p = (uintptr_t) *slot;
+	if (p < (uintptr_t) fields_arr || p > (uintptr_t) (fields_arr + nf_high_water))
+		return;	/* not a field, or held already */
+	held_field = (long) (reinterpret_cast<Node **>(p) - fields_arr);
+	held_target.type = Node_var;
+	*slot = reinterpret_cast<Node *>(&held_target.value);
+}
+
+/* The cell a getline stores into: a held field's as the fields are now */
+static inline Node **getline_target()
+{
+	Node **lhs = pop_lhs();
+	if (lhs == &held_target.value) {
+		HookFn assign = nullptr;	/* the store's own hook is set already */
+		lhs = get_field(held_field, &assign);
+	}
+	return lhs;
+}
+
 int do_getline(int into_variable, InputBuffer *iop)
 {
 	if (iop == nullptr) {
@@ -1283,7 +1310,7 @@ int do_getline(int into_variable, InputBuffer *iop)
 	if (!into_variable)
 		record_to_field0(iop, s, cnt, ascii);
 	else
-		store_into(pop_lhs(), s, (size_t) cnt, ascii);
+		store_into(getline_target(), s, (size_t) cnt, ascii);
 	return 1;
 }
 

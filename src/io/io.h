@@ -372,6 +372,9 @@ int inrec(InputBuffer *iop, int *errcode);
    also says GETLINE_INPUT_ENDED when the next input must be opened */
 constexpr int GETLINE_INPUT_ENDED = 2;
 int do_getline(int into_variable, InputBuffer *iop);
+/* A plain getline's target at *slot waits while BEGINFILE or ENDFILE
+   rules run: a field is then found again by its number for the read. */
+void hold_getline_target(Node **slot);
 int do_getline_redir(int into_variable, int redirtype);
 /* The same into *lhs, with nothing on the stack: getline var < redir_exp
    (redirect_input and its kin), and getline var from iop, the main input

@@ -217,3 +217,10 @@ five
 12f 1728f five 1 1 78  -1
 12f78 5 2 8
 [f][g] 5
+=== getline into a field across files: the field as the rules left it
+$ printf 'a\n' > f1 && printf 'b\n' > f2 && vesk '{ getline $2; print } ENDFILE { $5 = "x" }' f1 f2 && vesk 'BEGIN { getline $3; print; print NF } BEGINFILE { $0 = "p q r s t u v w x y z" }' f1 && vesk '{ getline $2 } ENDFILE { print "end"; exit }' f1 f2
+--- stdout
+a b   x
+p q a s t u v w x y z
+11
+end
