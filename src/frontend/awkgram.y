@@ -1694,6 +1694,11 @@ void yyerror(const char *m, ...)
 		line_end = end_of_file_line + std::strlen(end_of_file_line);
 	}
 
+	/* the line shown is the one the token starts on, which a newline
+	 * token or a continued one has already counted past */
+	const int saveline = sourceline;
+	if (have_buf)
+		sourceline = lexeme_line;
 	msg("%.*s", static_cast<int>(line_end - line_start), line_start);
 
 	size_t line_len = static_cast<size_t>(line_end - line_start);
@@ -1713,6 +1718,7 @@ void yyerror(const char *m, ...)
 	err(false, "", buf, args);
 	va_end(args);
 	std::free(buf);
+	sourceline = saveline;
 }
 
 void error_ln(int line, const char *m, ...)

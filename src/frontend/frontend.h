@@ -37,6 +37,7 @@ struct SourceFile {
 	char *lexptr;
 	char *lexend;
 	char *lexeme;
+	int32_t lexeme_line;
 	char *lexptr_begin;
 	int32_t lasttok;
 };
@@ -54,6 +55,7 @@ extern char *lexptr_begin;	/* start of the buffer being scanned */
 extern char *lexptr;		/* next byte; NULL before the source's first read */
 extern char *lexend;		/* end of the text in the buffer */
 extern char *lexeme;		/* start of the token being scanned */
+extern int lexeme_line;		/* the line it starts on */
 extern char *thisline;		/* line kept at the last refill, or NULL */
 extern bool lexeof;		/* the current source is exhausted */
 extern bool eof_warned;		/* missing-final-newline lint given for this source */

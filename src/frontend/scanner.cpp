@@ -555,6 +555,7 @@ int yylex()
 		return lasttok = newline_eof();
 	pushback();
 	lexeme = lexptr;
+	lexeme_line = sourceline;
 	thisline = nullptr;
 	if (want_regexp)
 		return read_regexp();
@@ -563,6 +564,7 @@ retry:
 	while ((c = nextp()) == ' ' || c == '\t' || c == '\r')
 		continue;
 	lexeme = c >= 0 ? lexptr - 1 : lexptr;
+	lexeme_line = sourceline;
 	thisline = nullptr;
 	if (tokstart == nullptr)
 		tokexpand();

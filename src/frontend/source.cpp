@@ -14,6 +14,7 @@ char *lexptr_begin;
 char *lexptr;
 char *lexend;
 char *lexeme;
+int lexeme_line;
 char *thisline;
 bool lexeof;
 bool eof_warned;
@@ -167,6 +168,7 @@ int include_source(Instruction *file)
 	sourcefile->lexend = lexend;
 	sourcefile->lexptr_begin = lexptr_begin;
 	sourcefile->lexeme = lexeme;
+	sourcefile->lexeme_line = lexeme_line;
 	sourcefile->lasttok = lasttok;
 
 	sourcefile = s;
@@ -212,7 +214,7 @@ static char *get_cmdline_buf()
 		s->bufsize = std::strlen(s->src);
 		lexeme = lexptr_begin = lexptr = s->src;
 		lexend = s->src + s->bufsize;
-		sourceline = 1;
+		sourceline = lexeme_line = 1;
 		if (s->bufsize == 0) {
 			lexeof = true;
 			if (do_lint() && !warned_empty) {
@@ -285,7 +287,7 @@ char *get_src_buf()
 			s->bufsize = 128;
 		s->buf = static_cast<char *>(emalloc(s->bufsize, "get_src_buf", "buf"));
 		lexeme = lexptr_begin = lexptr = lexend = s->buf;
-		sourceline = 1;
+		sourceline = lexeme_line = 1;
 		thisline = nullptr;
 		first_open_read = true;
 	} else {
@@ -373,6 +375,7 @@ void next_sourcefile()
 		lasttok = sourcefile->lasttok;
 		lexptr_begin = sourcefile->lexptr_begin;
 		lexeme = sourcefile->lexeme;
+		lexeme_line = sourcefile->lexeme_line;
 		sourceline = sourcefile->line_count;
 		/* command-line text has no name in diagnostics */
 		source = sourcefile->kind == SOURCE_TEXT ? nullptr : sourcefile->src;

@@ -29,8 +29,8 @@ vesk: prog.awk:2: 	    ^ syntax error
 === an error at a newline token says so
 $ vesk "$(printf '{ x = 1 +\n}')"
 --- stderr
-vesk: cmd. line:2: { x = 1 +
-vesk: cmd. line:2:          ^ unexpected newline or end of string
+vesk: cmd. line:1: { x = 1 +
+vesk: cmd. line:1:          ^ unexpected newline or end of string
 --- status 1
 === return outside a function
 $ vesk 'BEGIN { return 1 }'

@@ -449,8 +449,8 @@ TEST(Errors, NewlineToken)
 	Parse p = parse("{ x = 1 +\n}");
 	EXPECT_NE(p.status, 0);
 	EXPECT_EQ(p.err.substr(0, p.err.find('\n', p.err.find('\n') + 1) + 1),
-		  "vesk: cmd. line:2: { x = 1 +\n"
-		  "vesk: cmd. line:2:          ^ unexpected newline or end of string\n");
+		  "vesk: cmd. line:1: { x = 1 +\n"
+		  "vesk: cmd. line:1:          ^ unexpected newline or end of string\n");
 }
 
 TEST(Errors, ContextRules)
@@ -518,7 +518,7 @@ TEST(Errors, NewlineAtTheBufferStartStaysInTheBuffer)
 	lexeme = text;
 	lexend = text + 4;
 	thisline = nullptr;
-	sourceline = 0;
+	sourceline = lexeme_line = 0;
 	testing::internal::CaptureStderr();
 	yyerror("syntax error");
 	std::string err = testing::internal::GetCapturedStderr();
