@@ -92,8 +92,9 @@ FILE *stdfile(const char *name, size_t len)
 
 static inline void flush_coprocess(Redirection *rp)
 {
-	if (rp != nullptr && (rp->flags & RED_TWOWAY) != 0)
-		(void) rp->out.flush_fn(rp->out.stream, rp->out.ext_private);
+	if (rp != nullptr && (rp->flags & RED_TWOWAY) != 0
+	    && rp->out.flush_fn(rp->out.stream, rp->out.ext_private) != 0)
+		output_lost = true;
 }
 
 /* A number's text under an OFMT other than CONVFMT. A value others hold
@@ -252,6 +253,8 @@ Node *do_fflush(int nargs)
 			status = -1;
 		} else if (rp->out.stream != nullptr) {
 			status = rp->out.flush_fn(rp->out.stream, rp->out.ext_private);
+			if (status != 0)
+				output_lost = true;
 		} else {
 			status = -1;
 		}
@@ -259,6 +262,8 @@ Node *do_fflush(int nargs)
 		FILE *fp = stdfile(tmp->stptr, tmp->stlength);
 		if (fp != nullptr) {
 			status = std::fflush(fp);
+			if (status != 0)
+				output_lost = true;
 		} else {
 			warning(_("fflush: `%s' is not an open file, pipe or co-process"), tmp->stptr);
 			status = -1;

@@ -437,6 +437,9 @@ void rebuild_record();
 Redirection *redirect(Node *redir_exp, int redirtype, int *errflg);
 Redirection *getredirect(const char *str, size_t len);
 int flush_io();
+/* a write or flush of some output failed and the run went on: the end of
+   the run turns a zero status into 1 (close_io) */
+extern bool output_lost;
 Node *do_split(int nargs);
 Node *do_patsplit(int nargs);
 Node *do_close(int nargs);

@@ -19,6 +19,8 @@ static Redirection *spare_redirection;	/* from an open that returned null; reuse
    Dropped when that redirection leaves the table. */
 LastRedirection last_redirection;
 
+bool output_lost;
+
 /* ------------------------------------------------------------------ */
 /* Default output functions                                            */
 
@@ -412,8 +414,10 @@ void close_one()
 			continue;
 		rp->flags |= RED_MULTIPLEXED;
 		errno = 0;
-		if ((*rp->out.close_fn)(rp->out.stream, rp->out.ext_private) != 0)
+		if ((*rp->out.close_fn)(rp->out.stream, rp->out.ext_private) != 0) {
 			warning(_("close of `%s' failed (%s)."), rp->target, std::strerror(errno));
+			output_lost = true;
+		}
 		rp->out.stream = nullptr;
 		return;
 	}
@@ -474,7 +478,12 @@ int close_redir(Redirection *rp, bool exitwarn, CloseSide how)
 		if (do_lint() && (rp->flags & RED_TWOWAY) == 0 && how != CLOSE_SIDE_BOTH)
 			lintwarn(_("close: redirection `%s' not opened with `|&', second argument ignored"),
 				 rp->target);
+		/* a file's close flushes what is left; a pipe's status is its command's */
+		bool file_out = rp->out.stream != nullptr
+				&& (rp->flags & (RED_WRITE | RED_PIPE | RED_TWOWAY)) == RED_WRITE;
 		status = close_rp(rp, how);
+		if (status != 0 && file_out)
+			output_lost = true;
 		if (status != 0) {
 			int save_errno = errno;
 			const char *s = std::strerror(save_errno);
@@ -539,7 +548,11 @@ Node *do_close(int nargs)
 		return make_number(-1);
 	}
 	DEREF(tmp);
-	(void) std::fflush(stdout);
+	errno = 0;
+	if (std::fflush(stdout) != 0) {
+		warning(_("error writing standard output (%s)"), std::strerror(errno));
+		output_lost = true;
+	}
 	int status = close_redir(rp, false, how);
 	if (do_posix())
 		status = 0;
@@ -570,6 +583,8 @@ int flush_io()
 		warning(_("error writing standard error (%s)"), std::strerror(errno));
 		status = -1;
 	}
+	if (status != 0)
+		output_lost = true;
 	for (Redirection *rp = red_head; rp != nullptr; rp = rp->next) {
 		if ((rp->flags & RED_WRITE) == 0 || rp->out.stream == nullptr)
 			continue;
@@ -577,6 +592,7 @@ int flush_io()
 		if ((*rp->out.flush_fn)(rp->out.stream, rp->out.ext_private) != 0) {
 			warn_flush_failure(rp, errno);
 			status = -1;
+			output_lost = true;
 		}
 	}
 	return status;
@@ -614,12 +630,14 @@ int close_io(bool *stdio_problem)
 			}
 		}
 	}
-	*stdio_problem = lost;
+	*stdio_problem = lost || output_lost;
 	errno = 0;
 	if (std::fflush(stdout) != 0) {
 		warning(_("error writing standard output (%s)"), std::strerror(errno));
 		*stdio_problem = true;
 		status++;
+	} else if (std::ferror(stdout) != 0) {
+		*stdio_problem = true;	/* failed earlier, and said so there */
 	}
 	errno = 0;
 	if (std::fflush(stderr) != 0) {

@@ -106,6 +106,47 @@ $ vesk 'BEGIN { print "x" >> "/dev/full"; exit 0 } END { exit 5 }'
 --- stderr
 vesk: warning: file flush of `/dev/full' failed (No space left on device).
 --- status 5
+=== output lost at fflush() while the run goes on makes the status 1
+$ vesk 'BEGIN { print 1; fflush(); print "on" > "/dev/stderr" }' >/dev/full
+--- stderr
+vesk: cmd. line:1: warning: error writing standard output (No space left on device)
+on
+--- status 1
+=== output lost at system("") makes the status 1
+$ vesk 'BEGIN { print 1; system("") }' >/dev/full
+--- stderr
+vesk: cmd. line:1: warning: error writing standard output (No space left on device)
+--- status 1
+=== output lost at close("/dev/stdout") is reported and makes the status 1
+$ vesk 'BEGIN { print 1 > "/dev/stdout"; close("/dev/stdout") }' >/dev/full
+--- stderr
+vesk: cmd. line:1: warning: error writing standard output (No space left on device)
+--- status 1
+=== output lost at fflush() for each record from a pipe makes the status 1
+$ yes | head -2 | vesk '{ print; fflush() }' >/dev/full
+--- stderr
+vesk: cmd. line:1: (FILENAME=- FNR=1) warning: error writing standard output (No space left on device)
+vesk: cmd. line:1: (FILENAME=- FNR=2) warning: error writing standard output (No space left on device)
+--- status 1
+=== output lost at fflush("/dev/stdout") makes the status 1
+$ vesk 'BEGIN { print 1; print fflush("/dev/stdout") > "/dev/stderr" }' >/dev/full
+--- stderr
+-1
+--- status 1
+=== a file whose close fails makes the status 1
+$ vesk 'BEGIN { print 1 > "/dev/full"; print close("/dev/full") }'
+--- stdout
+-1
+--- status 1
+=== lost output keeps the status an exit with a value gave
+$ vesk 'BEGIN { print 1; fflush(); exit 0 }' >/dev/full; echo "status $?" >&2; vesk 'BEGIN { print 1; fflush(); exit 3 }' >/dev/full; echo "status $?" >&2; vesk 'BEGIN { print 1; fflush(); exit }' >/dev/full; echo "status $?" >&2
+--- stderr
+vesk: cmd. line:1: warning: error writing standard output (No space left on device)
+status 0
+vesk: cmd. line:1: warning: error writing standard output (No space left on device)
+status 3
+vesk: cmd. line:1: warning: error writing standard output (No space left on device)
+status 1
 === a write that fails while running is fatal
 $ vesk 'BEGIN{for (i = 0; i < 200000; i++) print "xxxxxxxxxx"}' >/dev/full
 --- stderr
