@@ -8,6 +8,7 @@
 #include "debug/debug.h"
 
 #include <cmath>
+#include <unistd.h>
 
 namespace vesk {
 
@@ -132,12 +133,66 @@ Instruction *unwind_stack(long n)
 Node *frame_pool[FRAME_POOLS];
 long frames_made[FRAME_POOLS];
 
-static Node *new_frame(long pcount)
+/* What the frames made for calls hold, by the estimate frame_cost makes:
+   a recursion that never ends is stopped when they and the evaluation
+   stack would hold more than call_budget(). Counted only where a frame is
+   made or freed, never on a call that takes a kept one. */
+static size_t frame_bytes;
+
+/* A frame, its parameter records and the value each one holds. */
+static inline size_t frame_cost(long pcount)
+{
+	return sizeof(Node) * (size_t) (1 + 2 * pcount) + (size_t) pcount * sizeof(Node *) + 16;
+}
+
+/* VESK_CALL_MEMORY kilobytes when set, else 1 GB or a quarter of the
+   machine's memory, whichever is less */
+static size_t call_budget()
+{
+	static size_t budget;
+	if (budget == 0) {
+		long kb = getenv_long("VESK_CALL_MEMORY");
+		if (kb > 0) {
+			budget = (size_t) kb < SIZE_MAX / 1024 ? (size_t) kb * 1024 : SIZE_MAX;
+			return budget;
+		}
+		size_t most = (size_t) 1 << 30;
+		long pages = sysconf(_SC_PHYS_PAGES);
+		long page_size = sysconf(_SC_PAGESIZE);
+		if (pages > 0 && page_size > 0 && (size_t) pages / 4 < most / (size_t) page_size)
+			most = (size_t) pages / 4 * (size_t) page_size;
+		budget = most;
+	}
+	return budget;
+}
+
+/* The calls in progress: each frame's caller lies under it on the stack. */
+static long call_depth()
+{
+	long depth = 0;
+	for (Node *fr = frame_ptr; fr != nullptr && fr->callee != nullptr;
+	     fr = stack_bottom[fr->caller_depth])
+		depth++;
+	return depth;
+}
+
+[[noreturn]] static void too_deep(const Node *f)
+{
+	fatal(_("recursion too deep in function `%s' (%ld calls in progress)"),
+	      f->vname, call_depth());
+}
+
+static Node *new_frame(const Node *f, long pcount)
 {
 	if (pcount < FRAME_POOLS && frame_pool[pcount] != nullptr) {
 		Node *fr = frame_pool[pcount];
 		frame_pool[pcount] = fr->next_frame;
 		return fr;
+	}
+	frame_bytes += frame_cost(pcount);
+	if (frame_bytes + (size_t) STACK_SIZE * sizeof(Node *) > call_budget()) {
+		frame_bytes -= frame_cost(pcount);
+		too_deep(f);
 	}
 	if (pcount < FRAME_POOLS)
 		frames_made[pcount]++;
@@ -166,6 +221,7 @@ void release_params(Node **sp, long count)
 
 void free_frame(Node *fr, long pcount)
 {
+	frame_bytes -= frame_cost(pcount);
 	if (pcount < FRAME_POOLS)
 		frames_made[pcount]--;
 	for (long j = 0; j < pcount; j++)
@@ -189,7 +245,7 @@ Instruction *setup_frame(Instruction *pc)
 		} while (--argc > pcount);
 	}
 
-	Node *fr = new_frame(pcount);
+	Node *fr = new_frame(f, pcount);
 	Node **sp = fr->stack;
 	for (long j = 0; j < pcount; j++) {
 		Node *r = sp[j];

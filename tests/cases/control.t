@@ -296,6 +296,31 @@ $ vesk 'BEGIN{print 1}'
 --- stderr re
 vesk: fatal: grow_stack: stack_bottom: can't allocate [0-9]+ bytes of memory \(.*\)\n
 --- status 2
+=== endless recursion ends with a fatal error naming the function, the output before it kept
+$ vesk 'function g(n) { return f(n) } function f(n) { return g(n + 1) + 1 } BEGIN { printf "before\n"; f(1) }'
+--- env VESK_CALL_MEMORY=4000
+--- stdout
+before
+--- stderr re
+vesk: cmd\. line:1: fatal: recursion too deep in function `[fg]' \([0-9]+ calls in progress\)\n
+--- status 2
+=== endless recursion of a function of many parameters, and of none
+$ vesk 'function f(a, b, c, d, e, f1, g, h, i, j, k, l, m, n, o, p, q) { f(1, 2) } BEGIN { f() }'; vesk 'function f() { f() } BEGIN { f() }'
+--- env VESK_CALL_MEMORY=2000
+--- stderr re
+vesk: cmd\. line:1: fatal: recursion too deep in function `f' \([0-9]+ calls in progress\)
+vesk: cmd\. line:1: fatal: recursion too deep in function `f' \([0-9]+ calls in progress\)\n
+--- status 2
+=== the frames of finished calls leave the memory allowed for calls as it was
+$ vesk 'function f(n, a, b, c, d, e, f1, g, h, i, j, k, l, m, o, p, q) { return n ? 1 + f(n - 1) : 0 } function z(n) { return n ? 1 + z(n - 1) : 0 } BEGIN { for (r = 0; r < 60; r++) s += f(500) + z(3000); print s }'
+--- env VESK_CALL_MEMORY=2000
+--- stdout
+210000
+=== deep but finite recursion: 200,000 levels
+$ vesk 'function f(n) { return n == 0 ? 0 : 1 + f(n - 1) } BEGIN { print f(200000); print f(200000) }'
+--- stdout
+200000
+200000
 === arrays are passed by reference, untyped arguments become arrays
 $ vesk 'function fill(arr, n,   i){ for (i = 1; i <= n; i++) arr[i] = i*i } BEGIN{fill(sq, 3); print length(sq), sq[3]; fill(sq, 4); print length(sq)}'
 --- stdout
