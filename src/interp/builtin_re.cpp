@@ -418,11 +418,10 @@ static bool gensub_which(Node *glob_flag, long *how_many)
 	return buf;
 }
 
-/* Every match at once, from research_all's places (no match is empty, no
- * group but the whole is set): the result's length is known, so it is
- * built in one block with no checks. nullptr if the length overflows. */
-static char *substitute_all(const Replacement *repl, const char *text, size_t textlen, const long *spans, long n,
-			    size_t *outlen)
+/* What the n matches at spans make of the text from `from` through the end
+ * of the last one (no match is empty, no group but the whole is set):
+ * false if the length overflows. */
+static bool spans_length(const Replacement *repl, size_t from, const long *spans, long n, size_t *len)
 {
 	size_t whole = 0, matched = 0;
 	for (size_t i = 0; i < repl->count; i++)
@@ -431,14 +430,20 @@ static char *substitute_all(const Replacement *repl, const char *text, size_t te
 		matched += (size_t) (spans[2 * i + 1] - spans[2 * i]);
 	size_t lits, copies, total;
 	if (__builtin_mul_overflow((size_t) n, repl->litlen, &lits) || __builtin_mul_overflow(whole, matched, &copies)
-	    || __builtin_add_overflow(textlen - matched, lits, &total) || __builtin_add_overflow(total, copies, &total)
-	    || total > SIZE_MAX - 2)
-		return nullptr;
-	/* pieces are copied in blocks of 16 that may run past them: the
-	 * buffer has room for the last one's overrun */
-	char *buf = text_block(total + 2 + 16);
-	char *bp = buf;
-	const char *tp = text, *text_end = text + textlen;
+	    || __builtin_add_overflow((size_t) spans[2 * n - 1] - from - matched, lits, &total)
+	    || __builtin_add_overflow(total, copies, &total) || total > SIZE_MAX - 64)
+		return false;
+	*len = total;
+	return true;
+}
+
+/* Writes at bp the text from tp through the end of the n matches at
+ * spans, each replaced, with no checks: bp has room for what
+ * spans_length counts and 16 bytes more. Returns where it ends. */
+static char *put_spans(const Replacement *repl, const char *text, size_t textlen, const long *spans, long n,
+		       const char *tp, char *bp)
+{
+	const char *text_end = text + textlen;
 	const char *lit_end = repl->lit + repl->litlen + (repl->owned ? REPL_SLACK : 0);
 	bool one_literal = repl->count == 1 && repl->pieces[0].group < 0;
 	/* the pieces that write something, each the match or a literal of
@@ -504,10 +509,81 @@ static char *substitute_all(const Replacement *repl, const char *text, size_t te
 			}
 		tp = me;
 	}
+	return bp;
+}
+
+/* Every match at once, from research_all's places: the result's length is
+ * known, so it is built in one block with no checks. nullptr if the
+ * length overflows. */
+static char *substitute_all(const Replacement *repl, const char *text, size_t textlen, const long *spans, long n,
+			    size_t *outlen)
+{
+	size_t total;
+	if (!spans_length(repl, 0, spans, n, &total) || __builtin_add_overflow(total, textlen - (size_t) spans[2 * n - 1], &total))
+		return nullptr;
+	/* pieces are copied in blocks of 16 that may run past them: the
+	 * buffer has room for the last one's overrun */
+	char *buf = text_block(total + 2 + 16);
+	char *bp = put_spans(repl, text, textlen, spans, n, text, buf);
+	const char *tp = text + spans[2 * n - 1];
 	std::memcpy(bp, tp, (size_t) (text + textlen - tp));
 	bp += text + textlen - tp;
 	*bp = '\0';
 	*outlen = (size_t) (bp - buf);
+	return buf;
+}
+
+/* The matches research_all finds at most at once (16 bytes each). */
+constexpr size_t SUB_SPANS = (size_t) 1 << 16;
+
+/* substitute_all for a text with more matches than research_all gives at
+ * once: the places come SUB_SPANS at a time, so a huge text takes no
+ * more than itself and its result. The first n are at spans. nullptr if
+ * the length overflows or the locator gives up; *matches counts them. */
+static char *substitute_spans(CompiledRegex *rp, const Replacement *repl, const char *text, size_t textlen,
+			      const long *spans, long n, long *matches, size_t *outlen)
+{
+	char *buf = nullptr;
+	size_t room = 0, used = 0, from = 0;
+	long count = 0;
+	for (;;) {
+		size_t end = (size_t) spans[2 * n - 1], piece, need;
+		/* room for this piece and the rest of the text as it is */
+		if (!spans_length(repl, from, spans, n, &piece) || __builtin_add_overflow(used, piece, &need)
+		    || __builtin_add_overflow(need, textlen - end + 2 + 16, &need) || need > SIZE_MAX / 2) {
+			std::free(buf);
+			return nullptr;
+		}
+		if (need > room) {
+			/* guessed as if the rest changed as the text so far did,
+			 * within twice what is needed now */
+			double grown = (double) (used + piece) / (double) end * (double) (textlen - end);
+			size_t guess = need;
+			if (grown > (double) (textlen - end))
+				guess = grown < (double) need ? need + (size_t) grown - (textlen - end) : 2 * need;
+			room = guess + guess / 16;
+			buf = static_cast<char *>(erealloc(buf, room, "do_sub", "buf"));
+		}
+		used = (size_t) (put_spans(repl, text, textlen, spans, n, text + from, buf + used) - buf);
+		count += n;
+		from = end;
+		if ((size_t) n < SUB_SPANS)
+			break;
+		n = research_all(rp, text, textlen, &spans, from, SUB_SPANS);
+		if (n < 0) {
+			std::free(buf);
+			return nullptr;
+		}
+		if (n == 0)
+			break;
+	}
+	std::memcpy(buf + used, text + from, textlen - from);
+	used += textlen - from;
+	buf[used] = '\0';
+	if (room - used > 64)
+		buf = static_cast<char *>(erealloc(buf, used + 2, "do_sub", "buf"));
+	*matches = count;
+	*outlen = used;
 	return buf;
 }
 
@@ -579,11 +655,14 @@ static Node *sub_result(unsigned int flags, Node *target, Node **lhs, char *buf,
 	target->flags |= STRING;
 	const Replacement *repl = replacement_for(repl_node->stptr, repl_node->stlength, (flags & GENSUB) != 0);
 	if (all > 0) {
-		buf = substitute_all(repl, target->stptr, target->stlength, spans, all, &outlen);
-		if (buf != nullptr)
+		if ((size_t) all < SUB_SPANS) {
+			buf = substitute_all(repl, target->stptr, target->stlength, spans, all, &outlen);
 			matches = all;
-		else {
-			/* too long to size at once: the walk, from the first match */
+		} else
+			buf = substitute_spans(rp, repl, target->stptr, target->stlength, spans, all, &matches, &outlen);
+		if (buf == nullptr) {
+			matches = 0;
+			/* too long to size at once, or the locator gave up: the walk, from the first match */
 			(void) research(rp, target->stptr, 0, target->stlength, RESEARCH_WANT_POSITION);
 			all = -1;
 		}
@@ -628,7 +707,8 @@ Node *do_sub(int nargs, unsigned int flags)
 	(void) POP();	/* the regexp node belongs to its instruction */
 
 	const long *spans = nullptr;
-	long all = global && rp->char_run != 0 ? research_all(rp, target->stptr, target->stlength, &spans) : -1;
+	long all = global && rp->char_run != 0 ? research_all(rp, target->stptr, target->stlength, &spans, 0, SUB_SPANS)
+					       : -1;
 	bool found = all > 0;
 	if (all < 0) {
 		long first = research(rp, target->stptr, 0, target->stlength, RESEARCH_WANT_POSITION);

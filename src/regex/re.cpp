@@ -863,7 +863,7 @@ static inline void add_span(size_t n, long so, long eo)
  * both tests take is a match (unless it starts inside the one before).
  * -2 where a byte of a wider character follows a first byte (sequence_all
  * decides). */
-static long pairs_all(const CompiledRegex *rp, const unsigned char *str, size_t len)
+static long pairs_all(const CompiledRegex *rp, const unsigned char *str, size_t len, size_t start, size_t most)
 {
 	const unsigned char *lim = str + len - 1;	/* the last place a match can start, plus one */
 	const __m128i *v = reinterpret_cast<const __m128i *>(rp->seq_vectors);
@@ -872,7 +872,7 @@ static long pairs_all(const CompiledRegex *rp, const unsigned char *str, size_t 
 	bool mb = vesk_mb_cur_max > 1;
 	add_span(16, 0, 0);	/* room for the matches of a block */
 	long *out = all_spans;
-	const unsigned char *next = str, *p = str;
+	const unsigned char *next = str + start, *p = str + start;
 	for (;;) {
 		const unsigned char *b = p;
 		unsigned keep = ~0U;
@@ -893,6 +893,8 @@ static long pairs_all(const CompiledRegex *rp, const unsigned char *str, size_t 
 				return -2;
 			out = pair_spans(mask, b, str, next, out);
 			size_t count = (size_t) (out - all_spans) / 2;
+			if (count >= most)
+				break;
 			if (2 * (count + 16) + 2 > all_room) {
 				add_span(count + 16, 0, 0);
 				out = all_spans + 2 * count;
@@ -908,7 +910,7 @@ static long pairs_all(const CompiledRegex *rp, const unsigned char *str, size_t 
 /* A sequence with a first byte, over the whole text in one pass: what
  * sequence_search finds call after call, candidates inside a match passed
  * over. -1 where it would give up. */
-static long sequence_all(CompiledRegex *rp, const unsigned char *str, size_t len)
+static long sequence_all(CompiledRegex *rp, const unsigned char *str, size_t len, size_t start, size_t most)
 {
 	size_t n = (size_t) rp->seq_len, count = 0;
 	if (len < n)
@@ -919,9 +921,9 @@ static long sequence_all(CompiledRegex *rp, const unsigned char *str, size_t len
 	/* two items, the second tested with the first: a candidate is a match */
 	bool pairs = second && n == 2;
 	const unsigned char *lim = str + len - (n - 1);	/* the last place a match can start, plus one */
-	const unsigned char *next = str;		/* where the next match may start */
-	const unsigned char *p = str;
-	while (p < lim) {
+	const unsigned char *next = str + start;	/* where the next match may start */
+	const unsigned char *p = str + start;
+	while (p < lim && count < most) {
 		const unsigned char *b;
 		unsigned mask, loose;
 		if (lim - p >= 16) {
@@ -974,27 +976,30 @@ static long sequence_all(CompiledRegex *rp, const unsigned char *str, size_t len
 }
 #endif
 
-long research_all(CompiledRegex *rp, const char *str, size_t len, const long **spans)
+long research_all(CompiledRegex *rp, const char *str, size_t len, const long **spans, size_t start, size_t most)
 {
 	if (rp->char_run < 0)
 		find_char_set(rp, -rp->char_run);
 	if (rp->char_run <= 0 || len > (size_t) INT_MAX)
 		return -1;
+	*spans = all_spans;
+	if (start >= len)
+		return 0;
 #ifdef __SSE2__
 	if (rp->char_run == 4 && rp->seq_first >= 0) {
 		const unsigned char *u = reinterpret_cast<const unsigned char *>(str);
 		long m = -2;
 		if (rp->seq_len == 2 && rp->seq_second_count > 0 && len >= 17)
-			m = pairs_all(rp, u, len);
+			m = pairs_all(rp, u, len, start, most);
 		if (m == -2)
-			m = sequence_all(rp, u, len);
+			m = sequence_all(rp, u, len, start, most);
 		*spans = all_spans;
 		return m;
 	}
 #endif
 	if (rp->char_run <= 2) {
 		/* one bracket, maybe with "+": a byte at a time over the text */
-		const unsigned char *s = reinterpret_cast<const unsigned char *>(str), *p = s, *e = s + len;
+		const unsigned char *s = reinterpret_cast<const unsigned char *>(str), *p = s + start, *e = s + len;
 		const uint8_t *set = rp->char_set;
 		bool mb = vesk_mb_cur_max > 1, run = rp->char_run == 2;
 		add_span(0, 0, 0);	/* some room at least */
@@ -1021,13 +1026,15 @@ long research_all(CompiledRegex *rp, const char *str, size_t len, const long **s
 			out[1] = (long) (q - s);
 			out += 2;
 			p = q;
+			if ((size_t) (out - all_spans) >= 2 * most)
+				break;
 		}
 		*spans = all_spans;
 		return (long) (out - all_spans) / 2;
 	}
 	const MatchRegisters &regs = rp->registers;
-	size_t n = 0, pos = 0;
-	while (pos < len) {
+	size_t n = 0, pos = start;
+	while (pos < len && n < most) {
 		long res;
 		if (!char_run_search(rp, str, (int) pos, len - pos, &res))
 			return -1;

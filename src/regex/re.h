@@ -50,11 +50,14 @@ void resetup();
 CompiledRegex *make_regexp(const char *s, size_t len, bool ignorecase, bool dfa, bool canfatal);
 CompiledRegex *re_update(Node *t);
 long research(CompiledRegex *rp, const char *str, int start, size_t len, int flags);
-/* split's searches at once: the places of the matches in str[0..len), each
- * found from the end of the one before, as research with positions finds
- * them, into *spans (start, end, start ...; good until the next call); -1
- * when the pattern's locator cannot answer them all (research must) */
-long research_all(CompiledRegex *rp, const char *str, size_t len, const long **spans);
+/* split's searches at once: the places of the matches in str[start..len),
+ * each found from the end of the one before, as research with positions
+ * finds them, into *spans (start, end, start ...; offsets in str; good
+ * until the next call); -1 when the pattern's locator cannot answer them
+ * all (research must). It may stop once it has most of them: a count of
+ * most or more asks for another call from the end of the last one. */
+long research_all(CompiledRegex *rp, const char *str, size_t len, const long **spans, size_t start = 0,
+		  size_t most = SIZE_MAX);
 bool avoid_dfa(Node *re, const char *str, size_t len);
 void refree(CompiledRegex *rp);
 bool reisstring(const char *text, size_t len, CompiledRegex *re, const char *buf);

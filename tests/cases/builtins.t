@@ -400,6 +400,48 @@ BEGIN {
 a(bcd)e ban#na baNaNa
 3 x###x
 7 q<ueueueue> <aeiouaeiou> bcd xyz <aaaaaa> bbb <eeeeee> <oooooo> <uuuu> <iiiiii>
+=== gsub over more matches than are looked for at once
+$ vesk -f prog.awk
+--- each-env LC_ALL=C LC_ALL=C.UTF-8
+--- file prog.awk
+function rep(t,   k) { for (k = 0; k < 18; k++) t = t t; return t }
+function try(re, r, want,   t, n) { t = s; n = gsub(re, r, t); print n, length(t), t == rep(want) }
+BEGIN {
+	s = rep("xaab")
+	try("a", "c", "xccb"); try("a+", "<&>", "x<aa>b"); try("ab", "Y", "xaY")
+	try("aab", "Z", "xZ"); try("a[ab]b", "W", "xW"); try("x", "", "aab"); try("[xb]", "-&-", "-x-aa-b-")
+	t = rep("xa") "\303\251" rep("xa"); n = gsub(/a/, "b", t); print n, t == rep("xb") "\303\251" rep("xb")
+	t = rep("xa") "\303\251" rep("xa"); n = gsub(/xa/, "b", t); print n, t == rep("b") "\303\251" rep("b")
+}
+--- stdout
+524288 1048576 1
+262144 1572864 1
+262144 786432 1
+262144 524288 1
+262144 524288 1
+262144 786432 1
+524288 2097152 1
+524288 1
+524288 1
+=== gsub on a huge text takes about the text and its result
+$ head -c 8000000 /dev/zero | tr '\0' a > line; python3 peak.py
+--- file peak.py
+import os, subprocess
+def peak(prog):
+    p = subprocess.Popen(["vesk", prog, "line"], stdout=subprocess.PIPE)
+    out = p.stdout.read().decode()
+    ru = os.wait4(p.pid, 0)[2]
+    return out, ru.ru_maxrss * 1024
+out0, none = peak('{ print gsub(/x/, "b"), length($0) }')
+out1, same = peak('{ print gsub(/a/, "b"), length($0) }')
+out2, twice = peak('{ print gsub(/a/, "bb"), length($0) }')
+print(out0 + out1 + out2, end="")
+print(same - none < 3 * 8000000, twice - none < 5 * 8000000)
+--- stdout
+0 8000000
+8000000 8000000
+8000000 16000000
+True True
 === gsub with a bracket over characters of more than one byte
 $ vesk 'BEGIN { s = "a\303\251a"; print gsub(/[^x]/, "<&>", s), s; s = "\303\251a\303\251"; print gsub(/[a]/, "-", s), s }'
 --- env LC_ALL=C.UTF-8
