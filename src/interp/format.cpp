@@ -1450,6 +1450,8 @@ void do_printf(int nargs, int redirtype)
 		rp = redirect(redir_exp, redirtype, &errflg);
 		if (rp != nullptr)
 			fp = rp->out.stream;
+		else
+			lost_connection(redir_exp, errflg);
 	} else if (do_debug())
 		fp = output_fp;
 	else

@@ -125,6 +125,8 @@ void do_print(int nargs, int redirtype)
 		rp = redirect(redir_exp, redirtype, &errflg);
 		if (rp != nullptr)
 			fp = rp->out.stream;
+		else
+			lost_connection(redir_exp, errflg);
 	} else {
 		fp = do_debug() ? output_fp : stdout;
 	}
@@ -202,6 +204,8 @@ void do_print_rec(int nargs, int redirtype)
 		rp = redirect(redir_exp, redirtype, &errflg);
 		if (rp != nullptr)
 			fp = rp->out.stream;
+		else
+			lost_connection(redir_exp, errflg);
 		DEREF(POP());
 	} else {
 		fp = output_fp;

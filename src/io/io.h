@@ -440,6 +440,9 @@ int flush_io();
 /* a write or flush of some output failed and the run went on: the end of
    the run turns a zero status into 1 (close_io) */
 extern bool output_lost;
+/* print or printf to "|&" for which redirect made no connection: said, the
+   reason err in ERRNO, the output lost */
+void lost_connection(Node *redir_exp, int err);
 Node *do_split(int nargs);
 Node *do_patsplit(int nargs);
 Node *do_close(int nargs);

@@ -396,6 +396,16 @@ Redirection *redirect(Node *redir_exp, int redirtype, int *errflg)
 	return rp;
 }
 
+void lost_connection(Node *redir_exp, int err)
+{
+	const Node *t = force_string(redir_exp);
+	warning(_("can't open two way socket `%.*s' for input/output (%s)"), (int) t->stlength, t->stptr,
+		err != 0 ? std::strerror(err) : _("reason unknown"));
+	if (!do_traditional())
+		update_ERRNO_int(err);
+	output_lost = true;
+}
+
 void close_one()
 {
 	static bool warned;

@@ -59,6 +59,7 @@ int socketopen(int family, int type, const char *localpname, const char *remotep
 	lres0 = lres;
 
 	int socket_fd = -1;
+	int err = ECONNREFUSED;	/* why the last attempt failed */
 	while (lres != nullptr) {
 		struct addrinfo rhints = lhints;
 		struct addrinfo *rres = nullptr, *rres0;
@@ -71,9 +72,14 @@ int socketopen(int family, int type, const char *localpname, const char *remotep
 		rres0 = rres;
 		socket_fd = -1;
 		for (; rres != nullptr; rres = rres->ai_next) {
-			socket_fd = socket(rres->ai_family, rres->ai_socktype, rres->ai_protocol);
-			if (socket_fd < 0)
+			/* a socket of one family cannot be bound to the other's address */
+			if (!any_local && lres->ai_family != rres->ai_family)
 				continue;
+			socket_fd = socket(rres->ai_family, rres->ai_socktype, rres->ai_protocol);
+			if (socket_fd < 0) {
+				err = errno;
+				continue;
+			}
 			if (type == SOCK_STREAM) {
 				int on = 1;
 				struct linger linger;
@@ -111,6 +117,7 @@ int socketopen(int family, int type, const char *localpname, const char *remotep
 			}
 			if (ok)
 				break;
+			err = errno;
 			(void) close(socket_fd);
 			socket_fd = -1;
 		}
@@ -121,6 +128,7 @@ int socketopen(int family, int type, const char *localpname, const char *remotep
 	}
 	if (!any_local)
 		freeaddrinfo(lres0);
+	errno = socket_fd == -1 ? err : 0;
 	return socket_fd;
 }
 
@@ -183,9 +191,11 @@ static int open_network(const char *name, size_t prefix, int family)
 	}
 
 	int openfd = -1;
+	int err = 0;
 	unsigned long retries = sock_retries;
 	for (;;) {
 		openfd = socketopen(family, protocol, localpname, remotepname, hostname);
+		err = errno;
 		retries--;
 		if (openfd != -1 || retries == 0)
 			break;
@@ -194,6 +204,7 @@ static int open_network(const char *name, size_t prefix, int family)
 			break;
 	}
 	std::free(copy);
+	errno = err;
 	return openfd;
 }
 
@@ -232,9 +243,11 @@ int devopen(const char *name, const char *mode)
 			if (openfd != -1)
 				return openfd;
 		} else if (inetfile(name, &prefix, &family)) {
+			/* no file stands in for a connection not made: errno says why */
 			openfd = open_network(name, prefix, family);
 			if (openfd != -1)
 				return os_close_on_exec(openfd, name, "file", "");
+			return -1;
 		}
 	}
 

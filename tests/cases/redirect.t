@@ -130,6 +130,17 @@ server got ping
 $ port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'); VESK_SOCK_RETRIES=2 VESK_MSEC_SLEEP=1 vesk -v p="$port" 'BEGIN{s = "/inet4/tcp/0/127.0.0.1/" p; print (s |& getline y)}'
 --- stdout
 -1
+=== a refused connection is reported with its reason
+$ port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'); VESK_SOCK_RETRIES=2 VESK_MSEC_SLEEP=1 vesk -v p="$port" 'BEGIN { s = "/inet4/tcp/0/127.0.0.1/" p; print "x" |& s; print "print:", ERRNO; ERRNO = ""; print "getline:", (s |& getline y), ERRNO; ERRNO = ""; print "<:", (getline y < s), ERRNO }'; echo "status $?"; VESK_SOCK_RETRIES=1 vesk -v p="$port" 'BEGIN { print "x" > ("/inet4/tcp/0/127.0.0.1/" p) }'; echo "status $?"
+--- stdout
+print: Connection refused
+getline: -1 Connection refused
+<: -1 Connection refused
+status 1
+status 2
+--- stderr re
+vesk: cmd\. line:1: warning: can't open two way socket `/inet4/tcp/0/127\.0\.0\.1/[0-9]+' for input/output \(Connection refused\)
+vesk: cmd\. line:1: fatal: can't redirect to `/inet4/tcp/0/127\.0\.0\.1/[0-9]+' \(Connection refused\)\n
 === lint warns about redirections left open
 $ vesk --lint 'BEGIN{print "x" > "f"; print "y" | "cat"}' 2>&1 | grep 'no explicit close' | sed 's/.*warning: //'
 --- stdout
