@@ -210,10 +210,11 @@ static int open_network(const char *name, size_t prefix, int family)
 
 int devopen(const char *name, const char *mode)
 {
-	if (std::strcmp(name, "-") == 0)
+	int flag = str2mode(mode);
+	/* "-" is standard input to read; written to, it is a file of that name */
+	if (std::strcmp(name, "-") == 0 && (flag & O_ACCMODE) == O_RDONLY)
 		return fileno(stdin);
 
-	int flag = str2mode(mode);
 	int openfd = -1;
 
 	if (!do_traditional()) {

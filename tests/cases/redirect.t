@@ -141,6 +141,20 @@ status 2
 --- stderr re
 vesk: cmd\. line:1: warning: can't open two way socket `/inet4/tcp/0/127\.0\.0\.1/[0-9]+' for input/output \(Connection refused\)
 vesk: cmd\. line:1: fatal: can't redirect to `/inet4/tcp/0/127\.0\.0\.1/[0-9]+' \(Connection refused\)\n
+=== "-" written to is a file of that name, read from is standard input
+$ vesk 'BEGIN { print "x" > "-"; printf "y\n" >> "-"; close("-"); while ((getline l < "-") > 0) print "in:", l }' && cat ./-
+--- stdin
+z
+--- stdout
+in: z
+x
+y
+=== -o-, -p- and -d- write files named "-"
+$ vesk -o- 'BEGIN { a = 1 }' && sed -n 3p ./- && vesk -p- 'BEGIN { a = 2 }' && grep -c 'a = 2' ./- && vesk -d- 'BEGIN { a = 3 }' && grep '^a:' ./-
+--- stdout
+	# BEGIN block(s)
+1
+a: 3
 === lint warns about redirections left open
 $ vesk --lint 'BEGIN{print "x" > "f"; print "y" | "cat"}' 2>&1 | grep 'no explicit close' | sed 's/.*warning: //'
 --- stdout
