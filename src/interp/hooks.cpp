@@ -252,18 +252,20 @@ void set_LINT()
 void update_NR()
 {
 	Node *v = NR_node->value;
-	if (force_number(v)->num != (double) NR) {
+	double nr = (double) record_count();
+	if (force_number(v)->num != nr) {
 		unref(v);
-		NR_node->value = make_number((double) NR);
+		NR_node->value = make_number(nr);
 	}
 }
 
 void update_FNR()
 {
 	Node *v = FNR_node->value;
-	if (force_number(v)->num != (double) FNR) {
+	double fnr = (double) file_record_count();
+	if (force_number(v)->num != fnr) {
 		unref(v);
-		FNR_node->value = make_number((double) FNR);
+		FNR_node->value = make_number(fnr);
 	}
 }
 

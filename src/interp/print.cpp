@@ -98,13 +98,13 @@ static inline void flush_coprocess(Redirection *rp)
 }
 
 /* A number's text under an OFMT other than CONVFMT. A value others hold
-   keeps its text, which a field or an array key may view: it is
+   keeps the text it has, which a field or an array key may view: it is
    formatted into a value of its own for the output. */
 static Node *output_text(Node *t)
 {
 	if ((t->flags & STRCUR) != 0 && (t->stfmt == -1 || t->stfmt == OFMTidx))
 		return t;	/* a whole number's text, or OFMT's already */
-	if (t->refcount > 1) {
+	if (t->refcount > 1 && (t->flags & STRCUR) != 0) {
 		Node *own = make_number(t->num);
 		DEREF(t);
 		t = own;

@@ -150,12 +150,25 @@ void init_io()
 	update_line_byte();
 }
 
-/* One more record read. The counters stop at LONG_MAX (2^63 as an AWK
-   number) rather than overflow. */
+/* One more record read. The counters count modulo 2^64, which no run
+   reaches from below; a count the program set past 2^62 that then passes
+   LONG_MAX reads as LONG_MAX (2^63 as an AWK number) from then on. */
+static bool NR_set_high, FNR_set_high;
+
 static inline void count_record()
 {
-	NR += NR != LONG_MAX;
-	FNR += FNR != LONG_MAX;
+	NR = (long) ((unsigned long) NR + 1);
+	FNR = (long) ((unsigned long) FNR + 1);
+}
+
+long record_count()
+{
+	return NR_set_high && NR < 0 ? LONG_MAX : NR;
+}
+
+long file_record_count()
+{
+	return FNR_set_high && FNR < 0 ? LONG_MAX : FNR;
 }
 
 static long node_to_long(Node *v)
@@ -166,11 +179,13 @@ static long node_to_long(Node *v)
 void set_NR()
 {
 	NR = node_to_long(NR_node->value);
+	NR_set_high = NR > LONG_MAX / 2;
 }
 
 void set_FNR()
 {
 	FNR = node_to_long(FNR_node->value);
+	FNR_set_high = FNR > LONG_MAX / 2;
 }
 
 const char *input_name(InputBuffer *iop)

@@ -360,6 +360,9 @@ void set_FPAT();
 void set_NF();
 void set_NR();
 void set_FNR();
+/* NR and FNR as the program sees them */
+long record_count();
+long file_record_count();
 int current_field_sep();
 void update_PROCINFO_str(const char *subscript, const char *str);
 void update_PROCINFO_num(const char *subscript, double val);
