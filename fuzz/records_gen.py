@@ -12,6 +12,7 @@ by a constant or by a count that its body cannot raise, and every
 getline loop tests "> 0".
 """
 import random
+import re
 
 SORTS = ["@ind_str_asc", "@ind_str_desc", "@ind_num_asc", "@val_str_asc",
          "@val_num_desc", "@val_type_asc", "@ind_num_desc"]
@@ -23,6 +24,10 @@ REGEXES = ["/a/", "/[ab]/", "/x+$/", "/^/", "/$/", "/x*/", "/(a)(b)?/", "/:/", "
 REPLS = ['"A"', '"<&>"', '""', '"-"', '"\\\\&"', '"&&"', '"xx"', '" "']
 WORDS = ["", "a", "abc", "3.14159", "100", "-0", "1e3", " 12 ", "0x1A", "aaa", "ab ab",
          "b", "x", "xx", "7", "0.1", "+5", "nan", "é", "aé", "  ", "a:b", "c,d", "0", "1.0"]
+
+
+# BEGINFILE and ENDFILE take only "getline var < file" and "cmd | getline"
+FILE_RULE_GETLINE = re.compile(r"(?<!\| )getline(?! \w+(\[[^]]*\])? < )")
 
 
 class Gen:
@@ -195,9 +200,12 @@ class Gen:
             k = "print"
         self.pure += pure
         try:
-            return getattr(self, "s_" + k)(pure)
+            text = getattr(self, "s_" + k)(pure)
         finally:
             self.pure -= pure
+        if self.in_file and FILE_RULE_GETLINE.search(text):
+            return "print FNR, NF"
+        return text
 
     def block(self, n, pure=False):
         self.depth += 1
@@ -259,7 +267,14 @@ class Gen:
         return "%s = %s \"\"" % (v, self.field())
 
     def s_fmt(self, pure):
-        c = self.r.randint(0, 5)
+        c = self.r.randint(0, 8)
+        if c == 6:
+            return "IGNORECASE = %d" % self.r.randint(0, 1)
+        if c == 7:
+            return 'print "RT", length(RT), RT == "\\n"'
+        if c == 8:
+            return "n = %s(%s); print n, length(%s)" % (self.pick(["asort", "asorti"]),
+                                                      self.pick(["a", "c", "arr"]), self.pick(["a", "c", "arr"]))
         if c == 0:
             return "OFMT = %s" % self.pick(OFMTS)
         if c == 1:
@@ -366,8 +381,8 @@ class Gen:
         return "while (NF > 2) NF--"
 
     def s_getline(self, pure):
-        c = self.r.randint(0, 9)
-        res = self.pick(["r = ", "", "print "]) if c < 8 else ""
+        c = self.r.randint(0, 11)
+        res = self.pick(["r = ", "", "print "]) if c < 8 or c > 9 else ""
         if c == 0:
             g = "getline"
         elif c == 1:
@@ -384,6 +399,12 @@ class Gen:
             g = "getline x"
         elif c == 7:
             g = "getline $%d" % self.r.randint(0, 3)
+        elif c == 10:
+            g = "getline %s" % self.pick(["a[$1]", "a[NR]", "$NF", "$(NF + 1)", "c[1]", "$i" if self.loops else "$2"])
+        elif c == 11:
+            g = self.pick(["getline %s < %s" % (self.pick(["$2", "$NF", "a[1]", "$(NF + 2)", "$0"]),
+                                                 self.getline_src()),
+                           "%s | getline %s" % (self.pick(CMDS), self.pick(["$1", "$NF", "a[$1]", "$3"]))])
         elif c == 8:
             return "if ((getline line) > 0) print \"got\", line, $0; else print \"eof\", NR"
         else:
@@ -409,18 +430,19 @@ class Gen:
         return "%sclose(%s)" % (self.pick(["", "r = ", "print "]), self.pick([self.getline_src()] + CMDS))
 
     def s_loop(self, pure):
+        # loops over NF stop after a few dozen fields: records of one-character fields run long
         c = self.r.randint(0, 4)
         self.loops += 1
         if c == 0:
-            s = "for (i = 1; i <= NF; i++) %s" % self.block(self.r.randint(1, 2), True)
+            s = "for (i = 1; i <= NF; i++) { if (i > 40) break; %s }" % self.block(self.r.randint(1, 2), True)
         elif c == 1:
-            s = "for (i = NF; i > 0; i--) %s" % self.block(1, True)
+            s = "for (i = NF; i > 0; i--) { if (i < NF - 40) break; %s }" % self.block(1, True)
         elif c == 2:
             s = "for (i = 1; i <= NF && i < 6; i++) %s" % self.block(self.r.randint(1, 2))
         elif c == 3:
             s = "for (j = 0; j < 3; j++) %s" % self.block(1)
         else:
-            s = "i = 1; while (i <= NF) { %s; i++ }" % self.stmt(True)
+            s = "i = 1; while (i <= NF && i < 40) { %s; i++ }" % self.stmt(True)
         self.loops -= 1
         return s
 
@@ -454,12 +476,12 @@ class Gen:
             return "sub(%s, %s); $1 = $1; print; print match(%s, %s)" % (
                 self.pick(REGEXES), self.pick(REPLS), f, self.pick(REGEXES))
         if c == 4:
-            return '$2 = "q"; x = $0; getline line; getline line; printf "[%%c]\n", %s' % f
+            return '$2 = "q"; x = $0; getline line; getline line; printf "[%%c]\\n", %s' % f
         if c == 5:
             return '$(NF + 2) = "z"; print $0; %s' % ("nextfile" if not (self.in_end or self.in_begin or self.in_file)
                                                     else "print NF")
         if c == 6:
-            return 'printf "%%c|%%c|\n", %s, %s' % (f, g)
+            return 'printf "%%c|%%c|\\n", %s, %s' % (f, g)
         if c == 7:
             return '%s; $0 = %s; print; print $0, %s' % (fmt, num, num)
         if c == 8:
@@ -472,17 +494,17 @@ class Gen:
         if c == 10:
             return '%s = %s; print %s, %s, NF' % (f if f != "$i" else "$1", num, f, g)
         if c == 11:
-            return 'NF = %d; print; printf "%%c|%%s\n", %s, %s' % (self.r.randint(0, 4), f, g)
+            return 'NF = %d; print; printf "%%c|%%s\\n", %s, %s' % (self.r.randint(0, 4), f, g)
         if c == 12:
             # the next record read into a variable may grow or refill the buffer $0 lies in
-            return 'getline line%s; printf "[%%c]|%%d\n", %s, match(%s, %s)' % (
+            return 'getline line%s; printf "[%%c]|%%d\\n", %s, match(%s, %s)' % (
                 self.pick(["", " < " + self.getline_src()]), f, f, self.pick(REGEXES))
         if c == 13:
             return '%s; $1 = $1; %s; print; print match(%s, %s), length(%s)' % (
                 self.pick(['sub(/a/, "A")', 'gsub(/b/, "B")', '$0 = $0', 'sub(/^/, "")']),
                 self.pick(["getline line", "x = $0", "close(%s)" % self.getline_src(), "n = NF"]),
                 f, self.pick(REGEXES), g)
-        return 'x = $0; %s; printf "[%%c]\n", %s; print match(%s, %s)' % (
+        return 'x = $0; %s; printf "[%%c]\\n", %s; print match(%s, %s)' % (
             self.pick(["getline line; getline line", "getline line < FILENAME", "close(FILENAME)",
                        "getline; getline"]), f, g, self.pick(REGEXES))
 
@@ -529,7 +551,7 @@ class Gen:
             sep = ","
             begin.append('FPAT = "%s"' % self.pick(["[^,]*", "[^,]+", "([^,]*)|(\\\"[^\\\"]+\\\")"]))
         elif c == 8:
-            begin.append('FIELDWIDTHS = "%s"' % self.pick(["2 3 *", "1 1 1", "3 2:2 *", "4"]))
+            begin.append('FIELDWIDTHS = "%s"' % self.pick(["2 3 4", "1 1 1", "3 2 5", "4", "1 70000"]))
         else:
             sep = ""
             begin.append('FS = ""')
@@ -584,7 +606,9 @@ class Gen:
             self.in_file = True
             rules.append(("BEGINFILE", ["print \"BF\", FILENAME, FNR, NF"] +
                           [self.pick(["x = $0", "print $0", "$0 = \"q r\"", "print NF",
-                                      "if (FILENAME == \"f2\") nextfile"]) for _ in range(r.randint(0, 2))]))
+                                      "if (FILENAME == \"f2\") nextfile", "$5 = \"x\"", "delete a",
+                                      "$0 = \"p q r s t u v w x y z\"", "NF = 1", "print $1, $2",
+                                      self.stmt(True)]) for _ in range(r.randint(0, 3))]))
             self.in_file = False
         for _ in range(r.randint(1, 4)):
             c = r.randint(0, 6)
