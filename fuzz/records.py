@@ -460,7 +460,7 @@ def main():
     p = sub.add_parser("replay")
     p.add_argument("--vesk", required=True)
     p.add_argument("--asan", action="store_true", help="the build has the sanitizers")
-    p.add_argument("--seeds", default="1-40,42-100")
+    p.add_argument("--seeds", default="1-100")
     p.add_argument("--cases", default=os.path.join(HERE, "records"))
     p.add_argument("--jobs", type=int, default=4)
     p = sub.add_parser("show")
