@@ -14,33 +14,7 @@ namespace vesk {
 /* ------------------------------------------------------------------ */
 /* Program sources                                                     */
 
-/* One program source, in the circular source list of a ParseContext.
- * Records are allocated zeroed and never freed while the program runs. */
-struct SourceFile {
-	SourceFile *next;
-	SourceFile *prev;
-	int32_t kind;		/* a SourceKind */
-	char *src;		/* name as written; the text itself for SOURCE_TEXT */
-	char *fullpath;		/* found path; NULL for SOURCE_TEXT and SOURCE_STDIN */
-	time_t mtime;
-	struct stat stat;	/* device and inode identify the file */
-	int32_t line_count;	/* line reached when suspended or ended */
-	size_t bufsize;		/* SOURCE_TEXT: text length, 0 until first read */
-	char *buf;		/* read buffer; SOURCE_TEXT: newline-completed copy */
-	int32_t *line_offsets;	/* the debugger's */
-	int32_t fd;		/* -1 while not open */
-	int32_t max_line_length;	/* the debugger's */
-	void (*unload)();	/* old-style extension's unload function */
-	bool run_time_load;	/* loaded by extension(), not by -l or @load */
-	/* scanner state saved while an @include suspends this source;
-	 * a non-NULL lexptr_begin marks a suspended source */
-	char *lexptr;
-	char *lexend;
-	char *lexeme;
-	int32_t lexeme_line;
-	char *lexptr_begin;
-	int32_t lasttok;
-};
+/* SourceFile, the record of one program source: values/values.h */
 
 /* add_srcfile, free_srcfile and SourceKind: below; srcopen: io/io.h */
 int include_source(Instruction *file_token);
@@ -157,15 +131,7 @@ void init_args(int argc0, int argc, const char *argv0, char **argv);
 const char *getfname(BuiltinFn fptr);
 void init_fds();
 
-/* program sources */
-enum SourceKind : int {
-	SOURCE_TEXT = 1,
-	SOURCE_STDIN = 2,
-	SOURCE_FILE = 3,
-	SOURCE_INCLUDE = 4,
-	SOURCE_LIBRARY = 5,
-};
-SourceFile *new_source_list();	/* a zeroed dummy head linked to itself both ways */
+/* program sources (SourceKind, new_source_list: values/values.h) */
 SourceFile *add_srcfile(int stype, char *src, SourceFile *curr, bool *already_included, int *errcode);
 void free_srcfile(SourceFile *thisfile);
 

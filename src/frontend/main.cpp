@@ -473,8 +473,23 @@ static void parse_args(int argc, char **argv)
 /* ------------------------------------------------------------------ */
 /* main                                                                */
 
+/* The call-backs of the lower layers, each to the layer above that serves it. */
+static void ext_exit(int status)
+{
+	run_ext_exit_handlers(status);
+	close_extensions();
+}
+
+static void connect_layers()
+{
+	format_hook = format_tree;
+	release_regex_hook = refree;
+	exit_hook = ext_exit;
+}
+
 int vesk_main(int argc, char **argv)
 {
+	connect_layers();
 	if (std::getenv("TIDYMEM") != nullptr)
 		do_flags |= MODE_TIDY_MEM;
 

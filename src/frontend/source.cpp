@@ -56,14 +56,6 @@ static SourceFile *do_add_srcfile(int stype, const char *src, char *path, Source
 	return s;
 }
 
-SourceFile *new_source_list()
-{
-	SourceFile *head = static_cast<SourceFile *>(ezalloc(sizeof(SourceFile), "new_source_list", "head"));
-	head->next = head->prev = head;
-	head->fd = -1;	/* never taken for an open source */
-	return head;
-}
-
 SourceFile *add_srcfile(int stype, char *src, SourceFile *thisfile, bool *already_included, int *errcode)
 {
 	if (already_included != nullptr)

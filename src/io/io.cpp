@@ -399,7 +399,7 @@ InputBuffer *iop_finish(InputBuffer *iop)
 	bool isdir = false;
 	int fd = iop->public_.fd;
 	if (fd != -1) {
-		if (os_isreadable(iop, &isdir)) {
+		if (os_isreadable(fd, &iop->public_.file_stat, &isdir)) {
 			iop->usable = true;
 		} else if (isdir) {
 			iop->open_error = EISDIR;	/* an input parser may still take it */

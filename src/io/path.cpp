@@ -1,7 +1,6 @@
 // Search paths for program files (AWKPATH) and extension libraries
 // (AWKLIBPATH), and opening a program source for reading.
 #include "awk.h"
-#include "frontend/frontend.h"
 #include "values/values.h"
 #include "io/io.h"
 

@@ -1,8 +1,6 @@
 // The instruction pool and parse contexts.
 #include "awk.h"
 #include "values/values.h"
-#include "frontend/frontend.h"
-#include "regex/re.h"
 
 namespace vesk {
 
@@ -109,8 +107,8 @@ void free_bc_internal(Instruction *cp)
 	case Op_push_re:
 		m = memory(cp);
 		if (m != nullptr) {
-			if (m->compiled != nullptr)
-				refree(m->compiled);
+			if (m->compiled != nullptr && release_regex_hook != nullptr)
+				release_regex_hook(m->compiled);
 			if (m->regex_expr != nullptr)
 				unref(m->regex_expr);
 			if (m->regex_text != nullptr)
@@ -161,6 +159,14 @@ void for_each_instruction(void (*visit)(Instruction *))
 			if (block[i].opcode != Op_illegal)
 				visit(&block[i]);
 	}
+}
+
+SourceFile *new_source_list()
+{
+	SourceFile *head = static_cast<SourceFile *>(ezalloc(sizeof(SourceFile), "new_source_list", "head"));
+	head->next = head->prev = head;
+	head->fd = -1;	/* never taken for an open source */
+	return head;
 }
 
 ParseContext *new_context()

@@ -1,9 +1,6 @@
 // Diagnostics in their one form, and the end of the process.
 #include "awk.h"
 #include "values/values.h"
-#include "frontend/frontend.h"
-#include "io/io.h"
-#include "ext/ext.h"
 
 #include <cctype>
 
@@ -134,8 +131,8 @@ void vesk_exit(int status)
 
 void final_exit(int status)
 {
-	run_ext_exit_handlers(status);
-	close_extensions();
+	if (exit_hook != nullptr)
+		exit_hook(status);
 	std::exit(status);
 }
 

@@ -4,9 +4,6 @@
 #include "values/array.h"
 #include "regex/regex.h"
 #include "values/values.h"
-#include "interp/interp.h"
-#include "frontend/frontend.h"
-#include "io/io.h"
 
 #include <cctype>
 #include <cmath>
@@ -586,7 +583,7 @@ Node *r_format_val(const char *format, int index, Node *n)
 		}
 		uint32_t oflags = n->flags;
 		Node *dummy[2] = { nullptr, n };
-		Node *r = format_tree(fmt, fmtlen, dummy, 2);
+		Node *r = format_hook(fmt, fmtlen, dummy, 2);
 		if ((n->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR))
 			std::free(n->stptr);
 		n->flags = oflags;

@@ -87,6 +87,13 @@ unsigned char casetable[256] = {
 };
 
 /* ------------------------------------------------------------------ */
+/* Hooks of the layers above                                           */
+
+Node *(*format_hook)(const char *fmt, size_t len, Node **args, long nargs);
+void (*release_regex_hook)(CompiledRegex *rp);
+void (*exit_hook)(int status);
+
+/* ------------------------------------------------------------------ */
 /* The input position and the empty field                              */
 
 long NR, FNR;

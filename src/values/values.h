@@ -56,7 +56,55 @@ void update_ERRNO_string(const char *string);
 void unset_ERRNO();
 
 /* ------------------------------------------------------------------ */
-/* Instruction pool and parse contexts                                */
+/* Hooks the layers above register at start-up                        */
+
+/* the printf engine: a number's text by CONVFMT or OFMT (args[1] the value) */
+extern Node *(*format_hook)(const char *fmt, size_t len, Node **args, long nargs);
+/* the regexp glue's release of a compiled regexp an instruction holds */
+extern void (*release_regex_hook)(CompiledRegex *rp);
+/* what the process does last before exit(status): extensions' exit handlers */
+extern void (*exit_hook)(int status);
+
+/* ------------------------------------------------------------------ */
+/* Program sources and parse contexts                                 */
+
+/* One program source, in the circular source list of a ParseContext.
+ * Records are allocated zeroed and never freed while the program runs. */
+struct SourceFile {
+	SourceFile *next;
+	SourceFile *prev;
+	int32_t kind;		/* a SourceKind */
+	char *src;		/* name as written; the text itself for SOURCE_TEXT */
+	char *fullpath;		/* found path; NULL for SOURCE_TEXT and SOURCE_STDIN */
+	time_t mtime;
+	struct stat stat;	/* device and inode identify the file */
+	int32_t line_count;	/* line reached when suspended or ended */
+	size_t bufsize;		/* SOURCE_TEXT: text length, 0 until first read */
+	char *buf;		/* read buffer; SOURCE_TEXT: newline-completed copy */
+	int32_t *line_offsets;	/* the debugger's */
+	int32_t fd;		/* -1 while not open */
+	int32_t max_line_length;	/* the debugger's */
+	void (*unload)();	/* old-style extension's unload function */
+	bool run_time_load;	/* loaded by extension(), not by -l or @load */
+	/* scanner state saved while an @include suspends this source;
+	 * a non-NULL lexptr_begin marks a suspended source */
+	char *lexptr;
+	char *lexend;
+	char *lexeme;
+	int32_t lexeme_line;
+	char *lexptr_begin;
+	int32_t lasttok;
+};
+
+enum SourceKind : int {
+	SOURCE_TEXT = 1,
+	SOURCE_STDIN = 2,
+	SOURCE_FILE = 3,
+	SOURCE_INCLUDE = 4,
+	SOURCE_LIBRARY = 5,
+};
+SourceFile *new_source_list();	/* a zeroed dummy head linked to itself both ways */
+
 
 struct InstructionPool {
 	Instruction *block_list;
@@ -345,7 +393,7 @@ char *estrdup(const char *str, size_t len);
 long getenv_long(const char *name);
 size_t optimal_bufsize(int fd, struct stat *stb);
 bool files_are_same(const char *path, const SourceFile *src);
-bool os_isreadable(const InputBuffer *iop, bool *isdir);
+bool os_isreadable(int fd, const struct stat *st, bool *isdir);	/* st: fd's */
 int os_isatty(int fd);
 bool os_isdir(int fd);
 int os_close_on_exec(int fd, const char *name, const char *what, const char *dir);

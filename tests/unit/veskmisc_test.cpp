@@ -102,14 +102,14 @@ TEST(OsGlue, Readability)
 	bool isdir = true;
 
 	iop.public_.fd = -1;
-	EXPECT_FALSE(vesk::os_isreadable(&iop, &isdir));
+	EXPECT_FALSE(vesk::os_isreadable(iop.public_.fd, &iop.public_.file_stat, &isdir));
 	EXPECT_FALSE(isdir);
 
 	int fd = open("/tmp", O_RDONLY);
 	ASSERT_GE(fd, 0);
 	iop.public_.fd = fd;
 	ASSERT_EQ(fstat(fd, &iop.public_.file_stat), 0);
-	EXPECT_FALSE(vesk::os_isreadable(&iop, &isdir));
+	EXPECT_FALSE(vesk::os_isreadable(iop.public_.fd, &iop.public_.file_stat, &isdir));
 	EXPECT_TRUE(isdir);
 	EXPECT_TRUE(vesk::os_isdir(fd));
 	close(fd);
@@ -118,7 +118,7 @@ TEST(OsGlue, Readability)
 	ASSERT_GE(fd, 0);
 	iop.public_.fd = fd;
 	ASSERT_EQ(fstat(fd, &iop.public_.file_stat), 0);
-	EXPECT_TRUE(vesk::os_isreadable(&iop, &isdir));
+	EXPECT_TRUE(vesk::os_isreadable(iop.public_.fd, &iop.public_.file_stat, &isdir));
 	EXPECT_FALSE(isdir);
 	EXPECT_FALSE(vesk::os_isdir(fd));
 	close(fd);

@@ -1,8 +1,6 @@
 // Operating-system glue, POSIX version: program name, descriptors, input
 // buffer size, close-on-exec, same-file test, and the signal layer.
 #include "awk.h"
-#include "io/io.h"
-#include "frontend/frontend.h"
 #include "values/values.h"
 #include <cctype>
 #include <fcntl.h>
@@ -92,13 +90,13 @@ bool os_isdir(int fd)
 	return fstat(fd, &sbuf) == 0 && S_ISDIR(sbuf.st_mode);
 }
 
-bool os_isreadable(const InputBuffer *iop, bool *isdir)
+bool os_isreadable(int fd, const struct stat *st, bool *isdir)
 {
 	*isdir = false;
-	if (iop->public_.fd == -1)
+	if (fd == -1)
 		return false;
 
-	mode_t mode = iop->public_.file_stat.st_mode;
+	mode_t mode = st->st_mode;
 	if (S_ISREG(mode) || S_ISFIFO(mode) || S_ISCHR(mode) || S_ISSOCK(mode))
 		return true;
 	if (S_ISDIR(mode))
