@@ -94,12 +94,6 @@ EXCEPTIONS = {
     ("regex/re.cpp", "frontend/frontend.h"): "not layered yet",
     ("regex/re.cpp", "interp/interp.h"): "not layered yet",
     ("regex/re.cpp", "regex/regex_internal.h"): "not layered yet",
-    ("values/array.cpp", "frontend/frontend.h"): "not layered yet",
-    ("values/array.cpp", "interp/interp.h"): "not layered yet",
-    ("values/array.cpp", "io/io.h"): "not layered yet",
-    ("values/sort.cpp", "frontend/frontend.h"): "not layered yet",
-    ("values/sort.cpp", "interp/interp.h"): "not layered yet",
-    ("values/symbol.cpp", "frontend/frontend.h"): "not layered yet",
 }
 
 

@@ -803,6 +803,7 @@ int do_info(CommandArg *arg, int)
 		break;
 	}
 	case A_VARIABLES: {
+		update_global_values();
 		Node **table = variable_list();
 		if (sigsetjmp(pager_quit_tag, 1) == 0) {
 			pager_quit_tag_valid = 1;

@@ -119,6 +119,7 @@ Node *variable(int line, char *name, NodeType type);
 void register_deferred_variable(const char *name, Node *(*load_func)());
 void dump_vars(const char *fname);
 void valinfo(Node *n, int (*print_func)(FILE *, const char *, ...), FILE *fp);
+void print_vars(Node **table, int (*print_func)(FILE *, const char *, ...), FILE *fp);
 void track_ext_func(const char *name);
 extern char **d_argv;	/* copy of the command line, for a debugger restart */
 bool arg_assign(char *arg, bool initing);

@@ -323,6 +323,7 @@ void dump_vars(const char *fname)
 		fp = stderr;
 	}
 
+	update_global_values();
 	Node **vars = variable_list();
 	print_vars(vars, std::fprintf, fp);
 	std::free(vars);
@@ -354,6 +355,22 @@ void valinfo(Node *n, int (*print_func)(FILE *, const char *, ...), FILE *fp)
 		print_func(fp, "%.17g\n", n->num);
 	else
 		print_func(fp, "?? flags %s\n", flags2str(n->flags));
+}
+
+void print_vars(Node **table, int (*print_func)(FILE *, const char *, ...), FILE *fp)
+{
+	for (Node **p = table; *p != nullptr; p++) {
+		Node *r = *p;
+		if (r->type == Node_func || r->type == Node_ext_func)
+			continue;
+		print_func(fp, "%s: ", r->vname);
+		if (r->type == Node_var_array)
+			print_func(fp, "array, %ld elements\n", static_cast<long>(assoc_length(r)));
+		else if (r->type == Node_var_new)
+			print_func(fp, "untyped variable\n");
+		else if (r->type == Node_var)
+			valinfo(r->value, print_func, fp);
+	}
 }
 
 } // namespace vesk

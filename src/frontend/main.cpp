@@ -485,6 +485,7 @@ static void connect_layers()
 	format_hook = format_tree;
 	release_regex_hook = refree;
 	exit_hook = ext_exit;
+	sort_compare_hook = sort_compare;
 }
 
 int vesk_main(int argc, char **argv)

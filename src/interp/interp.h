@@ -31,6 +31,8 @@ extern int num_exec_hook;
  * comparison functions): each takes C stack, so their nesting is limited. */
 constexpr int MAX_NESTED_RUNS = 1000;
 extern int nested_runs;
+/* sort_compare_hook's */
+double sort_compare(Instruction *code, Node *const *a, Node *const *b);
 
 Instruction *setup_frame(Instruction *pc);
 void free_arrayfor(Node *iter);
@@ -86,69 +88,10 @@ inline bool ascii_only(Node *n)
 /* ------------------------------------------------------------------ */
 /* What the interpreter offers the others                             */
 
-extern Node **stack_bottom;
-extern Node **stack_ptr;
-extern Node **stack_top;
-extern long STACK_SIZE;
-extern Node *frame_ptr;
+/* the evaluation stack and frame_ptr: values/values.h */
 extern Node **fcall_list;
 extern long fcall_count;
 extern int currule;		/* RuleKind of the running rule */
-
-Node **grow_stack();
-
-[[gnu::always_inline]] inline void PUSH(Node *n)
-{
-	if (stack_ptr < stack_top)
-		*++stack_ptr = n;
-	else
-		*grow_stack() = n;
-}
-inline Node *POP() { return *stack_ptr--; }
-inline Node *TOP() { return *stack_ptr; }
-inline Node *PEEK(long n) { return *(stack_ptr - n); }
-inline long stack_depth() { return stack_ptr - stack_bottom + 1; }
-inline void REPLACE(Node *n) { *stack_ptr = n; }
-inline bool stack_empty() { return stack_ptr < stack_bottom; }
-
-[[noreturn]] void fatal_array_in_scalar(const Node *array);
-
-inline Node *POP_SCALAR()
-{
-	Node *t = POP();
-	if (t->type == Node_var_array)
-		fatal_array_in_scalar(t);
-	return t;
-}
-inline Node *TOP_SCALAR()
-{
-	Node *t = TOP();
-	if (t->type == Node_var_array)
-		fatal_array_in_scalar(t);
-	return t;
-}
-inline Node *POP_ARRAY()
-{
-	Node *t = POP();
-	return t->type == Node_var_array ? t : force_array(t, true);
-}
-inline Node *POP_PARAM()
-{
-	Node *t = POP();
-	return t->type == Node_var_array ? t : force_array(t, false);
-}
-/* pop a value pushed as a number argument and convert it */
-inline Node *POP_NUMBER() { return force_number(POP_SCALAR()); }
-inline Node *POP_STRING() { return force_string(POP_SCALAR()); }
-inline Node *TOP_NUMBER() { return force_number(TOP_SCALAR()); }
-inline Node *TOP_STRING() { return force_string(TOP_SCALAR()); }
-/* Stack items that are value cells, not values. */
-inline void PUSH_CELL(Node **cell) { PUSH(reinterpret_cast<Node *>(cell)); }
-inline Node **POP_CELL() { return reinterpret_cast<Node **>(POP()); }
-inline Node **TOP_CELL() { return reinterpret_cast<Node **>(TOP()); }
-
-void PUSH_CODE(Instruction *code);
-Instruction *POP_CODE();
 Instruction *unwind_stack(long n);
 void pop_frame();
 

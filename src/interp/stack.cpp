@@ -12,12 +12,6 @@
 
 namespace vesk {
 
-Node **stack_bottom;
-Node **stack_ptr;
-Node **stack_top;
-long STACK_SIZE = 256;
-
-Node *frame_ptr;
 Node **fcall_list;
 long fcall_count;
 static long fcall_capacity;
@@ -28,49 +22,8 @@ int num_exec_hook;
 
 static ExecState exec_state_stack;	/* dummy head */
 
-[[noreturn]] void fatal_array_in_scalar(const Node *array)
-{
-	fatal(_("attempt to use array `%s' in a scalar context"), array_vname(array));
-}
-
 /* ------------------------------------------------------------------ */
-/* The stack                                                           */
-
-Node **grow_stack()
-{
-	long depth = stack_ptr - stack_bottom + 1;
-	/* doubling must not wrap: the byte count has to fit a long */
-	if (STACK_SIZE > LONG_MAX / 2 / (long) sizeof(Node *)) {
-		errno = ENOMEM;
-		alloc_failed("grow_stack", "stack_bottom", (size_t) LONG_MAX);
-	}
-	long newsize = STACK_SIZE * 2;
-	stack_bottom = static_cast<Node **>(erealloc(stack_bottom, (size_t) newsize * sizeof(Node *),
-						       "grow_stack", "stack_bottom"));
-	STACK_SIZE = newsize;
-	stack_top = stack_bottom + newsize - 1;
-	stack_ptr = stack_bottom + depth;
-	return stack_ptr;
-}
-
-void PUSH_CODE(Instruction *code)
-{
-	Node *r = getnode();
-	std::memset(r, 0, sizeof(Node));
-	r->type = Node_instruction;
-	r->code = code;
-	PUSH(r);
-}
-
-Instruction *POP_CODE()
-{
-	Node *r = POP();
-	if (r == nullptr || r->type != Node_instruction)
-		cant_happen();
-	Instruction *code = r->code;
-	freenode(r);
-	return code;
-}
+/* The stack (its cells and growth: values/stack.cpp)                  */
 
 void free_arrayfor(Node *iter)
 {
@@ -572,6 +525,35 @@ int register_exec_hook(int (*preh)(Instruction **), void (*posth)(Instruction *)
 	if (posth != nullptr)
 		post_execute = posth;
 	return 1;
+}
+
+/* A sort comparison by a user function: its four arguments, a nested run
+   of its call record as a rule of no kind, the number it returns. */
+double sort_compare(Instruction *code, Node *const *a, Node *const *b)
+{
+	Node *idx1 = a[0], *val1 = a[1];
+	Node *idx2 = b[0], *val2 = b[1];
+
+	/* a comparison that lists the array again would sort it again, without end */
+	if (nested_runs >= MAX_NESTED_RUNS)
+		fatal(_("sort comparison function `%s' called more than %d levels deep"),
+		      func_body(code)->vname, MAX_NESTED_RUNS);
+	PUSH(dupnode(idx1));
+	PUSH(val1->type == Node_val ? dupnode(val1) : val1);
+	PUSH(dupnode(idx2));
+	PUSH(val2->type == Node_val ? dupnode(val2) : val2);
+
+	int save_rule = currule;
+	currule = 0;
+	nested_runs++;
+	(void) interpret(code);
+	nested_runs--;
+	currule = save_rule;
+
+	Node *r = POP_SCALAR();
+	double d = force_number(r)->num;
+	DEREF(r);
+	return d;
 }
 
 } // namespace vesk

@@ -4,9 +4,6 @@
 #include "awk.h"
 #include "values/array.h"
 #include "values/values.h"
-#include "interp/interp.h"
-#include "frontend/frontend.h"
-#include "io/io.h"
 
 #include <algorithm>
 #include <cctype>

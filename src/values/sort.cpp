@@ -3,9 +3,7 @@
 #include "awk.h"
 #include "values/array.h"
 #include "regex/regex.h"	/* raw_byte_wide */
-#include "interp/interp.h"
 #include "values/values.h"
-#include "frontend/frontend.h"
 
 #include <cctype>
 
@@ -186,26 +184,8 @@ static int sort_down_value_type(Node *const *a, Node *const *b)
 
 static int sort_user_func(Node *const *a, Node *const *b)
 {
-	Instruction *code = TOP()->code;	/* the marker pushed by assoc_list */
-	Node *idx1 = a[0], *val1 = a[1];
-	Node *idx2 = b[0], *val2 = b[1];
-
-	/* a comparison that lists the array again would sort it again, without end */
-	if (nested_runs >= MAX_NESTED_RUNS)
-		fatal(_("sort comparison function `%s' called more than %d levels deep"),
-		      func_body(code)->vname, MAX_NESTED_RUNS);
-	PUSH(dupnode(idx1));
-	PUSH(val1->type == Node_val ? dupnode(val1) : val1);
-	PUSH(dupnode(idx2));
-	PUSH(val2->type == Node_val ? dupnode(val2) : val2);
-
-	nested_runs++;
-	(void) interpret(code);
-	nested_runs--;
-
-	Node *r = POP_SCALAR();
-	double d = force_number(r)->num;
-	DEREF(r);
+	/* code: the marker pushed by assoc_list */
+	double d = sort_compare_hook(TOP()->code, a, b);
 	if (d < 0)
 		return -1;
 	if (d > 0)
@@ -332,7 +312,6 @@ static Node **assoc_list_held(Node *symbol, const char *sort_str, ListPurpose as
 	SortCmp cmp_func = nullptr;
 	uint32_t bits = 0;
 	Instruction *code = nullptr;
-	int save_rule = 0;
 	held->values = false;
 	held->arrays = nullptr;
 	held->count = 0;
@@ -368,8 +347,6 @@ static Node **assoc_list_held(Node *symbol, const char *sort_str, ListPurpose as
 		func_name(code) = nullptr;
 		arg_count(code + 1) = 4;
 		code->next = bcalloc(Op_stop, 1, 0);
-		save_rule = currule;
-		currule = 0;
 		PUSH_CODE(code);
 	}
 
@@ -384,7 +361,6 @@ static Node **assoc_list_held(Node *symbol, const char *sort_str, ListPurpose as
 	if (list == nullptr) {
 		if (code != nullptr) {
 			(void) POP_CODE();
-			currule = save_rule;
 			bcfree(code->next);
 			bcfree(code);
 		}
@@ -413,7 +389,6 @@ static Node **assoc_list_held(Node *symbol, const char *sort_str, ListPurpose as
 	sort_list(list, num_elems, elem_size, cmp_func);
 	if (code != nullptr) {
 		(void) POP_CODE();
-		currule = save_rule;
 		bcfree(code->next);
 		bcfree(code);
 	}

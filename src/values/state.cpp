@@ -92,6 +92,7 @@ unsigned char casetable[256] = {
 Node *(*format_hook)(const char *fmt, size_t len, Node **args, long nargs);
 void (*release_regex_hook)(CompiledRegex *rp);
 void (*exit_hook)(int status);
+double (*sort_compare_hook)(Instruction *code, Node *const *a, Node *const *b);
 
 /* ------------------------------------------------------------------ */
 /* The input position and the empty field                              */

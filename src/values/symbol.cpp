@@ -3,7 +3,6 @@
 #include "awk.h"
 #include "values/array.h"
 #include "values/values.h"
-#include "frontend/frontend.h"
 
 #include <algorithm>
 #include <cctype>
@@ -250,10 +249,8 @@ Node **get_symbols(int what, bool sort)
 	Node *table;
 	if (what == 1)
 		table = func_table;
-	else {
-		update_global_values();
+	else
 		table = symbol_table;
-	}
 	size_t count = assoc_length(table);
 	/* sized by the table itself: the running counts need not cover
 	 * records installed from outside */
@@ -282,22 +279,6 @@ Node **variable_list()
 Node **function_list(bool sort)
 {
 	return get_symbols(1, sort);
-}
-
-void print_vars(Node **table, int (*print_func)(FILE *, const char *, ...), FILE *fp)
-{
-	for (Node **p = table; *p != nullptr; p++) {
-		Node *r = *p;
-		if (r->type == Node_func || r->type == Node_ext_func)
-			continue;
-		print_func(fp, "%s: ", r->vname);
-		if (r->type == Node_var_array)
-			print_func(fp, "array, %ld elements\n", static_cast<long>(assoc_length(r)));
-		else if (r->type == Node_var_new)
-			print_func(fp, "untyped variable\n");
-		else if (r->type == Node_var)
-			valinfo(r->value, print_func, fp);
-	}
 }
 
 int foreach_func(Node **table, int (*pfunc)(Node *, void *), void *data)

@@ -64,6 +64,9 @@ extern Node *(*format_hook)(const char *fmt, size_t len, Node **args, long nargs
 extern void (*release_regex_hook)(CompiledRegex *rp);
 /* what the process does last before exit(status): extensions' exit handlers */
 extern void (*exit_hook)(int status);
+/* the loop: a sort comparison by a user function (code its call record) of
+   elements a and b (index, value): below, at or above 0 */
+extern double (*sort_compare_hook)(Instruction *code, Node *const *a, Node *const *b);
 
 /* ------------------------------------------------------------------ */
 /* Program sources and parse contexts                                 */
@@ -216,6 +219,71 @@ int cmp_strings(const Node *t1, const Node *t2);	/* three-way, as the sort order
 int strncasecmpmbs(const unsigned char *s1, const unsigned char *s2, size_t n);	/* by towlower */
 
 /* ------------------------------------------------------------------ */
+/* The evaluation stack (stack.cpp): the values a built-in takes and    */
+/* gives, and frame_ptr, the running call's frame                      */
+
+extern Node **stack_bottom;
+extern Node **stack_ptr;
+extern Node **stack_top;
+extern long STACK_SIZE;
+extern Node *frame_ptr;
+
+Node **grow_stack();
+
+[[gnu::always_inline]] inline void PUSH(Node *n)
+{
+	if (stack_ptr < stack_top)
+		*++stack_ptr = n;
+	else
+		*grow_stack() = n;
+}
+inline Node *POP() { return *stack_ptr--; }
+inline Node *TOP() { return *stack_ptr; }
+inline Node *PEEK(long n) { return *(stack_ptr - n); }
+inline long stack_depth() { return stack_ptr - stack_bottom + 1; }
+inline void REPLACE(Node *n) { *stack_ptr = n; }
+inline bool stack_empty() { return stack_ptr < stack_bottom; }
+
+[[noreturn]] void fatal_array_in_scalar(const Node *array);
+
+inline Node *POP_SCALAR()
+{
+	Node *t = POP();
+	if (t->type == Node_var_array)
+		fatal_array_in_scalar(t);
+	return t;
+}
+inline Node *TOP_SCALAR()
+{
+	Node *t = TOP();
+	if (t->type == Node_var_array)
+		fatal_array_in_scalar(t);
+	return t;
+}
+inline Node *POP_ARRAY()
+{
+	Node *t = POP();
+	return t->type == Node_var_array ? t : force_array(t, true);
+}
+inline Node *POP_PARAM()
+{
+	Node *t = POP();
+	return t->type == Node_var_array ? t : force_array(t, false);
+}
+/* pop a value pushed as a number argument and convert it */
+inline Node *POP_NUMBER() { return force_number(POP_SCALAR()); }
+inline Node *POP_STRING() { return force_string(POP_SCALAR()); }
+inline Node *TOP_NUMBER() { return force_number(TOP_SCALAR()); }
+inline Node *TOP_STRING() { return force_string(TOP_SCALAR()); }
+/* Stack items that are value cells, not values. */
+inline void PUSH_CELL(Node **cell) { PUSH(reinterpret_cast<Node *>(cell)); }
+inline Node **POP_CELL() { return reinterpret_cast<Node **>(POP()); }
+inline Node **TOP_CELL() { return reinterpret_cast<Node **>(TOP()); }
+
+void PUSH_CODE(Instruction *code);
+Instruction *POP_CODE();
+
+/* ------------------------------------------------------------------ */
 /* Conversions (number and string)                                    */
 
 bool is_ieee_magic_val(const char *val);
@@ -275,9 +343,8 @@ Node *remove_symbol(Node *r);
 void destroy_symbol(Node *r);
 void release_symbols(Node *symlist, bool keep_globals);
 void append_symbol(Node *r);
-Node **variable_list();
+Node **variable_list();	/* NR, FNR and NF as last refreshed (update_global_values) */
 Node **function_list(bool sort);
-void print_vars(Node **table, int (*print_func)(FILE *, const char *, ...), FILE *fp);
 /* calls pfunc with each function record of the list until one returns non-zero */
 int foreach_func(Node **table, int (*pfunc)(Node *, void *), void *data);
 Node **get_symbols(int what, bool sort);	/* 1 functions, 2 variables; NULL-terminated, caller frees */

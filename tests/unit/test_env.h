@@ -23,6 +23,7 @@ inline void init_values(bool with_ofmt)
 	output_fp = stdout;
 	myname = "vesk";
 	format_hook = format_tree;
+	sort_compare_hook = sort_compare;
 	Nnull_string = make_str_node("", 0, 0);
 	Nnull_string->num = 0;
 	Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
