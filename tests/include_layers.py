@@ -19,6 +19,9 @@ import sys
 LAYERS = [
     ("awk.h", "model"),
     ("instr.h", "model"),
+    # the extension interface, a C header of its own: the records the
+    # input registries, the loop's extension calls and the libraries share
+    ("ext/veskapi.h", "model"),
     ("values/", "values"),
     ("regex/re.cpp", "glue"),
     ("regex/re.h", "glue"),
@@ -52,14 +55,14 @@ USES = {
 
 # The headers other folders may include; a folder's other headers are its own.
 DOORS = {
-    "model": {"awk.h", "instr.h"},
+    "model": {"awk.h", "instr.h", "ext/veskapi.h"},
     "values": {"values/values.h", "values/array.h"},
     "matcher": {"regex/regex.h", "regex/dfa.h"},
     "glue": {"regex/re.h"},
     "io": {"io/io.h"},
     "frontend": {"frontend/frontend.h", "awkgram.hpp"},
     "interp": {"interp/interp.h"},
-    "ext": {"ext/ext.h", "ext/veskapi.h"},
+    "ext": {"ext/ext.h"},
     "profile": {"profile/profile.h"},
     "debug": {"debug/debug.h"},
     "main": set(),
@@ -85,12 +88,8 @@ EXCEPTIONS = {
     ("interp/interpret.h", "ext/veskapi.h"): "not layered yet",
     ("interp/interpret.h", "frontend/frontend.h"): "not layered yet",
     ("interp/stack.cpp", "debug/debug.h"): "not layered yet",
-    ("io/field.cpp", "frontend/frontend.h"): "not layered yet",
-    ("io/field.cpp", "interp/interp.h"): "not layered yet",
     ("io/io.cpp", "frontend/frontend.h"): "not layered yet",
     ("io/io.cpp", "interp/interp.h"): "not layered yet",
-    ("io/redirect.cpp", "interp/interp.h"): "not layered yet",
-    ("io/registry.cpp", "ext/ext.h"): "not layered yet",
     ("regex/re.cpp", "frontend/frontend.h"): "not layered yet",
     ("regex/re.cpp", "interp/interp.h"): "not layered yet",
     ("regex/re.cpp", "regex/regex_internal.h"): "not layered yet",

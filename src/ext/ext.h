@@ -21,10 +21,7 @@ extern "C" Node *get_actual_argument(int i, bool optional, bool want_array);
 /* value conversion */
 bool node_to_awk_value(Node *node, ExtValue *result, int wanted);
 
-/* registries of input parsers, output wrappers and two-way processors */
-void register_input_parser(InputParser *parser);
-void register_output_wrapper(OutputWrapper *wrapper);
-void register_two_way_processor(TwoWayProcessor *processor);
+/* the registries of input parsers, output wrappers and two-way processors: io/io.h */
 
 /* ------------------------------------------------------------------ */
 /* What extensions offer the others                                   */

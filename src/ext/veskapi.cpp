@@ -5,6 +5,7 @@
 // Node_val on which the extension holds one reference.
 #include "ext/ext.h"
 #include "values/values.h"
+#include "io/io.h"
 #include "interp/interp.h"
 #include "frontend/frontend.h"
 

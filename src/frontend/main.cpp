@@ -486,6 +486,7 @@ static void connect_layers()
 	release_regex_hook = refree;
 	exit_hook = ext_exit;
 	sort_compare_hook = sort_compare;
+	operand_assign_hook = arg_assign;
 }
 
 int vesk_main(int argc, char **argv)

@@ -8,8 +8,6 @@
 #include "io/io.h"
 #include "io/iore.h"
 #include "values/values.h"
-#include "interp/interp.h"
-#include "frontend/frontend.h"
 #include "regex/re.h"
 
 #include <cerrno>

@@ -20,6 +20,7 @@
 namespace vesk {
 
 InputBuffer *curfile;
+bool (*operand_assign_hook)(char *arg, bool initing);
 char *RS;
 bool RS_is_null;
 long read_timeout;
@@ -235,7 +236,7 @@ int nextfile(InputBuffer **curfilep, bool skipping)
 			unref(ARGIND_node->value);
 			ARGIND_node->value = make_number((double) i);
 		}
-		if (arg_assign(arg->stptr, false))
+		if (operand_assign_hook(arg->stptr, false))
 			continue;
 		if (do_sandbox() && !named_on_command_line(arg))
 			fatal(_("input file `%s' not allowed in sandbox mode: the program added or changed this ARGV element"),

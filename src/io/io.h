@@ -15,6 +15,11 @@
 #include <cstring>
 #include <cwchar>
 
+/* the registries' records, as ext/veskapi.h declares them */
+struct InputParser;
+struct OutputWrapper;
+struct TwoWayProcessor;
+
 namespace vesk {
 
 /* ------------------------------------------------------------------ */
@@ -267,6 +272,9 @@ bool pty_vs_pipe(const char *command);
 [[noreturn]] void child_fatal(const char *mesg, int errnum);
 
 /* extension registries (registry.cpp): offer a new input, output or co-process name */
+void register_input_parser(InputParser *parser);
+void register_output_wrapper(OutputWrapper *wrapper);
+void register_two_way_processor(TwoWayProcessor *processor);
 void find_input_parser(InputBuffer *iop);
 bool find_output_wrapper(OutputHandle *outbuf);
 bool find_two_way_processor(const char *name, Redirection *rp);
@@ -368,6 +376,8 @@ void update_PROCINFO_str(const char *subscript, const char *str);
 void update_PROCINFO_num(const char *subscript, double val);
 
 extern InputBuffer *curfile;
+/* start-up's var=value assignment of an ARGV operand: true when it was one */
+extern bool (*operand_assign_hook)(char *arg, bool initing);
 int nextfile(InputBuffer **curfile, bool skipping);
 void after_beginfile(InputBuffer **curfile);
 int inrec(InputBuffer *iop, int *errcode);

@@ -3,7 +3,6 @@
 // close, and descriptor multiplexing when the process runs out of them.
 #include "io/io.h"
 #include "values/values.h"
-#include "interp/interp.h"
 
 #include <fcntl.h>
 #include <strings.h>

@@ -2,7 +2,7 @@
 // processors. Every new input buffer, output file and co-process name is
 // offered to them; at most one member of a registry may claim it.
 #include "io/io.h"
-#include "ext/ext.h"
+#include "ext/veskapi.h"
 #include "values/values.h"
 
 /* the extension header's handles are the io code's handles */
