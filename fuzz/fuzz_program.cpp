@@ -15,6 +15,7 @@
 #include "awk.h"
 #include "frontend/frontend.h"
 #include "interp/interp.h"
+#include "startup/startup.h"
 
 #include <csignal>
 #include <cstdio>

@@ -33,8 +33,8 @@ LAYERS = [
     ("ext/", "ext"),
     ("profile/", "profile"),
     ("debug/", "debug"),
-    ("main/", "main"),
-    ("vesk_main.cpp", "main"),
+    ("startup/", "startup"),
+    ("vesk_main.cpp", "startup"),
 ]
 
 # What each layer stands on, directly. The matcher library stands on
@@ -50,7 +50,7 @@ USES = {
     "ext": ["frontend", "interp"],
     "profile": ["frontend", "interp"],
     "debug": ["profile", "ext"],
-    "main": ["debug"],
+    "startup": ["debug"],
 }
 
 # The headers other folders may include; a folder's other headers are its own.
@@ -65,7 +65,7 @@ DOORS = {
     "ext": {"ext/ext.h"},
     "profile": {"profile/profile.h"},
     "debug": {"debug/debug.h"},
-    "main": set(),
+    "startup": set(),
 }
 
 # Includes allowed against the rule, each with its reason: (file, header).
@@ -74,14 +74,9 @@ EXCEPTIONS = {
     ("frontend/codegen.cpp", "profile/profile.h"): "not layered yet",
     ("frontend/funcs.cpp", "interp/interp.h"): "not layered yet",
     ("frontend/funcs.cpp", "profile/profile.h"): "not layered yet",
-    ("frontend/main.cpp", "debug/debug.h"): "not layered yet",
-    ("frontend/main.cpp", "ext/ext.h"): "not layered yet",
-    ("frontend/main.cpp", "interp/interp.h"): "not layered yet",
-    ("frontend/main.cpp", "profile/profile.h"): "not layered yet",
     ("frontend/source.cpp", "ext/ext.h"): "not layered yet",
     ("frontend/tokentab.cpp", "ext/ext.h"): "not layered yet",
     ("frontend/tokentab.cpp", "interp/interp.h"): "not layered yet",
-    ("frontend/varinit.cpp", "interp/interp.h"): "not layered yet",
     ("interp/hooks.cpp", "ext/ext.h"): "not layered yet",
     ("interp/hooks.cpp", "frontend/frontend.h"): "not layered yet",
     ("interp/interpret.h", "ext/ext.h"): "not layered yet",

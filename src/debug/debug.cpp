@@ -7,6 +7,9 @@
 
 namespace vesk {
 
+const char *command_file = nullptr;
+char **d_argv = nullptr;
+
 StopState stop;
 bool prog_running;
 bool need_restart;

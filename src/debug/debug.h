@@ -8,6 +8,11 @@
 
 namespace vesk {
 
+/* the debugger's start-up: its command file (-D file), and a copy of the
+ * command line for a restart (debug.cpp; set by start-up) */
+extern const char *command_file;
+extern char **d_argv;
+
 /* CommandKind: row order of the command table, 29 unused */
 enum CommandKind : int {
 	D_illegal = 0,

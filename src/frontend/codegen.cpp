@@ -11,6 +11,9 @@
 
 namespace vesk {
 
+int do_optimize = 1;
+Instruction *code_block = nullptr;
+
 /* ------------------------------------------------------------------ */
 /* List primitives                                                     */
 

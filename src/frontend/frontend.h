@@ -109,26 +109,15 @@ void dumpintlstr2(const char *str1, size_t len1, const char *str2, size_t len2);
 /* ------------------------------------------------------------------ */
 /* What the front end offers the others                               */
 
-int vesk_main(int argc, char **argv);
 int parse_program(Instruction **pcode);
-void init_vars();
-Node *load_procinfo();
-Node *load_environ();
-const char *get_spec_varname(HookFn fptr);
 Node *variable(int line, char *name, NodeType type);
 void register_deferred_variable(const char *name, Node *(*load_func)());
 void dump_vars(const char *fname);
 void valinfo(Node *n, int (*print_func)(FILE *, const char *, ...), FILE *fp);
 void print_vars(Node **table, int (*print_func)(FILE *, const char *, ...), FILE *fp);
 void track_ext_func(const char *name);
-extern char **d_argv;	/* copy of the command line, for a debugger restart */
-bool arg_assign(char *arg, bool initing);
-bool is_std_var(const char *var);
-bool is_off_limits_var(const char *var);
-void update_global_values();
 void dump_funcs();
 void shadow_funcs();
-void init_args(int argc0, int argc, const char *argv0, char **argv);
 const char *getfname(BuiltinFn fptr);
 void init_fds();
 
@@ -136,16 +125,11 @@ void init_fds();
 SourceFile *add_srcfile(int stype, char *src, SourceFile *curr, bool *already_included, int *errcode);
 void free_srcfile(SourceFile *thisfile);
 
-/* the main program list */
+/* the main program list (codegen.cpp) */
 extern Instruction *code_block;
 
-/* globals of the run, set from the command line (main.cpp; errcount: awkgram.y;
- * those every layer reads: values/values.h) */
+/* the code generator's optimizations (on unless --no-optimize); errcount: awkgram.y */
 extern int do_optimize;
-extern bool do_binary;
-extern bool disallow_var_assigns;
-extern const char *varfile;
-extern const char *command_file;
 extern int errcount;
 
 } // namespace vesk

@@ -86,6 +86,8 @@ unsigned char casetable[256] = {
 	0370, 0371, 0372, 0373, 0374, 0375, 0376, 0377,
 };
 
+SpecialVarQueries special_vars;
+
 /* ------------------------------------------------------------------ */
 /* Hooks of the layers above                                           */
 

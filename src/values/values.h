@@ -46,6 +46,19 @@ extern int fmt_count;
 extern long NR, FNR;
 extern Node *Null_field;
 
+/* The special variables' table is start-up's; what the layers ask of it. */
+struct SpecialVarQueries {
+	bool (*is_std_var)(const char *name);	/* special in this mode */
+	bool (*is_off_limits_var)(const char *name);	/* not for extensions to change */
+	const char *(*name_of_hook)(HookFn fptr);	/* whose update or assign hook */
+	void (*update_global_values)();	/* NR, FNR and NF from their counters */
+};
+extern SpecialVarQueries special_vars;
+inline bool is_std_var(const char *var) { return special_vars.is_std_var(var); }
+inline bool is_off_limits_var(const char *var) { return special_vars.is_off_limits_var(var); }
+inline const char *get_spec_varname(HookFn fptr) { return special_vars.name_of_hook(fptr); }
+inline void update_global_values() { special_vars.update_global_values(); }
+
 /* argument space of the calls, max_args long (the grammar sizes it) */
 extern Node **args_array;
 extern int max_args;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/getopt.h"
+#include "startup/getopt.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "values/values.h"
 #include "interp/interp.h"
 #include "io/io.h"
+#include "startup/startup.h"
 #include "regex_test_names.h"
 #include "regex/re.h"
 

@@ -7,12 +7,18 @@
 #include "interp/interp.h"
 #include "frontend/frontend.h"
 #include "io/io.h"
+#include "startup/startup.h"
 
 namespace {
 
 struct Flags : ::testing::Test {
 	int saved;
-	void SetUp() override { saved = vesk::do_flags; vesk::do_flags = 0; }
+	void SetUp() override
+	{
+		vesk::connect_special_vars();	/* the table answers the queries */
+		saved = vesk::do_flags;
+		vesk::do_flags = 0;
+	}
 	void TearDown() override { vesk::do_flags = saved; }
 };
 

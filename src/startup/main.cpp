@@ -3,8 +3,8 @@
 // the parse, the run, and the end through the exit sequence.
 #include "awk.h"
 #include "frontend/frontend.h"
-#include "frontend/getopt.h"
-#include "frontend/startup.h"
+#include "startup/getopt.h"
+#include "startup/startup.h"
 #include "io/io.h"
 #include "values/values.h"
 #include "interp/interp.h"
@@ -20,13 +20,9 @@ namespace vesk {
 /* ------------------------------------------------------------------ */
 /* Process globals                                                     */
 
-int do_optimize = 1;
 bool do_binary = false;
 bool disallow_var_assigns = false;
 const char *varfile = "awkvars.out";
-const char *command_file = nullptr;
-Instruction *code_block = nullptr;
-char **d_argv = nullptr;
 gid_t *groupset = nullptr;
 int ngroups = 0;
 
@@ -482,6 +478,7 @@ static void ext_exit(int status)
 
 static void connect_layers()
 {
+	connect_special_vars();
 	format_hook = format_tree;
 	release_regex_hook = refree;
 	exit_hook = ext_exit;

@@ -3,7 +3,7 @@
 // from -v and from operands.
 #include "awk.h"
 #include "frontend/frontend.h"
-#include "frontend/startup.h"
+#include "startup/startup.h"
 #include "values/values.h"
 #include "interp/interp.h"
 #include "io/io.h"
@@ -68,6 +68,7 @@ static const char def_strftime_format[] = "%a %b %e %H:%M:%S %Z %Y";
 
 void init_vars()
 {
+	connect_special_vars();
 	for (const SpecialVarEntry *vp = varinit; vp->name != nullptr; vp++) {
 		if ((vp->flags & SPECVAR_INSTALLED_ELSEWHERE) != 0)
 			continue;
@@ -220,7 +221,7 @@ static const SpecialVarEntry *find_specvar(const char *name)
 	return nullptr;
 }
 
-bool is_std_var(const char *var)
+static bool std_var(const char *var)
 {
 	const SpecialVarEntry *vp = find_specvar(var);
 	if (vp == nullptr)
@@ -230,13 +231,13 @@ bool is_std_var(const char *var)
 	return true;
 }
 
-bool is_off_limits_var(const char *var)
+static bool off_limits_var(const char *var)
 {
 	const SpecialVarEntry *vp = find_specvar(var);
 	return vp != nullptr && (vp->flags & SPECVAR_EXTENSION_WRITABLE) == 0;
 }
 
-const char *get_spec_varname(HookFn fptr)
+static const char *spec_varname(HookFn fptr)
 {
 	if (fptr == nullptr)
 		return nullptr;
@@ -246,11 +247,19 @@ const char *get_spec_varname(HookFn fptr)
 	return nullptr;
 }
 
-void update_global_values()
+static void update_values()
 {
 	for (const SpecialVarEntry *vp = varinit; vp->name != nullptr; vp++)
 		if (vp->update_hook != nullptr)
 			(*vp->update_hook)();
+}
+
+void connect_special_vars()
+{
+	special_vars.is_std_var = std_var;
+	special_vars.is_off_limits_var = off_limits_var;
+	special_vars.name_of_hook = spec_varname;
+	special_vars.update_global_values = update_values;
 }
 
 static bool legal_varname(const char *name)
