@@ -78,12 +78,9 @@ EXCEPTIONS = {
     ("frontend/tokentab.cpp", "ext/ext.h"): "not layered yet",
     ("frontend/tokentab.cpp", "interp/interp.h"): "not layered yet",
     ("interp/hooks.cpp", "ext/ext.h"): "not layered yet",
-    ("interp/hooks.cpp", "frontend/frontend.h"): "not layered yet",
     ("interp/interpret.h", "ext/ext.h"): "not layered yet",
-    ("interp/interpret.h", "ext/veskapi.h"): "not layered yet",
     ("interp/interpret.h", "frontend/frontend.h"): "not layered yet",
     ("interp/stack.cpp", "debug/debug.h"): "not layered yet",
-    ("io/io.cpp", "frontend/frontend.h"): "not layered yet",
     ("io/io.cpp", "interp/interp.h"): "not layered yet",
     ("regex/re.cpp", "frontend/frontend.h"): "not layered yet",
     ("regex/re.cpp", "interp/interp.h"): "not layered yet",
@@ -139,19 +136,23 @@ def main(argv):
                     if not m:
                         continue
                     inc = m.group(1)
-                    if (rel, inc) in EXCEPTIONS:
-                        used.add((rel, inc))
-                        continue
                     theirs = layer_of(inc)
                     if theirs is None:
-                        problems.append(f"src/{rel}:{num}: includes \"{inc}\", in no layer")
+                        problem = f"includes \"{inc}\", in no layer"
                     elif theirs == mine:
-                        if folder(inc) != folder(rel) and inc not in DOORS[theirs]:
-                            problems.append(f"src/{rel}:{num}: includes \"{inc}\", not a door of {folder(inc)}/")
+                        if folder(inc) == folder(rel) or inc in DOORS[theirs]:
+                            continue
+                        problem = f"includes \"{inc}\", not a door of {folder(inc)}/"
                     elif theirs not in ok:
-                        problems.append(f"src/{rel}:{num}: {mine} includes \"{inc}\" of {theirs}, not below it")
+                        problem = f"{mine} includes \"{inc}\" of {theirs}, not below it"
                     elif inc not in DOORS[theirs]:
-                        problems.append(f"src/{rel}:{num}: includes \"{inc}\", not the door of {theirs}")
+                        problem = f"includes \"{inc}\", not the door of {theirs}"
+                    else:
+                        continue
+                    if (rel, inc) in EXCEPTIONS:
+                        used.add((rel, inc))
+                    else:
+                        problems.append(f"src/{rel}:{num}: {problem}")
     for rel, inc in sorted(set(EXCEPTIONS) - used):
         problems.append(f"src/{rel}: the exception for \"{inc}\" is no longer needed")
     for p in problems:

@@ -4,7 +4,6 @@
 #include "awk.h"
 #include "interp/interp.h"
 #include "values/values.h"
-#include "frontend/frontend.h"
 #include "io/io.h"
 #include "ext/ext.h"
 

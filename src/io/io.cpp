@@ -4,7 +4,6 @@
 #include "io/iore.h"
 #include "values/values.h"
 #include "interp/interp.h"
-#include "frontend/frontend.h"
 #include "regex/re.h"
 
 #include <cctype>
