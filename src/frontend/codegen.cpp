@@ -7,7 +7,6 @@
 #include "frontend/grammar.h"
 #include "values/values.h"
 #include "regex/re.h"
-#include "profile/profile.h"
 
 namespace vesk {
 

@@ -116,7 +116,6 @@ void dump_vars(const char *fname);
 void valinfo(Node *n, int (*print_func)(FILE *, const char *, ...), FILE *fp);
 void print_vars(Node **table, int (*print_func)(FILE *, const char *, ...), FILE *fp);
 void track_ext_func(const char *name);
-void dump_funcs();
 void shadow_funcs();
 const char *getfname(BuiltinFn fptr);
 void init_fds();

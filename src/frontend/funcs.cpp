@@ -6,8 +6,6 @@
 #include "frontend/frontend.h"
 #include "frontend/grammar.h"
 #include "values/values.h"
-#include "interp/interp.h"
-#include "profile/profile.h"
 
 namespace vesk {
 
@@ -332,12 +330,6 @@ void dump_vars(const char *fname)
 		warning(_("%s: close failed (%s)"), fname, std::strerror(errno));
 }
 
-void dump_funcs()
-{
-	Node **funcs = function_list(true);
-	(void) foreach_func(funcs, pp_func, nullptr);
-	std::free(funcs);
-}
 
 void valinfo(Node *n, int (*print_func)(FILE *, const char *, ...), FILE *fp)
 {

@@ -5,11 +5,12 @@
 #include "interp/interp.h"
 #include "values/values.h"
 #include "io/io.h"
-#include "ext/ext.h"
 
 #include <cctype>
 
 namespace vesk {
+
+void (*lint_changed_hook)();
 
 static int fmt_capacity;
 static const char default_fmt[] = "%.6g";	/* CONVFMT's and OFMT's until assigned */
@@ -245,7 +246,8 @@ void set_LINT()
 		lintfunc = warning;
 	if (old_lint && !do_lint())
 		warning(_("turning off `--lint' due to assignment to `LINT'"));
-	update_ext_api();
+	if (lint_changed_hook != nullptr)
+		lint_changed_hook();
 }
 
 void update_NR()

@@ -159,6 +159,10 @@ inline Instruction *restore_frame(Node *caller)
 }
 void dump_fcall_stack(FILE *fp);
 int register_exec_hook(int (*preh)(Instruction **), void (*posth)(Instruction *));
+/* the debugger's, told when a call's frame is gone (under --debug) */
+extern void (*frame_popped_hook)();
+/* the extensions', told when an assignment to LINT changed the lint mode */
+extern void (*lint_changed_hook)();
 Node **r_get_lhs(Node *n, bool reference);
 Node **r_get_field(Node *n, HookFn *assign, bool reference);
 void op_assign(int op);

@@ -5,7 +5,6 @@
 #include "interp/interp.h"
 #include "values/values.h"
 #include "io/io.h"
-#include "debug/debug.h"
 
 #include <cmath>
 #include <unistd.h>
@@ -21,6 +20,8 @@ void (*post_execute)(Instruction *);
 int num_exec_hook;
 
 static ExecState exec_state_stack;	/* dummy head */
+
+void (*frame_popped_hook)();
 
 /* ------------------------------------------------------------------ */
 /* The stack (its cells and growth: values/stack.cpp)                  */
@@ -271,8 +272,8 @@ void pop_frame()
 	if (fcall_count > 1)
 		std::memmove(fcall_list + 1, fcall_list + 2, (size_t) (fcall_count - 1) * sizeof(Node *));
 	fcall_count--;
-	if (do_debug())
-		frame_popped();
+	if (do_debug() && frame_popped_hook != nullptr)
+		frame_popped_hook();
 }
 
 void dump_fcall_stack(FILE *fp)

@@ -33,7 +33,6 @@ Node *pp_pop();
 Node *pp_top();	/* the top entry, still on the stack; its free_link is the next */
 void pp_free(Node *entry);
 
-char *pp_string(const char *in_str, size_t len, int delim);
 char *pp_number(const Node *n);
 char *pp_node(Node *n);
 int prec_level(int opcode);
@@ -53,8 +52,7 @@ void set_prof_file(const char *filename);
 void init_profiling_signals();
 void dump_prog(Instruction *code);
 int pp_func(Node *f, void *data);
-void pp_string_fp(int (*print_func)(FILE *, const char *, ...), FILE *fp, const char *in_str,
-		  size_t len, int delim, bool breaklines);
+void dump_funcs();	/* every user function, pretty-printed */
 /* printed text of a RedirectType (" > ", " | " ...); fatal outside 0 to 6 */
 const char *redir2str(int redirtype);
 

@@ -484,6 +484,8 @@ static void connect_layers()
 	exit_hook = ext_exit;
 	sort_compare_hook = sort_compare;
 	operand_assign_hook = arg_assign;
+	frame_popped_hook = frame_popped;
+	lint_changed_hook = update_ext_api;
 }
 
 int vesk_main(int argc, char **argv)

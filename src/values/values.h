@@ -369,6 +369,15 @@ void remove_params(Node *func);
 bool is_all_upper(const char *name);
 
 /* ------------------------------------------------------------------ */
+/* A text as a string literal (delim '"') or regexp constant ('/')     */
+/* (quote.cpp)                                                         */
+
+char *pp_string(const char *in_str, size_t len, int delim);	/* a new block */
+/* printed piece by piece; breaklines: in lines of 70 characters */
+void pp_string_fp(int (*print_func)(FILE *, const char *, ...), FILE *fp, const char *in_str,
+		  size_t len, int delim, bool breaklines);
+
+/* ------------------------------------------------------------------ */
 /* Names of opcodes, node types and flags (optypes.cpp)                */
 
 struct FlagTab { int val; const char *name; };
