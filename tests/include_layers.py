@@ -71,13 +71,9 @@ DOORS = {
 # Includes allowed against the rule, each with its reason: (file, header).
 EXCEPTIONS = {
     ("frontend/awkgram.y", "interp/interp.h"): "not layered yet",
-    ("frontend/source.cpp", "ext/ext.h"): "not layered yet",
-    ("frontend/tokentab.cpp", "ext/ext.h"): "not layered yet",
-    ("frontend/tokentab.cpp", "interp/interp.h"): "not layered yet",
     ("interp/interpret.h", "ext/ext.h"): "not layered yet",
     ("interp/interpret.h", "frontend/frontend.h"): "not layered yet",
     ("io/io.cpp", "interp/interp.h"): "not layered yet",
-    ("regex/re.cpp", "frontend/frontend.h"): "not layered yet",
     ("regex/re.cpp", "interp/interp.h"): "not layered yet",
     ("regex/re.cpp", "regex/regex_internal.h"): "not layered yet",
 }

@@ -838,7 +838,7 @@ Instruction *snode(Instruction *subn, Instruction *r)
 			return ip;
 		}
 	} else {
-		builtin(r) = kw.handler;
+		builtin(r) = builtin_handlers[row];
 
 		if (std::strcmp(name, "length") == 0) {
 			if (nexp == 0) {

@@ -19,6 +19,8 @@ namespace vesk {
 /* add_srcfile, free_srcfile and SourceKind: below; srcopen: io/io.h */
 int include_source(Instruction *file_token);
 int load_library(Instruction *file_token);
+/* the extensions' loading of a library that @load names (source.cpp) */
+extern void (*load_ext_hook)(const char *lib_path);
 void next_sourcefile();
 char *get_src_buf();
 
@@ -84,14 +86,15 @@ struct KeywordEntry {
 	int32_t opcode;		/* of the instruction the scanner makes */
 	int32_t token;		/* LexToken the scanner returns */
 	uint32_t flags;
-	BuiltinFn handler;	/* NULL for non-built-ins and sub/gsub/gensub */
-	BuiltinFn spare_handler;	/* always NULL */
 };
 
 /* tokentab.cpp */
 constexpr int NUM_TOKENTAB = 69;
 extern const KeywordEntry tokentab[NUM_TOKENTAB];
 extern int32_t tokentab_warned[NUM_TOKENTAB];	/* KW_* diagnostics given per row */
+/* each row's built-in handler (NULL for the others and sub/gsub/gensub):
+ * the built-ins live above, start-up fills it in (connect_builtins) */
+extern BuiltinFn builtin_handlers[NUM_TOKENTAB];
 
 int check_special(const char *name);
 

@@ -5,9 +5,10 @@
 #include "frontend/frontend.h"
 #include "values/values.h"
 #include "io/io.h"
-#include "ext/ext.h"
 
 namespace vesk {
+
+void (*load_ext_hook)(const char *lib_path);
 
 SourceFile *sourcefile;
 char *lexptr_begin;
@@ -191,7 +192,7 @@ int load_library(Instruction *file)
 		error_ln(file->line, _("can't open shared library `%s' for reading (%s)"), src, errtext(errcode));
 		return -1;
 	}
-	load_ext(s->fullpath);
+	load_ext_hook(s->fullpath);
 	return 0;
 }
 

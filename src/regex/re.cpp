@@ -4,7 +4,6 @@
 #include "regex/re.h"
 #include "values/values.h"
 #include "interp/interp.h"
-#include "frontend/frontend.h"
 #include "regex/regex_internal.h"
 
 #ifdef __SSE2__

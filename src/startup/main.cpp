@@ -479,6 +479,7 @@ static void ext_exit(int status)
 static void connect_layers()
 {
 	connect_special_vars();
+	connect_builtins();
 	format_hook = format_tree;
 	release_regex_hook = refree;
 	exit_hook = ext_exit;
@@ -486,6 +487,7 @@ static void connect_layers()
 	operand_assign_hook = arg_assign;
 	frame_popped_hook = frame_popped;
 	lint_changed_hook = update_ext_api;
+	load_ext_hook = load_ext;
 }
 
 int vesk_main(int argc, char **argv)

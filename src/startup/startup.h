@@ -16,6 +16,7 @@ extern const char *varfile;
 
 /* the special variables (varinit.cpp) */
 void init_vars();
+void connect_builtins();	/* the keyword table's built-in handlers */
 void connect_special_vars();	/* the queries of values/values.h answered by the table */
 Node *load_procinfo();
 Node *load_environ();

@@ -37,6 +37,7 @@ void setup_once()
 	Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
 	resetup();
 	init_vars();
+	connect_builtins();
 	init_fields();
 }
 
@@ -409,7 +410,7 @@ TEST(Calls, BuiltinArguments)
 	v = begin_body("y = substr(s, 2)");
 	ASSERT_EQ(names(v), "push push_i builtin store_var");
 	EXPECT_EQ(arg_count(v[2]), 2);
-	EXPECT_EQ(builtin(v[2]), tokentab[check_special("substr")].handler);
+	EXPECT_EQ(builtin(v[2]), builtin_handlers[check_special("substr")]);
 }
 
 TEST(Calls, UserFunctions)

@@ -10,6 +10,7 @@
 #include "test_env.h"
 #include "values/values.h"
 #include "interp/interp.h"
+#include "startup/startup.h"
 
 using namespace vesk;
 
@@ -443,7 +444,6 @@ TEST(Keywords, TableIsSortedAndFindsEveryRow)
 			EXPECT_LT(std::strcmp(tokentab[i - 1].name, tokentab[i].name), 0);
 		}
 		EXPECT_EQ(check_special(tokentab[i].name), i) << tokentab[i].name;
-		EXPECT_EQ(tokentab[i].spare_handler, nullptr);
 	}
 	EXPECT_EQ(check_special("Print"), -1);
 	EXPECT_EQ(check_special("goto"), -1);
@@ -468,15 +468,16 @@ TEST(Keywords, DialectsHideWords)
 
 TEST(Keywords, HandlersAndArgumentCounts)
 {
+	connect_builtins();
 	int len = check_special("length");
 	ASSERT_GE(len, 0);
-	EXPECT_EQ(tokentab[len].handler, do_length);
+	EXPECT_EQ(builtin_handlers[len], do_length);
 	EXPECT_STREQ(getfname(do_length), "length");
 	EXPECT_STREQ(getfname(do_sprintf), "sprintf");
 	EXPECT_EQ(getfname(nullptr), nullptr);
 	EXPECT_EQ(tokentab[len].flags & KW_ARGCOUNT_MASK, 0x3u);
 	int sub = check_special("sub");
-	EXPECT_EQ(tokentab[sub].handler, nullptr);
+	EXPECT_EQ(builtin_handlers[sub], nullptr);
 	EXPECT_EQ(tokentab[sub].opcode, Op_sub_builtin);
 	EXPECT_EQ(tokentab[check_special("substr")].flags & KW_ARGCOUNT_MASK, 0xCu);
 	EXPECT_EQ(tokentab[check_special("sprintf")].flags & KW_ARGCOUNT_MASK, 0u);
