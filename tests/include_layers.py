@@ -72,7 +72,6 @@ DOORS = {
 EXCEPTIONS = {
     ("frontend/awkgram.y", "interp/interp.h"): "not layered yet",
     ("interp/interpret.h", "ext/ext.h"): "not layered yet",
-    ("interp/interpret.h", "frontend/frontend.h"): "not layered yet",
     ("io/io.cpp", "interp/interp.h"): "not layered yet",
     ("regex/re.cpp", "interp/interp.h"): "not layered yet",
     ("regex/re.cpp", "regex/regex_internal.h"): "not layered yet",

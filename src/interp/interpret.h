@@ -9,7 +9,6 @@
 #include "ext/veskapi.h"	/* ExtValue: the result record of a new-style extension call */
 #include "values/values.h"
 #include "values/array.h"	/* a string array's lookup inline */
-#include "frontend/frontend.h"
 #include "io/io.h"
 #include "regex/re.h"
 #include "ext/ext.h"
