@@ -70,11 +70,16 @@ DOORS = {
 
 # Includes allowed against the rule, each with its reason: (file, header).
 EXCEPTIONS = {
-    ("frontend/awkgram.y", "interp/interp.h"): "not layered yet",
-    ("interp/interpret.h", "ext/ext.h"): "not layered yet",
-    ("io/io.cpp", "interp/interp.h"): "not layered yet",
-    ("regex/re.cpp", "interp/interp.h"): "not layered yet",
-    ("regex/re.cpp", "regex/regex_internal.h"): "not layered yet",
+    ("frontend/awkgram.y", "interp/interp.h"):
+        "bare_exit_value, the value a bare exit pushes, is the loop's (interp/eval.cpp); to move to values/ once the loop's split has landed",
+    ("interp/interpret.h", "ext/ext.h"):
+        "the loop's extension calls convert their result and close the extensions at the end (awk_value_to_node, close_extensions); to go through hooks once the loop's split has landed",
+    ("io/io.cpp", "interp/interp.h"):
+        "ascii_plain() is checked once together with the built-ins' ASCII case tables (interp/builtin.cpp); the check is to move to values/ with them",
+    ("regex/re.cpp", "interp/interp.h"):
+        "a dynamic regexp is recompiled when its value compares unequal to the last (cmp_nodes, interp/compare.cpp); comparison is to move to values/",
+    ("regex/re.cpp", "regex/regex_internal.h"):
+        "find_char_set reads whether the compiled program is UTF-8 or single bytes (RegexProgram); wants an accessor in regex/regex.h",
 }
 
 
