@@ -78,8 +78,6 @@ EXCEPTIONS = {
         "ascii_plain() is checked once together with the built-ins' ASCII case tables (interp/builtin.cpp); the check is to move to values/ with them",
     ("regex/re.cpp", "interp/interp.h"):
         "a dynamic regexp is recompiled when its value compares unequal to the last (cmp_nodes, interp/compare.cpp); comparison is to move to values/",
-    ("regex/re.cpp", "regex/regex_internal.h"):
-        "find_char_set reads whether the compiled program is UTF-8 or single bytes (RegexProgram); wants an accessor in regex/regex.h",
 }
 
 

@@ -4,7 +4,6 @@
 #include "regex/re.h"
 #include "values/values.h"
 #include "interp/interp.h"
-#include "regex/regex_internal.h"
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -424,8 +423,7 @@ static void find_char_set(CompiledRegex *rp, int form)
 	rp->char_run = 0;
 	/* in UTF-8 an ASCII byte is always a character; a program the compiler
 	 * reduced to bytes (mb_max 1 in a multibyte locale) was UTF-8 too */
-	const RegexProgram *prog = rp->pat.program;
-	bool bytes_are_chars = vesk_mb_cur_max == 1 || prog->utf8 || prog->mb_max == 1;
+	bool bytes_are_chars = vesk_mb_cur_max == 1 || regex_ascii_bytes_are_chars(&rp->pat);
 	if (!bytes_are_chars || rp->pat.re_nsub != 0)
 		return;
 	if (form == 3) {

@@ -263,6 +263,11 @@ void free_dfa_content(RegexProgram *p)
 	free(p);
 }
 
+bool regex_ascii_bytes_are_chars(const PatternBuffer *buf)
+{
+	return buf->program->utf8 || buf->program->mb_max == 1;
+}
+
 void regfree(PatternBuffer *buf)
 {
 	if (buf->program)

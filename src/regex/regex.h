@@ -197,6 +197,9 @@ int regcomp(PatternBuffer *buffer, const char *pattern, int cflags);
 size_t regerror(int errcode, const PatternBuffer *buffer, char *errbuf, size_t errbuf_size);
 /* Frees the program, fastmap and translate. */
 void regfree(PatternBuffer *buffer);
+/* The compiled program (buffer->program set) reads UTF-8 or single bytes:
+   every ASCII byte of a text is a character of its own. */
+bool regex_ascii_bytes_are_chars(const PatternBuffer *buffer);
 
 /* ---- matching ---- */
 
