@@ -10,9 +10,11 @@
 #include "ext/ext.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace vesk {
 
+/* in the keyword table's order: one pass over both gives each its row */
 static const struct { const char *name; BuiltinFn handler; } handlers[] = {
 	{ "and", do_and },
 	{ "asort", do_asort },
@@ -56,10 +58,12 @@ static const struct { const char *name; BuiltinFn handler; } handlers[] = {
 
 void connect_builtins()
 {
-	for (const auto &h : handlers)
-		for (int i = 0; i < NUM_TOKENTAB; i++)
-			if (std::strcmp(tokentab[i].name, h.name) == 0)
-				builtin_handlers[i] = h.handler;
+	size_t j = 0;
+	for (int i = 0; i < NUM_TOKENTAB && j < std::size(handlers); i++)
+		if (std::strcmp(tokentab[i].name, handlers[j].name) == 0)
+			builtin_handlers[i] = handlers[j++].handler;
+	if (j != std::size(handlers))
+		cant_happen();	/* a row out of the table's order, or a name it lacks */
 }
 
 } // namespace vesk
