@@ -418,14 +418,17 @@ void rebuild_record()
 	cops = ops;
 	for (long i = 1; i <= NF; i++) {
 		Node *r = fields_arr[i];
+		if (r->stlength == 0) {
+			/* an empty field keeps its node; a view moves to the new
+			   text, as the one it points into may go below */
+			if ((r->flags & (FIELD | MALLOC)) == FIELD && r != Null_field)
+				r->stptr = cops;
+			cops += ofslen;
+			continue;
+		}
 		if ((r->flags & (FIELD | MALLOC | WSTRCUR)) == FIELD && r->refcount == 1) {
-			/* a view held by nobody else moves to the new text, an
-			   empty one too: the text it points into may go below */
+			/* a view held by nobody else moves to the new text */
 			r->stptr = cops;
-			if (r->stlength == 0) {
-				cops += ofslen;
-				continue;
-			}
 			r->flags &= ~STRING;
 			r->wstptr = nullptr;
 			r->wstlength = 0;
