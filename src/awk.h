@@ -31,8 +31,7 @@
 #ifndef VESK_LOCALEDIR	/* the build passes the installed one */
 #define VESK_LOCALEDIR "/usr/local/share/locale"
 #endif
-#define _(msgid) ::dgettext(VESK_TEXTDOMAIN, msgid)
-#define N_(msgid) msgid
+#define N_(msgid) msgid	/* marked for translation; _() in values/values.h translates */
 
 namespace vesk {
 

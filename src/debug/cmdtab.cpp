@@ -1,5 +1,6 @@
 // The debugger's command table, the keyword table, command lookup and
 // the help command.
+#include "values/values.h"
 #include "debug/debug.h"
 
 namespace vesk {

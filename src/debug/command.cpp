@@ -97,7 +97,7 @@ static int lex_eof()
 			eof_count++;
 			if (eof_count == 1) {
 				if (errno != 0) {
-					std::fprintf(stderr, _("can't read command (%s)\n"), std::strerror(errno));
+					std::fprintf(stderr, _("can't read command (%s)\n"), os_strerror(errno));
 					exit_val = 1;
 				}
 				return '\n';
@@ -109,7 +109,7 @@ static int lex_eof()
 			return '\n';
 		default:	/* EOF_POP */
 			if (errno != 0)
-				d_error(_("can't read command (%s)"), std::strerror(errno));
+				d_error(_("can't read command (%s)"), os_strerror(errno));
 			if (pop_cmd_src() == -1)
 				std::exit(2);
 			errno = 0;
@@ -254,7 +254,7 @@ static int zzlex()
 			if (*end == '\0') {
 				std::free(copy);
 				if (errno != 0) {
-					zzerror("%s", std::strerror(errno));
+					zzerror("%s", os_strerror(errno));
 					return '\n';
 				}
 				CommandArg *a = mk_cmdarg(ARG_INT);
@@ -296,7 +296,7 @@ static int zzlex()
 	double d = std::strtod(line_pos, &end);
 	Node *num = make_number(d);
 	if (errno != 0) {
-		zzerror("%s", std::strerror(errno));
+		zzerror("%s", os_strerror(errno));
 		unref(num);
 		return '\n';
 	}

@@ -699,7 +699,7 @@ int do_dump_instructions(CommandArg *arg, int)
 	if (arg != nullptr && arg->type == ARG_STRING) {
 		FILE *fp = std::fopen(arg->a_string, "w");
 		if (fp == nullptr) {
-			d_error(_("could not open `%s' for writing (%s)"), arg->a_string, std::strerror(errno));
+			d_error(_("could not open `%s' for writing (%s)"), arg->a_string, os_strerror(errno));
 			std::free(funcs);
 			return 0;
 		}

@@ -71,7 +71,7 @@ int debug_prog(Instruction *code)
 		int fd = open_readfd(command_file);
 		if (fd == -1) {
 			std::fprintf(stderr, _("can't open source file `%s' for reading (%s)"), command_file,
-				     std::strerror(errno));
+				     os_strerror(errno));
 			std::exit(1);
 		}
 		push_cmd_src(fd, false, g_readline, close, 0, EOF_QUIT);

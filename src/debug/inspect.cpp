@@ -51,7 +51,7 @@ SourceFile *source_find(const char *name)
 		if (found != nullptr)
 			return found;
 	}
-	d_error(_("cannot find source file named `%s' (%s)"), name, std::strerror(errcode));
+	d_error(_("cannot find source file named `%s' (%s)"), name, os_strerror(errcode));
 	return nullptr;
 }
 
@@ -70,7 +70,7 @@ static int find_lines(SourceFile *s)
 		if (n == -1) {
 			std::free(buf);
 			std::free(offs);
-			d_error(_("can't read source file `%s' (%s)"), s->src, std::strerror(errno));
+			d_error(_("can't read source file `%s' (%s)"), s->src, os_strerror(errno));
 			return -1;
 		}
 		if (n == 0)
@@ -131,7 +131,7 @@ int print_lines(const char *name, int first, int count)
 	if (s == nullptr)
 		return -1;
 	if (s->fd <= -1 && (s->fd = srcopen(s)) <= -1) {
-		d_error(_("can't open source file `%s' for reading (%s)"), name, std::strerror(errno));
+		d_error(_("can't open source file `%s' for reading (%s)"), name, os_strerror(errno));
 		return -1;
 	}
 	struct stat sbuf;
@@ -142,7 +142,7 @@ int print_lines(const char *name, int first, int count)
 		s->mtime = sbuf.st_mtime;
 		(void) close(s->fd);
 		if ((s->fd = srcopen(s)) <= -1) {
-			d_error(_("can't open source file `%s' for reading (%s)"), name, std::strerror(errno));
+			d_error(_("can't open source file `%s' for reading (%s)"), name, os_strerror(errno));
 			return -1;
 		}
 	}
@@ -155,7 +155,7 @@ int print_lines(const char *name, int first, int count)
 	if (first + count - 1 > s->line_count)
 		count = s->line_count - first + 1;
 	if (lseek(s->fd, (off_t) s->line_offsets[first - 1], SEEK_SET) < 0) {
-		d_error("%s: %s", name, std::strerror(errno));
+		d_error("%s: %s", name, os_strerror(errno));
 		return -1;
 	}
 	if (linebuf == nullptr || linebuf_len < s->max_line_length) {
@@ -182,7 +182,7 @@ int print_lines(const char *name, int first, int count)
 		size_t len = (size_t) (s->line_offsets[i] - s->line_offsets[i - 1]);
 		ssize_t got = read(s->fd, linebuf + pl, len);
 		if (got == -1) {
-			d_error(_("can't read source file `%s' (%s)"), name, std::strerror(errno));
+			d_error(_("can't read source file `%s' (%s)"), name, os_strerror(errno));
 			return -1;
 		}
 		if (got == 0) {

@@ -184,7 +184,7 @@ void set_vesk_output(const char *name)
 		output_is_tty = os_isatty(fileno(fp)) != 0;
 	} else {
 		d_error(_("could not open `%s' for writing (%s)"), name,
-			errno != 0 ? std::strerror(errno) : _("reason unknown"));
+			errno != 0 ? os_strerror(errno) : _("reason unknown"));
 		std::fprintf(out_fp, "%s", _("sending output to stdout\n"));
 	}
 }

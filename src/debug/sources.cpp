@@ -133,7 +133,7 @@ int do_source(CommandArg *arg, int)
 	const char *name = arg->a_string;
 	int fd = open_readfd(name);
 	if (fd == -1) {
-		d_error(_("can't open source file `%s' for reading (%s)"), name, std::strerror(errno));
+		d_error(_("can't open source file `%s' for reading (%s)"), name, os_strerror(errno));
 		return 0;
 	}
 	push_cmd_src(fd, false, g_readline, close, D_source, EOF_POP);

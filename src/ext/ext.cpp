@@ -28,6 +28,7 @@ static void *open_library(const char *path)
 
 void load_ext(const char *lib_name)
 {
+	need_locale(LOCALE_LAZY);	/* a library sees the locale a program would */
 	if (do_sandbox())
 		fatal(_("extensions are not allowed in sandbox mode"));
 	if (do_traditional() || do_posix())

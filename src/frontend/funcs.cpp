@@ -22,6 +22,7 @@ struct FuncUse {
 
 static constexpr unsigned long FTABLE_SIZE = 1021;
 static FuncUse *ftable[FTABLE_SIZE];
+static unsigned long ftable_count;	/* most programs have no functions: no walk */
 
 void func_use(const char *name, int how)
 {
@@ -39,6 +40,7 @@ void func_use(const char *name, int how)
 		std::memcpy(fp->name, name, len + 1);
 		fp->next = ftable[ind];
 		ftable[ind] = fp;
+		ftable_count++;
 	}
 
 	switch (how) {
@@ -64,6 +66,8 @@ void track_ext_func(const char *name)
 
 void check_funcs()
 {
+	if (ftable_count == 0)
+		return;
 	if (in_main_context() && do_lint()) {
 		for (unsigned long i = 0; i < FTABLE_SIZE; i++) {
 			for (FuncUse *fp = ftable[i]; fp != nullptr; fp = fp->next) {
@@ -88,6 +92,7 @@ void check_funcs()
 		}
 		ftable[i] = nullptr;
 	}
+	ftable_count = 0;
 }
 
 /* ------------------------------------------------------------------ */
@@ -316,7 +321,7 @@ void dump_vars(const char *fname)
 	if (fname == nullptr)
 		fp = stderr;
 	else if ((fp = std::fopen(fname, "w")) == nullptr) {
-		warning(_("could not open `%s' for writing (%s)"), fname, std::strerror(errno));
+		warning(_("could not open `%s' for writing (%s)"), fname, os_strerror(errno));
 		warning(_("sending variable list to standard error"));
 		fp = stderr;
 	}
@@ -327,7 +332,7 @@ void dump_vars(const char *fname)
 	std::free(vars);
 
 	if (fp != stderr && std::fclose(fp) != 0)
-		warning(_("%s: close failed (%s)"), fname, std::strerror(errno));
+		warning(_("%s: close failed (%s)"), fname, os_strerror(errno));
 }
 
 

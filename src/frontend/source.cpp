@@ -30,7 +30,7 @@ static int one_line_close(int fd);
 
 static const char *errtext(int e)
 {
-	return e != 0 ? std::strerror(e) : _("reason unknown");
+	return e != 0 ? os_strerror(e) : _("reason unknown");
 }
 
 /* The line of an @include/@load being handled: the scanner has already
@@ -268,7 +268,7 @@ char *get_src_buf()
 		if (fd < 0) {
 			int e = errno;
 			source = nullptr;
-			error(_("can't open source file `%s' for reading (%s)"), s->src, std::strerror(e));
+			error(_("can't open source file `%s' for reading (%s)"), s->src, os_strerror(e));
 			errcount++;
 			lexeof = true;
 			return s->src;
@@ -312,7 +312,7 @@ char *get_src_buf()
 
 	ssize_t n = src_read_func(s->fd, lexptr, s->bufsize - kept);
 	if (n < 0) {
-		error(_("can't read sourcefile `%s' (%s)"), source, std::strerror(errno));
+		error(_("can't read sourcefile `%s' (%s)"), source, os_strerror(errno));
 		errcount++;
 		lexeof = true;
 		lexend = lexptr;
@@ -390,7 +390,7 @@ static ssize_t read_one_line(int fd, void *dst, size_t size)
 	if (one_line_fp == nullptr) {
 		one_line_fp = fdopen(fd, "r");
 		if (one_line_fp == nullptr) {
-			std::fprintf(stderr, "ugh. fdopen: %s\n", std::strerror(errno));
+			std::fprintf(stderr, "ugh. fdopen: %s\n", os_strerror(errno));
 			vesk_exit(1);
 		}
 	}

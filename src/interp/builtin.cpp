@@ -82,7 +82,8 @@ void wide_tolower(wchar_t *wstr, size_t len) { wide_change_case(wstr, len, is_wu
  * character, and the wide case mappings of those characters as long as
  * they stay within ASCII (a locale may map 'i' to a wider letter). */
 static struct {
-	bool checked, plain, upper_ok, lower_ok;
+	bool checked, plain;
+	bool cases_checked, upper_ok, lower_ok;	/* the mappings: when first mapped */
 	bool standard;	/* the mappings are A-Z to a-z and back, nothing else */
 	unsigned char upper[128], lower[128], fold[128];
 } ascii;
@@ -90,10 +91,17 @@ static struct {
 [[gnu::noinline]] static void check_ascii()
 {
 	ascii.checked = true;
-	ascii.plain = ascii.upper_ok = ascii.lower_ok = true;
-	for (int c = 0; c < 128; c++) {
+	ascii.plain = true;
+	for (int c = 0; c < 128; c++)
 		if (btowc_cache[c] != (wint_t) c)
 			ascii.plain = false;
+}
+
+[[gnu::noinline]] static void check_ascii_cases()
+{
+	ascii.cases_checked = true;
+	ascii.upper_ok = ascii.lower_ok = true;
+	for (int c = 0; c < 128; c++) {
 		wint_t u = is_wlower(c) ? (wint_t) to_wupper(c) : (wint_t) c;
 		wint_t l = is_wupper(c) ? (wint_t) to_wlower(c) : (wint_t) c;
 		wint_t f = std::towlower(c);
@@ -185,6 +193,14 @@ bool ascii_plain()
 	if (__builtin_expect(!ascii.checked, 0))
 		check_ascii();
 	return ascii.plain;
+}
+
+/* ascii_plain(), the case mappings of ASCII known too */
+static bool ascii_cases()
+{
+	if (__builtin_expect(!ascii.cases_checked, 0))
+		check_ascii_cases();
+	return ascii_plain();
 }
 
 bool ascii_bytes(const char *s, size_t len)
@@ -386,7 +402,7 @@ Node *do_index(int nargs)
 	if (vesk_mb_cur_max > 1 && ascii_only(t1) && ascii_only(t2)) {
 		/* character positions are byte positions */
 		if (IGNORECASE) {
-			ascii_plain();
+			ascii_cases();
 			if (ascii.lower_ok) {
 				ret = ascii_case_index(p1, l1, p2, l2);
 				goto out;
@@ -793,7 +809,7 @@ static Node *change_case(bool upper)
 		DEREF(t1);
 		return t2;
 	}
-	if (ascii_plain() && (upper ? ascii.upper_ok : ascii.lower_ok)
+	if (ascii_cases() && (upper ? ascii.upper_ok : ascii.lower_ok)
 	    && ((t1->flags & (ASCII_ONLY | WSTRCUR)) != WSTRCUR)) {
 		char *buf = text_block(len + 2);
 		if (ascii_case_copy(reinterpret_cast<unsigned char *>(buf), src, len, upper)) {
@@ -831,7 +847,7 @@ bool case_map_standard(bool upper)
 			(void) byte_case_map(upper);
 			k = byte_map_standard ? 1 : 0;
 		} else {
-			k = ascii_plain() && ascii.standard && (upper ? ascii.upper_ok : ascii.lower_ok) ? 1 : 0;
+			k = ascii_cases() && ascii.standard && (upper ? ascii.upper_ok : ascii.lower_ok) ? 1 : 0;
 		}
 	}
 	return k != 0;
@@ -844,7 +860,7 @@ const char *case_map_scratch(Node *t1, bool upper)
 	static char *scratch = nullptr;
 	static size_t room = 0;
 	t1 = force_string(t1);
-	if (vesk_mb_cur_max != 1 && !(ascii_plain() && (upper ? ascii.upper_ok : ascii.lower_ok)
+	if (vesk_mb_cur_max != 1 && !(ascii_cases() && (upper ? ascii.upper_ok : ascii.lower_ok)
 				     && ((t1->flags & (ASCII_ONLY | WSTRCUR)) != WSTRCUR)))
 		return nullptr;
 	size_t len = t1->stlength;
@@ -1142,6 +1158,7 @@ static const char def_strftime_format[] = "%a %b %e %H:%M:%S %Z %Y";
 
 Node *do_strftime(int nargs)
 {
+	need_locale(LOCALE_TIME);
 	const char *format = def_strftime_format;
 	size_t formatlen = sizeof(def_strftime_format) - 1;
 	time_t fclock;
@@ -1350,6 +1367,7 @@ static Node *copy_result(const char *result, const Node *original)
 
 Node *do_dcgettext(int nargs)
 {
+	need_locale(LOCALE_LAZY);	/* the category may be any */
 	int lc_cat = LC_MESSAGES;
 	if (nargs == 3) {
 		Node *t = POP_SCALAR();
@@ -1373,6 +1391,7 @@ Node *do_dcgettext(int nargs)
 
 Node *do_dcngettext(int nargs)
 {
+	need_locale(LOCALE_LAZY);
 	int lc_cat = LC_MESSAGES;
 	if (nargs == 5) {
 		Node *t = POP_SCALAR();

@@ -76,7 +76,7 @@ void init_interpret()
 
 	interpret = num_exec_hook > 0 ? h_interpret : r_interpret;
 
-	if (!isatty(fileno(stdout)))
+	if (!output_is_tty)	/* main asked isatty just before */
 		(void) setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
 }
 

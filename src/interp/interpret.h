@@ -2709,7 +2709,7 @@ static int interpret_loop(Instruction *code)
 			if (inrec(curfile, &errcode) == 0)
 				break;
 			if (errcode > 0 && (do_traditional() || has_endfile(pc) == 0))
-				fatal(_("error reading input file `%s': %s"), input_name(curfile), std::strerror(errcode));
+				fatal(_("error reading input file `%s': %s"), input_name(curfile), os_strerror(errcode));
 			JUMP(target_newfile(pc));
 		}
 

@@ -43,7 +43,7 @@ void efwrite(const void *ptr, size_t size, size_t count, FILE *fp, const char *f
 
 wrerror:
 	fatal(_("%s to \"%s\" failed (%s)"), from, rp != nullptr ? rp->target : _("standard output"),
-	      errno != 0 ? std::strerror(errno) : _("reason unknown"));
+	      errno != 0 ? os_strerror(errno) : _("reason unknown"));
 }
 
 /* The free bytes of a plain stream's buffer when it has at least want of

@@ -25,7 +25,7 @@ static const char pty_letters[] = "pqrstuvwxyzabcdefghijklmno";
 	/* no stdio here: the parent's buffered output must not be written twice */
 	char text[512];
 	char body[400];
-	std::snprintf(body, sizeof(body), mesg, std::strerror(errnum));
+	std::snprintf(body, sizeof(body), mesg, os_strerror(errnum));
 	int n = std::snprintf(text, sizeof(text), "%s: %s%s\n", myname != nullptr ? myname : "vesk",
 			      _("fatal: "), body);
 	if (n > 0) {
@@ -129,7 +129,7 @@ InputBuffer *vesk_popen(const char *cmd, Redirection *rp)
 {
 	int p[2];
 	if (pipe(p) < 0)
-		fatal(_("cannot open pipe `%s' (%s)"), cmd, std::strerror(errno));
+		fatal(_("cannot open pipe `%s' (%s)"), cmd, os_strerror(errno));
 
 	pid_t pid = fork();
 	if (pid == 0) {
@@ -143,14 +143,14 @@ InputBuffer *vesk_popen(const char *cmd, Redirection *rp)
 		int e = errno;
 		(void) close(p[0]);
 		(void) close(p[1]);
-		fatal(_("cannot create child process for `%s' (fork: %s)"), cmd, std::strerror(e));
+		fatal(_("cannot create child process for `%s' (fork: %s)"), cmd, os_strerror(e));
 	}
 
 	rp->pid = (int32_t) pid;
 	if (close(p[1]) == -1) {
 		int e = errno;
 		(void) close(p[0]);
-		fatal(_("close of pipe failed (%s)"), std::strerror(e));
+		fatal(_("close of pipe failed (%s)"), os_strerror(e));
 	}
 	(void) os_close_on_exec(p[0], cmd, "pipe", "from");
 	rp->input = iop_alloc(p[0], cmd, 0);
@@ -324,7 +324,7 @@ static int pty_open(const char *str, Redirection *rp)
 		int e = errno;
 		(void) close(master);
 		(void) kill(pid, SIGKILL);
-		fatal(_("close of slave pty failed (%s)"), std::strerror(e));
+		fatal(_("close of slave pty failed (%s)"), os_strerror(e));
 	}
 	rp->pid = (int32_t) pid;
 	rp->input = iop_alloc(master, str, 0);

@@ -283,7 +283,7 @@ int nextfile(InputBuffer **curfilep, bool skipping)
 			unset_ERRNO();
 		(void) iop_close(iop);
 		*curfilep = nullptr;
-		fatal(_("cannot open file `%s' for reading (%s)"), "-", std::strerror(e));
+		fatal(_("cannot open file `%s' for reading (%s)"), "-", os_strerror(e));
 	}
 	++i;
 	return i > INT_MAX ? INT_MAX : (int) (i < 2 ? 2 : i);
@@ -307,7 +307,7 @@ void after_beginfile(InputBuffer **curfilep)
 		warning(_("command line argument `%s' is a directory: skipped"), fname);
 		return;
 	}
-	fatal(_("cannot open file `%s' for reading (%s)"), fname, std::strerror(errcode));
+	fatal(_("cannot open file `%s' for reading (%s)"), fname, os_strerror(errcode));
 }
 
 int remap_std_file(int oldfd)
@@ -345,7 +345,7 @@ int iop_close(InputBuffer *iop)
 			ret = close(fd);
 		if (ret == -1)
 			warning(_("close of fd %d (`%s') failed (%s)"), fd, iop->public_.name,
-				std::strerror(errno));
+				os_strerror(errno));
 	}
 
 	if (iop->buf != nullptr) {

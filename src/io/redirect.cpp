@@ -289,13 +289,13 @@ Redirection *redirect(Node *redir_exp, int redirtype, int *errflg)
 			(void) flush_io();
 			rp->out.stream = popen(target, "w");
 			if (rp->out.stream == nullptr)
-				fatal(_("can't open pipe `%s' for output (%s)"), target, std::strerror(errno));
+				fatal(_("can't open pipe `%s' for output (%s)"), target, os_strerror(errno));
 			(void) os_close_on_exec(fileno(rp->out.stream), target, "pipe", "to");
 			rp->flags |= RED_NOBUF;
 			break;
 		case redirect_pipein:
 			if (vesk_popen(target, rp) == nullptr)
-				fatal(_("can't open pipe `%s' for input (%s)"), target, std::strerror(errno));
+				fatal(_("can't open pipe `%s' for input (%s)"), target, os_strerror(errno));
 			break;
 		case redirect_input: {
 			int fd = devopen(target, "r");
@@ -326,7 +326,7 @@ Redirection *redirect(Node *redir_exp, int redirtype, int *errflg)
 					return nullptr;
 				}
 				fatal(_("can't open two way pipe `%s' for input/output (%s)"), target,
-				      std::strerror(open_errno));
+				      os_strerror(open_errno));
 			}
 			break;
 		default:
@@ -377,7 +377,7 @@ Redirection *redirect(Node *redir_exp, int redirtype, int *errflg)
 			if (errflg != nullptr)
 				*errflg = open_errno;
 			if (redirtype == redirect_output || redirtype == redirect_append)
-				fatal(_("can't redirect to `%s' (%s)"), target, std::strerror(open_errno));
+				fatal(_("can't redirect to `%s' (%s)"), target, os_strerror(open_errno));
 			return nullptr;
 		}
 	}
@@ -399,7 +399,7 @@ void lost_connection(Node *redir_exp, int err)
 {
 	const Node *t = force_string(redir_exp);
 	warning(_("can't open two way socket `%.*s' for input/output (%s)"), (int) t->stlength, t->stptr,
-		err != 0 ? std::strerror(err) : _("reason unknown"));
+		err != 0 ? os_strerror(err) : _("reason unknown"));
 	if (!do_traditional())
 		update_ERRNO_int(err);
 	output_lost = true;
@@ -424,7 +424,7 @@ void close_one()
 		rp->flags |= RED_MULTIPLEXED;
 		errno = 0;
 		if ((*rp->out.close_fn)(rp->out.stream, rp->out.ext_private) != 0) {
-			warning(_("close of `%s' failed (%s)."), rp->target, std::strerror(errno));
+			warning(_("close of `%s' failed (%s)."), rp->target, os_strerror(errno));
 			output_lost = true;
 		}
 		rp->out.stream = nullptr;
@@ -495,7 +495,7 @@ int close_redir(Redirection *rp, bool exitwarn, CloseSide how)
 			output_lost = true;
 		if (status != 0) {
 			int save_errno = errno;
-			const char *s = std::strerror(save_errno);
+			const char *s = os_strerror(save_errno);
 			if (do_lint()) {
 				if ((rp->flags & RED_PIPE) != 0)
 					lintwarn(_("failure status (%d) on pipe close of `%s' (%s)"), status,
@@ -559,7 +559,7 @@ Node *do_close(int nargs)
 	DEREF(tmp);
 	errno = 0;
 	if (std::fflush(stdout) != 0) {
-		warning(_("error writing standard output (%s)"), std::strerror(errno));
+		warning(_("error writing standard output (%s)"), os_strerror(errno));
 		output_lost = true;
 	}
 	int status = close_redir(rp, false, how);
@@ -570,7 +570,7 @@ Node *do_close(int nargs)
 
 static void warn_flush_failure(const Redirection *rp, int err)
 {
-	const char *s = std::strerror(err);
+	const char *s = os_strerror(err);
 	if ((rp->flags & RED_PIPE) != 0)
 		warning(_("pipe flush of `%s' failed (%s)."), rp->target, s);
 	else if ((rp->flags & RED_TWOWAY) != 0)
@@ -584,12 +584,12 @@ int flush_io()
 	int status = 0;
 	errno = 0;
 	if (std::fflush(stdout) != 0) {
-		warning(_("error writing standard output (%s)"), std::strerror(errno));
+		warning(_("error writing standard output (%s)"), os_strerror(errno));
 		status = -1;
 	}
 	errno = 0;
 	if (std::fflush(stderr) != 0) {
-		warning(_("error writing standard error (%s)"), std::strerror(errno));
+		warning(_("error writing standard error (%s)"), os_strerror(errno));
 		status = -1;
 	}
 	if (status != 0)
@@ -634,7 +634,7 @@ int close_io(bool *stdio_problem)
 			status++;
 			if (plain_file && !warned) {
 				warning(_("close of `%s' failed (%s)."), rp->target,
-					std::strerror(errno != 0 ? errno : EIO));
+					os_strerror(errno != 0 ? errno : EIO));
 				lost = true;
 			}
 		}
@@ -642,7 +642,7 @@ int close_io(bool *stdio_problem)
 	*stdio_problem = lost || output_lost;
 	errno = 0;
 	if (std::fflush(stdout) != 0) {
-		warning(_("error writing standard output (%s)"), std::strerror(errno));
+		warning(_("error writing standard output (%s)"), os_strerror(errno));
 		*stdio_problem = true;
 		status++;
 	} else if (std::ferror(stdout) != 0) {
@@ -650,7 +650,7 @@ int close_io(bool *stdio_problem)
 	}
 	errno = 0;
 	if (std::fflush(stderr) != 0) {
-		warning(_("error writing standard error (%s)"), std::strerror(errno));
+		warning(_("error writing standard error (%s)"), os_strerror(errno));
 		*stdio_problem = true;
 		status++;
 	}

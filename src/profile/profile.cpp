@@ -23,7 +23,7 @@ void set_prof_file(const char *file)
 		std::fclose(prof_fp);
 	prof_fp = std::fopen(file, "w");
 	if (prof_fp == nullptr) {
-		warning(_("could not open `%s' for writing: %s"), file, std::strerror(errno));
+		warning(_("could not open `%s' for writing: %s"), file, os_strerror(errno));
 		warning(_("sending profile to standard error"));
 		prof_fp = stderr;
 	}

@@ -150,6 +150,17 @@ void dfasyntax(uint64_t bits, bool fold, unsigned char eol)
 	syntax_bits = bits;
 	syntax_bits_set = true;
 	case_fold = fold;
+	/* the byte contexts change only with the end-of-line byte and the
+	 * locale: every compile comes here, most with both as before */
+	static int contexts_eol = -1;
+	static char contexts_locale[64];
+	const char *name = setlocale(LC_CTYPE, nullptr);
+	if (name == nullptr)
+		name = "";
+	if (contexts_eol == eol && std::strncmp(name, contexts_locale, sizeof contexts_locale) == 0)
+		return;
+	contexts_eol = eol;
+	std::snprintf(contexts_locale, sizeof contexts_locale, "%s", name);
 	eolbyte = eol;
 	zeroset(letters);
 	zeroset(newline);

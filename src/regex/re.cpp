@@ -1118,8 +1118,7 @@ void resetup()
 		syn = RE_SYNTAX_GNU_AWK;
 	if (do_intervals())
 		syn |= RE_INTERVALS | RE_NO_BK_BRACES | RE_INVALID_INTERVAL_ORD;
-	re_set_syntax(syn);
-	dfasyntax(syn, false, '\n');
+	re_set_syntax(syn);	/* the DFA's syntax is set by each compile */
 }
 
 bool avoid_dfa(Node *re, const char *str, size_t len)

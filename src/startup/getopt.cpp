@@ -1,6 +1,7 @@
 // The option scanner. vesk calls getopt_long with a "+" option string only;
 // the permuting order and the other entry points are kept for completeness.
 #include "awk.h"
+#include "values/values.h"
 #include "startup/getopt.h"
 
 namespace vesk {

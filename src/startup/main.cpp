@@ -167,7 +167,7 @@ void usage(int exitval, FILE *fp)
 	if (std::ferror(fp)) {
 		int e = errno;
 		if (fp == stdout)
-			warning(_("error writing standard output (%s)"), std::strerror(e));
+			warning(_("error writing standard output (%s)"), os_strerror(e));
 		std::exit(1);
 	}
 	std::exit(exitval);
@@ -192,7 +192,7 @@ void usage(int exitval, FILE *fp)
 	std::fflush(stdout);
 	if (std::ferror(stdout)) {
 		int e = errno;
-		warning(_("error writing standard output (%s)"), std::strerror(e));
+		warning(_("error writing standard output (%s)"), os_strerror(e));
 		std::exit(1);
 	}
 	std::exit(0);
@@ -497,12 +497,10 @@ int vesk_main(int argc, char **argv)
 		do_flags |= MODE_TIDY_MEM;
 
 	setlocale(LC_CTYPE, "");
-	setlocale(LC_COLLATE, "");
-	setlocale(LC_MESSAGES, "");
 	setlocale(LC_NUMERIC, "");
 	init_locale(&loc);
 	setlocale(LC_NUMERIC, "C");
-	setlocale(LC_TIME, "");
+	locale_pending = LOCALE_LAZY;	/* collation, messages, time: when first used */
 
 	vesk_mb_cur_max = (int) MB_CUR_MAX;
 	init_btowc_cache();
@@ -576,6 +574,7 @@ int vesk_main(int argc, char **argv)
 		else
 			vesk_mb_cur_max = 1;
 		setlocale(LC_ALL, "C");
+		locale_pending = 0;
 	}
 
 	if (do_debug())		/* before init_interpret chooses the loop */

@@ -7,6 +7,20 @@
 namespace vesk {
 
 void (*lintfunc)(const char *mesg, ...) = warning;
+
+unsigned locale_pending;
+
+void take_locale(unsigned which)
+{
+	which &= locale_pending;
+	locale_pending &= ~which;
+	if ((which & LOCALE_COLLATE) != 0)
+		setlocale(LC_COLLATE, "");
+	if ((which & LOCALE_MESSAGES) != 0)
+		setlocale(LC_MESSAGES, "");
+	if ((which & LOCALE_TIME) != 0)
+		setlocale(LC_TIME, "");
+}
 const char *srcfile_for_msg;
 int srcline_for_msg;
 sigjmp_buf fatal_tag;
@@ -139,7 +153,7 @@ void final_exit(int status)
 void alloc_failed(const char *func, const char *what, size_t size)
 {
 	int e = errno;
-	r_fatal(_("%s: %s: can't allocate %ld bytes of memory (%s)"), func, what, (long) size, std::strerror(e));
+	r_fatal(_("%s: %s: can't allocate %ld bytes of memory (%s)"), func, what, (long) size, os_strerror(e));
 }
 
 char *estrdup(const char *str, size_t len)

@@ -6,6 +6,7 @@
 #include "values/values.h"
 
 #include <cctype>
+#include <langinfo.h>
 #include <cmath>
 #include <cwctype>
 #ifdef __GLIBC__
@@ -711,6 +712,16 @@ void init_btowc_cache()
 	/* In a single-byte locale every byte is a character, also where the
 	 * C library's C locale says otherwise for 0x80-0xFF. */
 	bool single = MB_CUR_MAX == 1;
+	const char *cs = nl_langinfo(CODESET);
+	bool utf8 = !single && std::strcmp(cs, "UTF-8") == 0;
+	if (utf8 || (single && std::strcmp(cs, "ANSI_X3.4-1968") == 0)) {
+		/* what btowc gives in UTF-8 and in the C locale, without 256
+		 * calls at start-up */
+		for (int i = 0; i < 256; i++)
+			btowc_cache[i] = i < 0x80 || !utf8 ? static_cast<wint_t>(i) : WEOF;
+		btowc_cache_valid = true;
+		return;
+	}
 	for (int i = 0; i < 256; i++) {
 		wint_t w = std::btowc(i);
 		if (w == WEOF && single)

@@ -117,7 +117,7 @@ void update_ERRNO_int(int errcode)
 		return;
 	unref(ERRNO_node->value);
 	if (errcode != 0) {
-		const char *cp = _(std::strerror(errcode));
+		const char *cp = _(os_strerror(errcode));
 		ERRNO_node->value = make_string(cp, std::strlen(cp));
 	} else {
 		ERRNO_node->value = dupnode(Nnull_string);

@@ -391,6 +391,30 @@ extern const char *const nodetypes[];
 /* ------------------------------------------------------------------ */
 /* Diagnostics and process exit                                        */
 
+/* The locale categories a short run seldom consults (collation, messages,
+ * time) are taken from the environment when first needed: each costs the
+ * start-up a file to open and map. */
+enum : unsigned { LOCALE_COLLATE = 1, LOCALE_MESSAGES = 2, LOCALE_TIME = 4, LOCALE_LAZY = 7 };
+extern unsigned locale_pending;
+void take_locale(unsigned which);
+inline void need_locale(unsigned which)
+{
+	if ((locale_pending & which) != 0)
+		take_locale(which);
+}
+inline char *translate(const char *msgid)
+{
+	need_locale(LOCALE_MESSAGES);
+	return ::dgettext(VESK_TEXTDOMAIN, msgid);
+}
+#define _(msgid) ::vesk::translate(msgid)
+/* strerror in the messages' language */
+inline const char *os_strerror(int e)
+{
+	need_locale(LOCALE_MESSAGES);
+	return std::strerror(e);
+}
+
 void msg(const char *mesg, ...) __attribute__((format(printf, 1, 2)));
 void warning(const char *mesg, ...) __attribute__((format(printf, 1, 2)));
 void error(const char *mesg, ...) __attribute__((format(printf, 1, 2)));

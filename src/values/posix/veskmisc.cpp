@@ -21,7 +21,7 @@ size_t optimal_bufsize(int fd, struct stat *stb)
 
 	std::memset(stb, 0, sizeof(struct stat));
 	if (fstat(fd, stb) == -1)
-		fatal(_("can't stat fd %d (%s)"), fd, std::strerror(errno));
+		fatal(_("can't stat fd %d (%s)"), fd, os_strerror(errno));
 
 	if (first) {
 		first = false;
@@ -75,12 +75,12 @@ int os_close_on_exec(int fd, const char *name, const char *what, const char *dir
 	int curflags = fcntl(fd, F_GETFD);
 	if (curflags == -1) {
 		warning(_("%s %s `%s': could not get fd flags: (fcntl F_GETFD: %s)"),
-			what, dir, name, std::strerror(errno));
+			what, dir, name, os_strerror(errno));
 		return fd;
 	}
 	if (fcntl(fd, F_SETFD, curflags | FD_CLOEXEC) == -1)
 		warning(_("%s %s `%s': could not set close-on-exec: (fcntl F_SETFD: %s)"),
-			what, dir, name, std::strerror(errno));
+			what, dir, name, os_strerror(errno));
 	return fd;
 }
 
