@@ -36,6 +36,7 @@ static void release(DfaMatcher *d)
 	std::free(d->accepting_transitions);
 	std::free(d->newline_targets);
 	std::free(d->dead_states);
+	std::free(d->eol_accepts);
 	std::free(d->prefix);
 	if (d->skip_exits != nullptr)
 		for (state_num i = 0; i < d->table_slots; i++)
@@ -246,6 +247,15 @@ char *dfaexec(DfaMatcher *d, const char *begin, char *end, int allow_nl, size_t 
 				}
 				s = t[*p++];
 			}
+		}
+
+		if (s < 0 && s1 >= 0 && d->eol_accepts[s1] && p[-1] == eolbyte) {
+			/* the end of the text, reached in a state that accepts there;
+			   a line-anchored pattern's text has no other newline */
+			if (backref != nullptr)
+				*backref = d->states[s1].has_backref;
+			*end = (char) saved;
+			return const_cast<char *>(reinterpret_cast<const char *>(p - 1));
 		}
 
 		if (s >= 0 && p <= uend && d->accepting_transitions[s] != nullptr) {

@@ -152,6 +152,8 @@ struct DfaMatcher {
 	int *accept_contexts;
 	state_num *newline_targets;
 	unsigned char *dead_states;	/* per state: no match can follow without a newline */
+	unsigned char *eol_accepts;	/* per state: accepts at the text's end only, and its
+					   table is in transitions (the inner loop keeps it) */
 	DfaMustNode *must_list;
 
 	/* Safety and speed, beyond the automaton itself. */

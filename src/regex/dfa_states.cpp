@@ -191,10 +191,12 @@ void realloc_trans_if_necessary(DfaMatcher *d, state_num s)
 	d->accept_contexts = static_cast<int *>(xnrealloc(d->accept_contexts, n, sizeof(int)));
 	d->newline_targets = static_cast<state_num *>(xnrealloc(d->newline_targets, n, sizeof(state_num)));
 	d->dead_states = static_cast<unsigned char *>(xnrealloc(d->dead_states, n, 1));
+	d->eol_accepts = static_cast<unsigned char *>(xnrealloc(d->eol_accepts, n, 1));
 	d->skip_kind = static_cast<int *>(xnrealloc(d->skip_kind, n, sizeof(int)));
 	d->skip_exits = static_cast<bool **>(xnrealloc(d->skip_exits, n, sizeof(bool *)));
 	for (state_num i = old; i < n; i++) {
 		d->dead_states[i] = 0;
+		d->eol_accepts[i] = 0;
 		d->skip_kind[i] = SKIP_NONE;
 		d->skip_exits[i] = nullptr;
 		d->transitions[i] = nullptr;
@@ -228,6 +230,8 @@ static void prepare_skip(DfaMatcher *d, state_num s, const state_num *table)
 	/* a search for one byte may pass newlines only where they change nothing */
 	if (exits == 1 && (d->line_anchored || d->newline_targets[s] == s))
 		d->skip_kind[s] = only;
+	else if (exits == 0 && d->line_anchored)
+		d->skip_kind[s] = eolbyte;	/* only the text's end leaves it */
 	else
 		d->skip_kind[s] = SKIP_SCAN;
 	d->skip_any = true;
@@ -279,7 +283,12 @@ void build_state(state_num s, DfaMatcher *d)
 			return;
 		}
 	}
-	if (d->states[s].accept_constraint != 0) {
+	/* A state that accepts only before the end of the line, in a pattern
+	   whose texts hold no newline, accepts only at the text's end: its
+	   table goes with the others, and the matcher, which leaves its inner
+	   loop at the end anyway, looks there (/x$/ stays in the inner loop). */
+	d->eol_accepts[s] = d->states[s].accept_constraint != 0 && mask == CONTEXT_EOL && d->line_anchored;
+	if (d->states[s].accept_constraint != 0 && !d->eol_accepts[s]) {
 		d->accepting_transitions[s] = table;
 		return;
 	}
@@ -299,6 +308,7 @@ void build_state_zero(DfaMatcher *d)
 	d->newline_targets = static_cast<state_num *>(xnmalloc(1, sizeof(state_num)));
 	d->newline_targets[0] = -1;
 	d->dead_states = static_cast<unsigned char *>(xcalloc(1, 1));
+	d->eol_accepts = static_cast<unsigned char *>(xcalloc(1, 1));
 	d->skip_kind = static_cast<int *>(xnmalloc(1, sizeof(int)));
 	d->skip_kind[0] = SKIP_NONE;
 	d->skip_exits = static_cast<bool **>(xcalloc(1, sizeof(bool *)));

@@ -182,3 +182,47 @@ BEGIN {
 2 #b
 c#
 2 one ,wo 2 0
+=== patterns anchored at the record's end
+$ vesk -f prog.awk input
+--- file prog.awk
+{
+	r = ($0 ~ /x$/) ($0 ~ /.$/) ($0 ~ /[0-9]$/) ($0 ~ /(ab|c)$/) ($0 ~ /a$|^b/)
+	r = r ($0 ~ /x+$/) ($0 ~ /\<x$/) ($0 ~ /é$/) ($0 ~ /^.$/) ($0 ~ /[^a]$/)
+	print r
+}
+--- file input
+x
+ax
+a9
+9a
+abab
+b
+cab
+
+xx x
+aé
+é
+a x9
+--- stdout
+1100011011
+1100010001
+0110000001
+0100100000
+0101000001
+0100100011
+0101000001
+0000000000
+1100011001
+0100000101
+0100000111
+0110000001
+--- each-env LC_ALL=C.UTF-8 LC_ALL=C.UTF-8,VESK_NO_DFA=1
+=== end anchors with newlines inside the record and at its end
+$ vesk 'BEGIN { RS = ";" } { printf "%d%d%d%d|", ($0 ~ /x$/), ($0 ~ /.$/), ($0 ~ /[0-9]$/), ($0 ~ /^y/) } END { print "" }' input
+--- file input
+ax
+y;x
+;y9;
+;5
+--- stdout
+0100|0100|0111|0100|0100|
