@@ -40,7 +40,8 @@ Node *do_match(int nargs)
 	CompiledRegex *rp = re_update(re_node);
 	Node *tre = POP_STRING();
 
-	long rstart = research(rp, tre->stptr, 0, tre->stlength, RESEARCH_WANT_POSITION);
+	long rstart = research(rp, tre->stptr, 0, tre->stlength,
+			       RESEARCH_WANT_POSITION | (dest == nullptr ? RESEARCH_WHOLE_MATCH : 0));
 	long rlength = -1;
 	size_t *wc_indices = nullptr;
 	if (rstart >= 0) {
@@ -355,6 +356,10 @@ static bool gensub_which(Node *glob_flag, long *how_many)
 	long current = 1;
 	bool lastmatchnonzero = false;
 	bool mb = vesk_mb_cur_max > 1;
+	int rflags = RESEARCH_WANT_POSITION | RESEARCH_WHOLE_MATCH;	/* unless a piece copies a group */
+	for (size_t i = 0; i < repl->count; i++)
+		if (repl->pieces[i].group > 0)
+			rflags = RESEARCH_WANT_POSITION;
 	for (;;) {
 		++*matches;
 		const char *matchstart = text + regs.starts[0];
@@ -394,7 +399,7 @@ static bool gensub_which(Node *glob_flag, long *how_many)
 		textleft = text + textlen - matchend;
 		if ((!global && current >= how_many) || (textleft == 0 && matchstart == matchend))
 			break;
-		long next = research(rp, text, (int) (textpos - text), textleft, RESEARCH_WANT_POSITION);
+		long next = research(rp, text, (int) (textpos - text), textleft, rflags);
 		if (next < 0)
 			break;
 		current++;
@@ -646,6 +651,15 @@ static Node *sub_result(unsigned int flags, Node *target, Node **lhs, char *buf,
 
 /* The replacing, once a first match is known: all of them at spans
  * (when all > 0), else the one the registers hold */
+/* The search flag for a substitution that copies no group: sub and gsub
+ * copy only the whole match; gensub copies groups only by \N */
+static int whole_match(unsigned int flags, const Node *repl_node)
+{
+	if ((flags & GENSUB) == 0 || std::memchr(repl_node->stptr, '\\', repl_node->stlength) == nullptr)
+		return RESEARCH_WHOLE_MATCH;
+	return 0;
+}
+
 [[gnu::noinline]] static Node *sub_replace(CompiledRegex *rp, unsigned int flags, bool global, long how_many,
 					  Node *target, Node **lhs, Node *repl_node, const long *spans, long all)
 {
@@ -663,7 +677,7 @@ static Node *sub_result(unsigned int flags, Node *target, Node **lhs, char *buf,
 		if (buf == nullptr) {
 			matches = 0;
 			/* too long to size at once, or the locator gave up: the walk, from the first match */
-			(void) research(rp, target->stptr, 0, target->stlength, RESEARCH_WANT_POSITION);
+			(void) research(rp, target->stptr, 0, target->stlength, RESEARCH_WANT_POSITION | whole_match(flags, repl_node));
 			all = -1;
 		}
 	}
@@ -711,7 +725,8 @@ Node *do_sub(int nargs, unsigned int flags)
 					       : -1;
 	bool found = all > 0;
 	if (all < 0) {
-		long first = research(rp, target->stptr, 0, target->stlength, RESEARCH_WANT_POSITION);
+		long first = research(rp, target->stptr, 0, target->stlength,
+				      RESEARCH_WANT_POSITION | whole_match(flags, repl_node));
 		found = first >= 0 && (size_t) first <= target->stlength;
 	}
 	if (found)

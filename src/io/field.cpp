@@ -735,7 +735,7 @@ long re_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *r
 
 	char *scan = *buf;
 	char *end = scan + len;
-	int flags = RESEARCH_WANT_POSITION | (in_middle ? RESEARCH_NOT_AT_LINE_START : 0);
+	int flags = RESEARCH_WANT_POSITION | RESEARCH_WHOLE_MATCH | (in_middle ? RESEARCH_NOT_AT_LINE_START : 0);
 	/* paragraph mode's blanks-and-newlines FS; an explicit split separator is not it */
 	bool para_default = RS_is_null && default_FS && rp == nullptr;
 	mbstate_t mbs;
@@ -1118,7 +1118,7 @@ long fpat_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex 
 
 	char *scan = *buf;
 	char *end = scan + len;
-	int flags = RESEARCH_WANT_POSITION;
+	int flags = RESEARCH_WANT_POSITION | RESEARCH_WHOLE_MATCH;
 	bool non_empty = false;
 	if (in_middle) {
 		flags |= RESEARCH_NOT_AT_LINE_START;

@@ -772,7 +772,7 @@ static inline char *dfa_text(const char *s, size_t len)
 		if (ret == nullptr)
 			try_full = false;
 	}
-	if (rp->use_dfa && flags == 0) {
+	if (rp->use_dfa && (flags & ~RESEARCH_WHOLE_MATCH) == 0) {
 		char *b = dfa_text(str + start, len);
 		char *e = b + len;
 		char save = *e;
@@ -789,8 +789,11 @@ static inline char *dfa_text(const char *s, size_t len)
 	}
 	if (try_full) {
 		rp->groups_clear = 0;
-		res = re_search(&rp->pat, str, start + len, start, (regoff_t) len,
-				need_start ? &rp->registers : nullptr);
+		if (need_start && (flags & RESEARCH_WHOLE_MATCH) != 0)
+			res = re_search_whole(&rp->pat, str, start + len, start, (regoff_t) len, &rp->registers);
+		else
+			res = re_search(&rp->pat, str, start + len, start, (regoff_t) len,
+					need_start ? &rp->registers : nullptr);
 	}
 
 	if (no_bol)

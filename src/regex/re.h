@@ -41,7 +41,11 @@ struct CompiledRegex {
 };
 
 /* research flags */
-enum : int { RESEARCH_WANT_POSITION = 1, RESEARCH_NOT_AT_LINE_START = 2 };
+enum : int {
+	RESEARCH_WANT_POSITION = 1,
+	RESEARCH_NOT_AT_LINE_START = 2,
+	RESEARCH_WHOLE_MATCH = 4,	/* with WANT_POSITION: the groups' places are not wanted */
+};
 
 /* ------------------------------------------------------------------ */
 /* The glue                                                           */

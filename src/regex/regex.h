@@ -208,6 +208,10 @@ bool regex_ascii_bytes_are_chars(const PatternBuffer *buffer);
    error (memory exhausted, or a subject too long for 32-bit offsets). */
 regoff_t re_search(PatternBuffer *buffer, const char *string, size_t length, regoff_t start,
                    regoff_t range, MatchRegisters *regs);
+/* re_search that finds only the whole match's place: the groups' registers
+   are set to -1, and the work of placing them is not done. */
+regoff_t re_search_whole(PatternBuffer *buffer, const char *string, size_t length, regoff_t start,
+                         regoff_t range, MatchRegisters *regs);
 /* Length of the longest match anchored at start; -1, -2 as above. */
 regoff_t re_match(PatternBuffer *buffer, const char *string, size_t length, regoff_t start,
                   MatchRegisters *regs);

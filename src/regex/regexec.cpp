@@ -730,7 +730,7 @@ void re_set_registers(PatternBuffer *buf, MatchRegisters *regs, uint32_t count, 
 }
 
 static regoff_t re_search_stub(PatternBuffer *buf, const char *string, int64_t length, int64_t start, int64_t range,
-                               int64_t stop, MatchRegisters *regs, bool ret_len)
+                               int64_t stop, MatchRegisters *regs, bool ret_len, bool whole_only = false)
 {
 	if (length > INT32_MAX || stop > INT32_MAX)
 		return -2; /* offsets are 32-bit */
@@ -754,7 +754,7 @@ static regoff_t re_search_stub(PatternBuffer *buf, const char *string, int64_t l
 		regs = nullptr;
 
 	size_t nregs;
-	if (!regs)
+	if (!regs || whole_only)
 		nregs = 1;
 	else if (pb_register_policy(buf) == REGS_FIXED && uint64_t(regs->count) < buf->re_nsub + 1) {
 		nregs = regs->count;
@@ -797,6 +797,14 @@ regoff_t re_search(PatternBuffer *buf, const char *string, size_t length, regoff
 	if (length > size_t(INT32_MAX))
 		return -2;
 	return re_search_stub(buf, string, int64_t(length), start, range, int64_t(length), regs, false);
+}
+
+regoff_t re_search_whole(PatternBuffer *buf, const char *string, size_t length, regoff_t start, regoff_t range,
+                         MatchRegisters *regs)
+{
+	if (length > size_t(INT32_MAX))
+		return -2;
+	return re_search_stub(buf, string, int64_t(length), start, range, int64_t(length), regs, false, true);
 }
 
 regoff_t re_match(PatternBuffer *buf, const char *string, size_t length, regoff_t start, MatchRegisters *regs)
