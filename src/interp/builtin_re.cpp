@@ -27,6 +27,12 @@ static size_t char_bytes(const char *p, size_t left)
 	return n == 0 || n > left ? 1 : n;
 }
 
+/* In a multibyte locale, an ASCII text may be searched byte by byte */
+static int ascii_text(Node *n)
+{
+	return vesk_mb_cur_max > 1 && ascii_only(n) ? RESEARCH_ASCII_TEXT : 0;
+}
+
 Node *do_match(int nargs)
 {
 	Node *dest = nullptr;
@@ -41,7 +47,7 @@ Node *do_match(int nargs)
 	Node *tre = POP_STRING();
 
 	long rstart = research(rp, tre->stptr, 0, tre->stlength,
-			       RESEARCH_WANT_POSITION | (dest == nullptr ? RESEARCH_WHOLE_MATCH : 0));
+			       RESEARCH_WANT_POSITION | (dest == nullptr ? RESEARCH_WHOLE_MATCH : 0) | ascii_text(tre));
 	long rlength = -1;
 	size_t *wc_indices = nullptr;
 	if (rstart >= 0) {
@@ -360,6 +366,7 @@ static bool gensub_which(Node *glob_flag, long *how_many)
 	for (size_t i = 0; i < repl->count; i++)
 		if (repl->pieces[i].group > 0)
 			rflags = RESEARCH_WANT_POSITION;
+	rflags |= ascii_text(target);
 	for (;;) {
 		++*matches;
 		const char *matchstart = text + regs.starts[0];
@@ -677,7 +684,7 @@ static int whole_match(unsigned int flags, const Node *repl_node)
 		if (buf == nullptr) {
 			matches = 0;
 			/* too long to size at once, or the locator gave up: the walk, from the first match */
-			(void) research(rp, target->stptr, 0, target->stlength, RESEARCH_WANT_POSITION | whole_match(flags, repl_node));
+			(void) research(rp, target->stptr, 0, target->stlength, RESEARCH_WANT_POSITION | whole_match(flags, repl_node) | ascii_text(target));
 			all = -1;
 		}
 	}
@@ -726,7 +733,7 @@ Node *do_sub(int nargs, unsigned int flags)
 	bool found = all > 0;
 	if (all < 0) {
 		long first = research(rp, target->stptr, 0, target->stlength,
-				      RESEARCH_WANT_POSITION | whole_match(flags, repl_node));
+				      RESEARCH_WANT_POSITION | whole_match(flags, repl_node) | ascii_text(target));
 		found = first >= 0 && (size_t) first <= target->stlength;
 	}
 	if (found)

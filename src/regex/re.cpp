@@ -15,6 +15,9 @@ static RegexSyntax syn;
 static char *buf;		/* rewrite buffer: only grows */
 static size_t buflen;
 static bool dfa_disabled;
+/* VESK_FULL_MATCHER: every full search reads characters and places all
+ * groups, for checking the byte-by-byte and whole-match searches */
+static bool plain_full_matcher;
 static bool dfa_checked;
 
 struct BracketClassName {
@@ -165,6 +168,7 @@ CompiledRegex *make_regexp(const char *s, size_t len, bool ignorecase, bool dfa,
 {
 	if (!dfa_checked) {
 		dfa_disabled = std::getenv("VESK_NO_DFA") != nullptr;
+		plain_full_matcher = std::getenv("VESK_FULL_MATCHER") != nullptr;
 		dfa_checked = true;
 	}
 	check_bracket_exp(s, len);
@@ -312,6 +316,14 @@ CompiledRegex *make_regexp(const char *s, size_t len, bool ignorecase, bool dfa,
 	}
 	/* the set is worked out on first use, and only for expressions that
 	 * are not recompiled all the time */
+	/* an ASCII pattern may search ASCII texts byte by byte, without the
+	 * multibyte machinery; compiled so on the first such search */
+	if (dfa && vesk_mb_cur_max > 1 && !ignorecase && rlen > 0 && ascii_plain_bytes(buf, rlen)
+	    && std::memchr(buf, '\0', rlen) == nullptr) {
+		rp->bytes_text = estrdup(buf, rlen);
+		rp->bytes_len = rlen;
+		rp->bytes_syntax = syn | RE_BYTE_CHARS;
+	}
 	rp->char_run = dfa ? (int16_t) -char_run_form(buf, rlen) : 0;
 	if (dfa && !ignorecase && rlen > 0 && !rp->has_metachars && std::memchr(buf, '\0', rlen) == nullptr
 	    && (vesk_mb_cur_max == 1 || ascii_plain_bytes(buf, rlen)))
@@ -741,8 +753,57 @@ static inline char *dfa_text(const char *s, size_t len)
 	return len != 0 ? const_cast<char *>(s) : empty_text;
 }
 
+/* The byte-by-byte form of rp's pattern, made on first use; nullptr when
+ * it has none */
+static PatternBuffer *bytes_pattern(CompiledRegex *rp)
+{
+	if (rp->bytes_state == 0) {
+		rp->bytes_state = -1;
+		PatternBuffer *pb = static_cast<PatternBuffer *>(ezalloc(sizeof(PatternBuffer), "research", "bytes_pat"));
+		pb->fastmap = static_cast<char *>(emalloc(256, "research", "bytes_pat->fastmap"));
+		RegexSyntax saved = re_set_syntax(rp->bytes_syntax);
+		const char *err = re_compile_pattern(rp->bytes_text, rp->bytes_len, pb);
+		(void) re_set_syntax(saved);
+		if (err == nullptr && pb->re_nsub == rp->pat.re_nsub) {
+			pb_set_flag(pb, PB_NEWLINE_IS_ANCHOR, false);
+			rp->bytes_pat = pb;
+			rp->bytes_state = 1;
+		} else {
+			regfree(pb);
+			std::free(pb);
+		}
+		std::free(rp->bytes_text);
+		rp->bytes_text = nullptr;
+	}
+	return rp->bytes_pat;
+}
+
+/* The full matcher's search, byte by byte where pattern and text allow */
+static long full_search(CompiledRegex *rp, const char *str, int start, size_t len, int flags)
+{
+	PatternBuffer *pat = &rp->pat;
+	if ((flags & RESEARCH_ASCII_TEXT) != 0 && rp->bytes_state >= 0 && (rp->bytes_state > 0 || rp->bytes_text != nullptr)
+	    && bytes_pattern(rp) != nullptr) {
+		pat = rp->bytes_pat;
+		pb_set_flag(pat, PB_NOT_AT_LINE_START, pb_flag(&rp->pat, PB_NOT_AT_LINE_START));
+		/* both fill the same registers: the first to do so allocates them */
+		pb_set_register_policy(pat, pb_register_policy(&rp->pat));
+	}
+	bool need_start = (flags & RESEARCH_WANT_POSITION) != 0;
+	long res;
+	if (need_start && (flags & RESEARCH_WHOLE_MATCH) != 0)
+		res = re_search_whole(pat, str, start + len, start, (regoff_t) len, &rp->registers);
+	else
+		res = re_search(pat, str, start + len, start, (regoff_t) len, need_start ? &rp->registers : nullptr);
+	if (pat != &rp->pat)
+		pb_set_register_policy(&rp->pat, pb_register_policy(pat));
+	return res;
+}
+
 [[gnu::noinline]] static long research_full(CompiledRegex *rp, const char *str, int start, size_t len, int flags)
 {
+	if (plain_full_matcher)
+		flags &= ~(RESEARCH_WHOLE_MATCH | RESEARCH_ASCII_TEXT);
 	long res;
 	bool need_start = (flags & RESEARCH_WANT_POSITION) != 0;
 	bool no_bol = (flags & RESEARCH_NOT_AT_LINE_START) != 0;
@@ -772,7 +833,7 @@ static inline char *dfa_text(const char *s, size_t len)
 		if (ret == nullptr)
 			try_full = false;
 	}
-	if (rp->use_dfa && (flags & ~RESEARCH_WHOLE_MATCH) == 0) {
+	if (rp->use_dfa && (flags & ~(RESEARCH_WHOLE_MATCH | RESEARCH_ASCII_TEXT)) == 0) {
 		char *b = dfa_text(str + start, len);
 		char *e = b + len;
 		char save = *e;
@@ -789,11 +850,7 @@ static inline char *dfa_text(const char *s, size_t len)
 	}
 	if (try_full) {
 		rp->groups_clear = 0;
-		if (need_start && (flags & RESEARCH_WHOLE_MATCH) != 0)
-			res = re_search_whole(&rp->pat, str, start + len, start, (regoff_t) len, &rp->registers);
-		else
-			res = re_search(&rp->pat, str, start + len, start, (regoff_t) len,
-					need_start ? &rp->registers : nullptr);
+		res = full_search(rp, str, start, len, flags);
 	}
 
 	if (no_bol)
@@ -1059,6 +1116,11 @@ void refree(CompiledRegex *rp)
 	std::free(rp->registers.ends);
 	std::free(rp->literal);
 	std::free(rp->seq_sets);
+	std::free(rp->bytes_text);
+	if (rp->bytes_pat != nullptr) {
+		regfree(rp->bytes_pat);
+		std::free(rp->bytes_pat);
+	}
 	if (rp->use_dfa && rp->dfa_matcher != nullptr) {
 		dfafree(rp->dfa_matcher);
 		std::free(rp->dfa_matcher);

@@ -38,6 +38,14 @@ struct CompiledRegex {
 	int16_t seq_second_count;	/* the bytes of its second item, when 1 to 4 (else 0) */
 	uint8_t seq_second[4];
 	uint8_t seq_vectors[5][16];	/* seq_first, then each seq_second, sixteen times */
+	/* In a multibyte locale, an ASCII pattern's form compiled byte by byte,
+	 * for searches of ASCII texts (made on the first): bytes_text is the
+	 * pattern until then, bytes_state 1 once made, -1 if it failed. */
+	PatternBuffer *bytes_pat;
+	char *bytes_text;
+	size_t bytes_len;
+	uint64_t bytes_syntax;
+	int16_t bytes_state;
 };
 
 /* research flags */
@@ -45,6 +53,7 @@ enum : int {
 	RESEARCH_WANT_POSITION = 1,
 	RESEARCH_NOT_AT_LINE_START = 2,
 	RESEARCH_WHOLE_MATCH = 4,	/* with WANT_POSITION: the groups' places are not wanted */
+	RESEARCH_ASCII_TEXT = 8,	/* the caller knows str[0 .. start + len) is ASCII */
 };
 
 /* ------------------------------------------------------------------ */

@@ -23,7 +23,7 @@ static bool codeset_is_utf8()
 	return r[0] == '8' && r[1] == '\0';
 }
 
-static int init_dfa(RegexProgram *p, size_t length)
+static int init_dfa(RegexProgram *p, size_t length, RegexSyntax syntax)
 {
 	memset(p, 0, sizeof *p);
 	p->tree_block_used = TREE_BLOCK_NODES;
@@ -40,8 +40,8 @@ static int init_dfa(RegexProgram *p, size_t length)
 	p->state_buckets = static_cast<RegexStateBucket *>(calloc(size_t(table_size), sizeof(RegexStateBucket)));
 	p->state_hash_mask = uint32_t(table_size - 1);
 
-	p->mb_max = int32_t(MB_CUR_MAX);
-	p->utf8 = codeset_is_utf8();
+	p->mb_max = (syntax & RE_BYTE_CHARS) != 0 ? 1 : int32_t(MB_CUR_MAX);
+	p->utf8 = (syntax & RE_BYTE_CHARS) == 0 && codeset_is_utf8();
 	p->maps_non_ascii = false;
 	if (p->mb_max > 1) {
 		if (p->utf8)
@@ -736,7 +736,7 @@ int re_compile_internal(PatternBuffer *buf, const char *pattern, size_t length, 
 	RegexProgram *p = buf->program;
 
 	/* offsets are 32-bit */
-	err = length >= size_t(INT32_MAX) ? REG_ESPACE : init_dfa(p, length);
+	err = length >= size_t(INT32_MAX) ? REG_ESPACE : init_dfa(p, length, syntax);
 	if (err) {
 		if (length >= size_t(INT32_MAX))
 			memset(p, 0, sizeof *p);

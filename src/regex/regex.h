@@ -62,6 +62,9 @@ constexpr RegexSyntax RE_ICASE = 0x400000;
 constexpr RegexSyntax RE_CARET_ANCHORS_HERE = 0x800000;
 constexpr RegexSyntax RE_CONTEXT_INVALID_DUP = 0x1000000;
 constexpr RegexSyntax RE_NO_SUB = 0x2000000;
+/* Compile as in a single-byte locale, each byte a character: for an ASCII
+   pattern that is to search ASCII texts, where both read the same. */
+constexpr RegexSyntax RE_BYTE_CHARS = 0x100000000ull;
 
 /* Fixed words: regcomp's two, and the interpreter's run modes. */
 constexpr RegexSyntax RE_SYNTAX_POSIX_EXTENDED = 0x3B2FC;

@@ -226,3 +226,35 @@ y;x
 ;5
 --- stdout
 0100|0100|0111|0100|0100|
+=== positions of ASCII patterns in ASCII and other texts of a multibyte locale
+$ vesk -f prog.awk
+--- file prog.awk
+BEGIN {
+	s = "ab12 cd345 ef6"
+	print match(s, /[0-9]+/), RSTART, RLENGTH
+	print match(s, /([a-z]+)([0-9]+)/, m), m[1], m[2], m[0]
+	t = s; print gsub(/[0-9]+/, "<&>", t), t
+	t = s; print sub(/ ([a-z]+)/, "[&]", t), t
+	print gensub(/([a-z]+)([0-9]+)/, "\\2\\1", "g", s)
+	print match("é ab12", /[0-9]+/), RSTART, RLENGTH
+	print match("xab ab", /\<ab/), RSTART, RLENGTH
+	t = "abc"; print gsub(/x*/, "-", t), t
+	match(s, /([a-z]+)([0-9]+)/); print match(s, /([a-z]+)([0-9]+)/, m), m[1], m[2]
+	print match(s, /c([a-z]+)([0-9]+)/, m), m[1], m[2]
+	t = "é1é22"; print gsub(/[0-9]+/, "#", t), t
+	print match("aé", /a./), RSTART, RLENGTH
+}
+--- stdout
+3 3 2
+1 ab 12 ab12
+3 ab<12> cd<345> ef<6>
+1 ab12[ cd]345 ef6
+12ab 345cd 6ef
+5 5 2
+5 5 2
+4 -a-b-c-
+1 ab 12
+6 d 345
+2 é#é#
+1 1 2
+--- each-env LC_ALL=C.UTF-8 LC_ALL=C.UTF-8,VESK_NO_DFA=1
