@@ -2,6 +2,7 @@
 // lazily built automaton over a text, release the matcher.
 #include "regex/dfa_internal.h"
 
+#include <algorithm>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -57,6 +58,68 @@ static void release(DfaMatcher *d)
 
 } // namespace dfa_impl
 
+namespace dfa_impl {
+
+/* Whether every match must end at the text's end and has a bounded length
+   in bytes, with no anchor or word test beyond that end: then a match, if
+   any, lies within the text's last tail_max bytes. Read from the postfix
+   tokens. */
+static void set_tail_bound(DfaMatcher *d)
+{
+	struct Item {
+		long max;	/* longest match in bytes, -1 unbounded */
+		bool at_end;	/* every match ends with the end anchor */
+	};
+	d->tail_only = false;
+	if (!d->line_anchored || d->token_count == 0)
+		return;
+	Item *st = static_cast<Item *>(xnmalloc(d->token_count, sizeof(Item)));
+	size_t sp = 0;
+	bool ok = true;
+	for (size_t i = 0; i < d->token_count && ok; i++) {
+		DfaToken t = d->tokens[i];
+		if ((t >= 0 && t < 256) || t >= TOK_SET) {
+			st[sp++] = Item{ 1, false };
+		} else if (t == TOK_EMPTY || t == TOK_END) {
+			st[sp++] = Item{ 0, false };
+		} else if (t == TOK_LINE_END) {
+			st[sp++] = Item{ 0, true };
+		} else if (t == TOK_CONCAT || t == TOK_OR) {
+			if (sp < 2) {
+				ok = false;
+				break;
+			}
+			Item b = st[--sp], a = st[sp - 1];
+			Item r;
+			if (t == TOK_CONCAT) {
+				r.max = a.max < 0 || b.max < 0 ? -1 : a.max + b.max;
+				r.at_end = b.at_end || (a.at_end && b.max == 0);
+			} else {
+				r.max = a.max < 0 || b.max < 0 ? -1 : std::max(a.max, b.max);
+				r.at_end = a.at_end && b.at_end;
+			}
+			st[sp - 1] = r;
+		} else if (t == TOK_OPTIONAL || t == TOK_STAR || t == TOK_PLUS) {
+			if (sp < 1) {
+				ok = false;
+				break;
+			}
+			Item &a = st[sp - 1];
+			a.at_end = t == TOK_PLUS && a.at_end;
+			if (t != TOK_OPTIONAL)
+				a.max = -1;
+		} else
+			ok = false;	/* a line start, a word test, a back reference */
+	}
+	if (ok && sp == 1 && st[0].at_end && st[0].max >= 0 && st[0].max < 4096) {
+		d->tail_only = true;
+		d->tail_max = (size_t) st[0].max;
+	}
+	std::free(st);
+}
+
+} // namespace dfa_impl
+
 DfaMatcher *dfaalloc()
 {
 	DfaMatcher *d = static_cast<DfaMatcher *>(xmalloc(sizeof(DfaMatcher)));
@@ -106,6 +169,7 @@ void dfacomp(const char *s, size_t len, DfaMatcher *d, int searching)
 		d->unsupported = true;
 		return;
 	}
+	set_tail_bound(d);
 	/* every initial position wants a line start before it */
 	const DfaPositionSet &s0 = d->states[0].positions;
 	d->start_anchored = s0.count > 0;
@@ -180,6 +244,11 @@ char *dfaexec(DfaMatcher *d, const char *begin, char *end, int allow_nl, size_t 
 	}
 	if (d->table_slots == 0)
 		build_state_zero(d);
+	/* a match can only be among the last bytes: the search starts there */
+	if (d->tail_only && count == nullptr && len > d->tail_max) {
+		begin = end - d->tail_max;
+		len = d->tail_max;
+	}
 	/* The automaton knows only bytes: where the full matcher would read
 	   characters differently (bytes >= 0x80 in UTF-8), it decides. */
 	if (d->mb_sensitive && has_high_byte(reinterpret_cast<const unsigned char *>(begin), len)) {

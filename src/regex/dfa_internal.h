@@ -152,6 +152,9 @@ struct DfaMatcher {
 	int *accept_contexts;
 	state_num *newline_targets;
 	unsigned char *dead_states;	/* per state: no match can follow without a newline */
+	bool tail_only;		/* every match ends at the text's end and is at most */
+	size_t tail_max;	/* tail_max bytes long, with no other anchor: only the
+				   text's last tail_max bytes are read */
 	unsigned char *eol_accepts;	/* per state: accepts at the text's end only, and its
 					   table is in transitions (the inner loop keeps it) */
 	DfaMustNode *must_list;

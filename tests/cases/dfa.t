@@ -258,3 +258,20 @@ BEGIN {
 2 é#é#
 1 1 2
 --- each-env LC_ALL=C.UTF-8 LC_ALL=C.UTF-8,VESK_NO_DFA=1
+=== end-anchored patterns of bounded length over long records
+$ vesk -f prog.awk input
+--- file prog.awk
+BEGIN { RS = ";" }
+{ printf "%d%d%d%d%d\n", ($0 ~ /[0-9]$/), ($0 ~ /(ab|xyz)$/), ($0 ~ /é.$/), ($0 ~ /^a.*z$/), ($0 ~ /b.$/) }
+--- file input
+aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa1;9aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaxyz;éééééééééééééééééééab;ab
+xyz;zzzzzzzzzzzzzzzzzzzzéx;azzzzzzzzzzzzzzzzzbz;
+--- stdout
+10000
+01000
+01000
+01010
+00100
+00011
+00000
+--- each-env - LC_ALL=C.UTF-8 LC_ALL=C.UTF-8,VESK_NO_DFA=1
