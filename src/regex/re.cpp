@@ -317,9 +317,11 @@ CompiledRegex *make_regexp(const char *s, size_t len, bool ignorecase, bool dfa,
 	/* the set is worked out on first use, and only for expressions that
 	 * are not recompiled all the time */
 	/* an ASCII pattern may search ASCII texts byte by byte, without the
-	 * multibyte machinery; compiled so on the first such search */
-	if (dfa && vesk_mb_cur_max > 1 && !ignorecase && rlen > 0 && ascii_plain_bytes(buf, rlen)
-	    && std::memchr(buf, '\0', rlen) == nullptr) {
+	 * multibyte machinery; compiled so on the first such search. Not a
+	 * long one or one with counted repetitions: a second compile would
+	 * cost what a search saves. */
+	if (dfa && vesk_mb_cur_max > 1 && !ignorecase && rlen > 0 && rlen <= 256 && ascii_plain_bytes(buf, rlen)
+	    && std::memchr(buf, '\0', rlen) == nullptr && std::memchr(buf, '{', rlen) == nullptr) {
 		rp->bytes_text = estrdup(buf, rlen);
 		rp->bytes_len = rlen;
 		rp->bytes_syntax = syn | RE_BYTE_CHARS;
