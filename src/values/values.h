@@ -402,7 +402,8 @@ inline void need_locale(unsigned which)
 	if ((locale_pending & which) != 0)
 		take_locale(which);
 }
-inline char *translate(const char *msgid)
+/* format_arg: a translated format is checked as its msgid */
+__attribute__((format_arg(1))) inline char *translate(const char *msgid)
 {
 	need_locale(LOCALE_MESSAGES);
 	return ::dgettext(VESK_TEXTDOMAIN, msgid);
