@@ -2426,8 +2426,15 @@ static int interpret_loop(Instruction *code)
 				}
 				JUMP(target_jmp(pc));
 			}
-			Node *sub = dupnode(it->subscripts[at]);
 			Node **lhs = store_target(array_var(pc));
+			/* the list's reference moves to the variable: the listed
+			   value is not touched now, nor again when the list goes */
+			Node **slot = it->subscripts + at;
+			Node *sub = *slot;
+			if ((sub->flags & MALLOC) != 0)
+				*slot = nullptr;
+			else
+				sub = dupnode(sub);
 			unref(*lhs);
 			*lhs = sub;
 			JUMP(pc->next);	/* the body's first record: a jump of its own */

@@ -30,9 +30,10 @@ void free_arrayfor(Node *iter)
 {
 	Node **list = iter->subscripts;
 	if (list != nullptr) {
-		/* last to first: the next listing takes the same nodes in order */
+		/* those the loop reached went to its variable; last to first */
 		for (long i = iter->subscript_count; i > 0; i--)
-			DEREF(list[i - 1]);
+			if (list[i - 1] != nullptr)
+				DEREF(list[i - 1]);
 		std::free(list);
 	}
 	freenode(iter);

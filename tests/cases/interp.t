@@ -417,6 +417,39 @@ desc 432: 2996 2989 2982 2975 2968 2961
 1x2x3x
 211310410
 1.2=3 1.5=4 7.1=1 
+=== for-in left by return, break, continue and exit, its variable changed in the body
+$ vesk -f prog.awk
+--- file prog.awk
+function first(arr,   k) { for (k in arr) return k }
+function count(arr,   k, n) { for (k in arr) { if (k == 3) break; n++ } return n }
+BEGIN {
+	for (i = 1; i <= 5; i++) { a[i] = i; s["k" i] = i }
+	PROCINFO["sorted_in"] = "@ind_num_asc"
+	print first(a), count(a), first(s)
+	for (k in a) { k = k "x"; out = out k } print out
+	out = ""; for (k in a) { k++; out = out k } print out
+	out = ""; for (k in s) { delete s[k]; k = k "!"; out = out k } print out, length(s)
+	for (i = 1; i <= 3; i++) s["k" i] = i
+	out = ""; for (k in s) for (j in s) out = out k j " "; print out
+	out = ""; for (k in a) { if (k == 2) continue; out = out k } print out, k
+	for (k in a) last = k; print last, k
+	n = 0; for (k in a) { for (j in a) { if (j == 2) break; n++ } if (k == 4) break } print n, k, j
+	PROCINFO["sorted_in"] = "@val_num_desc"; out = ""; for (k in a) out = out k; print out
+	for (k in a) { print "exit at", k; exit }
+}
+END { for (k in a) if (k == 5) print "end", k }
+--- stdout
+1 2 k1
+1x2x3x4x5x
+23456
+k1!k2!k3!k4!k5! 0
+k1k1 k1k2 k1k3 k2k1 k2k2 k2k3 k3k1 k3k2 k3k3 
+1345 5
+5 5
+4 4 2
+54321
+exit at 5
+end 5
 === every predefined order
 $ vesk -f prog.awk
 --- file prog.awk
