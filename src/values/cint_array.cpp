@@ -185,31 +185,6 @@ static inline void set_hint(const Node *symbol, Node *leaf, Node *const *levels,
 		h.levels[i] = levels[i];
 }
 
-/* the element k below a root, remembered by its leaf */
-static Node **find_hinted(Node *symbol, long k, int h1)
-{
-	if (symbol->nodes == nullptr)
-		return nullptr;
-	Node *levels[HINT_LEVELS];
-	int depth = 0;
-	Node *tn = symbol->nodes[h1];
-	while (tn != nullptr && tn->type == Node_array_tree) {
-		if (tn->nodes == nullptr || tn->array_size == 0)
-			return nullptr;
-		if (depth >= 0 && depth < HINT_LEVELS)
-			levels[depth++] = tn;
-		else
-			depth = -1;	/* too deep to remember */
-		tn = tn->nodes[tree_slot(tn, k)];
-	}
-	if (tn == nullptr)
-		return nullptr;
-	Node **lhs = leaf_exists(tn, k);
-	if (lhs != nullptr)
-		set_hint(symbol, tn, levels, depth > 0 ? depth : 0, h1);
-	return lhs;
-}
-
 /* A new key k in the hinted leaf, put there as cint_walk would: when no
    overflow part could hold it and the room rule sends it to the tree. */
 static inline Node **hinted_insert(Node *symbol, long k)
@@ -351,16 +326,11 @@ static Node **cint_lookup(Node *symbol, Node *subs)
 	return cint_walk(symbol, subs, k);
 }
 
-/* a lookup the hint did not answer: down the tree, else the overflow, else a new element */
+/* a lookup neither the hint nor the tree answered: the overflow, else a new element */
 [[gnu::noinline]] static Node **cint_walk(Node *symbol, Node *subs, long k)
 {
-	int h1 = -1;
-	if (k >= 0) {
-		h1 = cint_hash(k);
-		Node **lhs = find_hinted(symbol, k, h1);
-		if (lhs != nullptr)
-			return lhs;
-	}
+	/* a tree key is not in the tree: tree_fetch looked */
+	int h1 = k >= 0 ? cint_hash(k) : -1;
 	Node *xn = symbol->overflow;
 	if (xn != nullptr) {
 		Node **lhs = xn->array_func->op_exists(xn, subs);
@@ -387,7 +357,7 @@ static Node **cint_lookup(Node *symbol, Node *subs)
 			Node *tn = symbol->nodes[h1];
 			if (tn == nullptr)
 				tn = symbol->nodes[h1] = make_node(Node_array_tree);
-			/* not in the tree (find_hinted) nor in the overflow: new */
+			/* not in the tree (tree_fetch) nor in the overflow: new */
 			if (h1 - 1 < NHAT)
 				return tree_insert(symbol, tn, k, NHAT, 0, h1);
 			return tree_insert(symbol, tn, k, h1 - 1, 1L << (h1 - 1), h1);
