@@ -198,10 +198,7 @@ enum : long { REGEX_CASE_FOLDED = 1, REGEX_CONSTANT = 2, REGEX_DEFAULT_FS = 4 };
  * (Op_times_i ...) is the even number after it: the loop tests the low
  * bit and steps back one to share the code.
  *
- * The last few (Op_push_cmp ...) are never built by the code generator:
- * the plain loop's set-up turns the first record of a common run into
- * one of them (fuse_program), which then does the whole run, or falls
- * back to the record's own opcode when the values are not plain numbers. */
+ * The fused opcodes come after them, listed in VESK_FUSED_OPCODES. */
 #define VESK_OPCODES(X) \
 	X(illegal, nullptr)	/* 0 */ \
 	X(times, " * ")	/* 1 */ \
@@ -317,33 +314,70 @@ enum : long { REGEX_CASE_FOLDED = 1, REGEX_CONSTANT = 2, REGEX_DEFAULT_FS = 4 };
 	X(K_if, "if")	/* 111 */ \
 	X(K_else, "else")	/* 112 */ \
 	X(K_function, "function")	/* 113 */ \
-	X(cond_exp, nullptr)	/* 114 */ \
-	X(push_cmp, nullptr)	/* 115 */ \
-	X(push_arith, nullptr)	/* 116 */ \
-	X(push_sink, nullptr)	/* 117 */ \
-	X(push_arith2, nullptr)	/* 118 */ \
-	X(bump_jmp, nullptr)	/* 119 */ \
-	X(push_store, nullptr)	/* 120 */ \
-	X(push_elem, nullptr)	/* 121 */ \
-	X(store_elem, nullptr)	/* 122 */ \
-	X(sink_top, nullptr)	/* 123 */ \
-	X(field_builtin, nullptr)	/* 124 */ \
-	X(push_length, nullptr)	/* 125 */ \
-	X(push_field, nullptr)	/* 126 */ \
-	X(getline_jmp, nullptr)	/* 127 */ \
-	X(push_return, nullptr)	/* 128 */ \
-	X(const_arith, nullptr)	/* 129 */ \
-	X(push_streq, nullptr)	/* 130 */ \
-	X(const_return, nullptr)	/* 131 */
+	X(cond_exp, nullptr)	/* 114 */
+
+/* Fused opcodes: never built by the code generator. Before the plain loop
+ * first runs, the fusing pass (interp/fuse.cpp) turns the first record of
+ * a common run into one of these, which then does the whole run. Each row
+ * is X(name, base, shape): the record was an Op_<base> and keeps that
+ * record's operands (plus, where instr.h says so, fused_end), and the case
+ * falls back to the base opcode's case (FALL_BACK) whenever a value is not
+ * the plain one the run expects; the other records of the run stay as they
+ * are, so jumps into the run still work. Listings and list readers read a
+ * fused record as its base (base_of). */
+#define VESK_FUSED_OPCODES(X) \
+	X(push_cmp, push, "v op w (w a variable, NF or a number constant) deciding a jump, or the first operand of && or ||") \
+	X(push_arith, push, "v op c (c a number constant), pushed, stored, taken by s op= or compared with a constant to decide a jump") \
+	X(push_sink, push, "s op= v as a statement (op +, - or *)") \
+	X(push_arith2, push, "v op w, pushed, stored or joined to the value below by the next operator") \
+	X(bump_jmp, push_lhs, "v++ (v--, ++v, --v) as a statement before a loop's jump") \
+	X(push_store, push, "w = v as a statement") \
+	X(push_elem, push_array, "a[v] read, or s op= a[v] as a statement (also as the whole body of a loop over v)") \
+	X(store_elem, push_array, "a[v] = value as a statement (also as the whole body of a loop over v)") \
+	X(sink_top, push_lhs, "s op= (the value below) as a statement (op +, - or *)") \
+	X(field_builtin, push_i, "$k handed to length, toupper, tolower, or to index or substr with constants for the other arguments") \
+	X(push_length, push_arg, "length(v)") \
+	X(push_field, push_i, "$k pushed, or added to s as a statement") \
+	X(getline_jmp, push_lhs, "(getline v) op c deciding a jump") \
+	X(push_return, push, "return v, no-ops and jumps with no line between") \
+	X(const_arith, push_i, "c op v, c a number constant") \
+	X(push_streq, push, "v == \"text\" (or !=) deciding a jump, or the first operand of && or ||") \
+	X(const_return, push_i, "return of a constant text (the \"\" a function that ends returns)") \
+	X(field_elem, push_array, "a[$v]++ (--, ++a[$v], --a[$v], +=, -=, *=) or a[tolower($v)]++ (toupper) as a statement (also as the whole body of a loop over v)") \
+	X(getline_redir_jmp, push_lhs, "(getline v < f) op c deciding a jump, f pushed before")
 
 enum Opcode : int32_t {
 #define VESK_OPCODE_ENUM(name, text) Op_##name,
 	VESK_OPCODES(VESK_OPCODE_ENUM)
 #undef VESK_OPCODE_ENUM
-	Op_final	/* 132 */
+	Op_first_fused,
+	Op_fused_before = Op_first_fused - 1,
+#define VESK_FUSED_ENUM(name, base, shape) Op_##name,
+	VESK_FUSED_OPCODES(VESK_FUSED_ENUM)
+#undef VESK_FUSED_ENUM
+	Op_final
 };
-static_assert(Op_assign_times == 29 && Op_assign_exp == 34 && Op_breakpoint == 99 && Op_final == 132,
+static_assert(Op_assign_times == 29 && Op_assign_exp == 34 && Op_breakpoint == 99 && Op_first_fused == 115,
 	      "opcode numbering is a contract");
+
+/* the opcode whose record a fused one was made from; any other its own */
+inline constexpr Opcode fused_base_table[] = {
+#define VESK_OPCODE_SELF(name, text) Op_##name,
+	VESK_OPCODES(VESK_OPCODE_SELF)
+#undef VESK_OPCODE_SELF
+#define VESK_FUSED_BASE(name, base, shape) Op_##base,
+	VESK_FUSED_OPCODES(VESK_FUSED_BASE)
+#undef VESK_FUSED_BASE
+};
+static_assert(sizeof(fused_base_table) / sizeof(fused_base_table[0]) == Op_final, "one base per opcode");
+constexpr Opcode base_of(int op) { return op >= 0 && op < Op_final ? fused_base_table[op] : Opcode(op); }
+constexpr bool is_fused(int op) { return op >= Op_first_fused && op < Op_final; }
+static_assert([] {
+	for (int op = Op_first_fused; op < Op_final; op++)
+		if (is_fused(base_of(op)))
+			return false;
+	return true;
+}(), "a fused opcode's base is an opcode of its own");
 
 /* the even/odd rule of the arithmetic opcodes (see VESK_OPCODES) */
 constexpr bool has_constant_form(int op, int op_i) { return op % 2 == 1 && op_i == op + 1; }

@@ -193,25 +193,16 @@ inline Instruction *&case_last(Instruction *p) { return p->operand2.di; }
 inline Instruction *&range_first_pair(Instruction *p) { return (p + 1)->operand1.di; }
 inline Instruction *&range_second_pair(Instruction *p) { return (p + 1)->operand2.di; }
 
-/* Op_push_cmp, Op_push_arith, Op_push_sink, Op_push_arith2, Op_push_store,
- * Op_store_elem, Op_push_return, Op_push_streq, Op_const_return (made from
- * an Op_push, Op_push_array or Op_push_i, whose second operand
- * is free): the last record of the run the first one does, or for a whole
- * statement the record where control goes on; an Op_push_elem made from
- * the Op_push_array of a[$v]++ and the like (its third record is then the
- * Op_field_spec): the run's Op_subscript_lhs. Op_const_arith (made from an
- * Op_push_i of a number, then an Op_push and an operator) keeps no end. */
+/* Fused records (VESK_FUSED_OPCODES) keep their base record's operands.
+ * Op_push_cmp, Op_push_arith, Op_push_sink, Op_push_arith2, Op_push_store,
+ * Op_push_elem, Op_store_elem, Op_push_return, Op_push_streq and
+ * Op_const_return (made from an Op_push, Op_push_array or Op_push_i, whose
+ * second operand is free) also keep the last record of the run the first
+ * one does, or for a whole statement the record where control goes on;
+ * Op_field_elem the run's Op_subscript_lhs; Op_field_builtin the Op_builtin
+ * record that ends its run. The others keep no end: their runs are read
+ * through the records after them. */
 inline Instruction *&fused_end(Instruction *p) { return p->operand2.di; }
-/* Op_field_builtin (made from the Op_push_i of `$k` given to a built-in):
- * the Op_builtin record that ends the run; Op_push_field (the Op_push_i of
- * any other `$k`) and Op_push_length (the Op_push_arg of `length(v)`) keep
- * their operands */
-/* Op_sink_top (made from the Op_push_lhs of `s op= value; pop`) keeps its
- * operands: the pop's successor is reached through the records after it */
-/* Op_getline_jmp (made from the Op_push or Op_push_i of f in
- * `(getline v < f) op constant` before a conditional jump, or the
- * Op_push_lhs of `(getline v) op constant`) keeps its operands too: the
- * getline, the constant, the comparison and the jump follow it */
 
 /* ------------------------------------------------------------------ */
 /* The pool's block headers (values/context.cpp): the records after the

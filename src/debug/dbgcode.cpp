@@ -517,7 +517,10 @@ void print_instruction(Instruction *pc, PrintFunc print_fn, FILE *fp, bool in_du
 	if (prog_running && !in_dump)
 		func = find_frame(0)->callee;
 
-	switch (pc->opcode) {
+	/* a fused record keeps its base record's operands */
+	if (const char *shape = fused_shape(pc->opcode))
+		print_fn(fp, "[fused: %s] ", shape);
+	switch (base_of(pc->opcode)) {
 	case Op_times_i: case Op_quotient_i: case Op_mod_i: case Op_plus_i: case Op_minus_i:
 	case Op_exp_i: case Op_assign_concat: case Op_match: case Op_match_rec: case Op_nomatch:
 	case Op_push: case Op_push_arg: case Op_push_i: case Op_push_re: case Op_push_array:

@@ -281,10 +281,8 @@ static inline bool reads_only(BuiltinFn f)
 {
 	long &known = pc->operand2.dl;
 	Instruction *q = pc->next;
-	while (((q->opcode == Op_push_i || q->opcode == Op_field_builtin || q->opcode == Op_push_field ||
-		 q->opcode == Op_const_arith) &&
-		(memory(q)->flags & INTLSTR) == 0) ||
-	       (q->opcode == Op_push && memory(q)->type == Node_var) || q->opcode == Op_field_spec ||
+	while ((base_of(q->opcode) == Op_push_i && (memory(q)->flags & INTLSTR) == 0) ||
+	       (base_of(q->opcode) == Op_push && memory(q)->type == Node_var) || q->opcode == Op_field_spec ||
 	       q->opcode == Op_no_op || q->opcode == Op_push_array || q->opcode == Op_push_re ||
 	       (q->opcode >= Op_times && q->opcode <= Op_exp_i) ||
 	       (q->opcode == Op_var_update && update_var(q) == update_NF))
@@ -602,7 +600,7 @@ static bool plain_constant(const Instruction *p)
 /* v op= x as a statement: push_lhs, op=, pop; its last record or nullptr */
 static Instruction *op_assign_stmt(Instruction *p)
 {
-	if (p == nullptr || (p->opcode != Op_push_lhs && p->opcode != Op_sink_top))
+	if (p == nullptr || base_of(p->opcode) != Op_push_lhs)
 		return nullptr;	/* either order of fusing: the push_lhs may be fused already */
 	Instruction *as = p->next;
 	if (as == nullptr || (as->opcode != Op_assign_plus && as->opcode != Op_assign_minus &&
@@ -780,6 +778,17 @@ static Instruction *getline_test(Instruction *g)
 	return c->next->next;
 }
 
+/* Where the getline g's value r sends the run, g's test and jump known by
+   getline_test */
+[[gnu::always_inline]] static inline Instruction *getline_jump(Instruction *g, int r)
+{
+	Instruction *c = g->next;
+	Instruction *cmp = c->next;
+	Instruction *j = cmp->next;
+	bool truth = compare_truth(cmp->opcode, cmp_doubles((double) r, memory(c)->num));
+	return truth == (j->opcode == Op_jmp_true) ? target_jmp(j) : j->next;
+}
+
 /* The key of a[tolower(t)] (toupper) when t's text is ASCII and the
    mapping the standard one: mapped into a scratch text that lent lends,
    the usual hash of the result taken on the way into code; false, and
@@ -836,7 +845,7 @@ static Instruction *field_elem_stmt(Instruction *pc)
 	if (q->opcode != Op_push) {	/* a constant, its push fused or not */
 		constexpr uint32_t mask = NUMCUR | NUMBER | MAYBE_NUM | INTIND | INTLSTR;
 		const Node *c = memory(q);
-		if ((q->opcode != Op_push_i && q->opcode != Op_field_builtin && q->opcode != Op_push_field) ||
+		if (base_of(q->opcode) != Op_push_i ||
 		    c->type != Node_val || (c->flags & mask) != (NUMCUR | NUMBER))
 			return nullptr;
 	}
@@ -872,13 +881,13 @@ struct LoopTest {
    records are read as they are, fused or not. */
 [[gnu::noinline]] static bool loop_around(Instruction *e, const Node *var, LoopTest &lt)
 {
-	if ((e->opcode != Op_push_lhs && e->opcode != Op_bump_jmp) || memory(e) != var)
+	if (base_of(e->opcode) != Op_push_lhs || memory(e) != var)
 		return false;
 	Instruction *inc = e->next;
 	if (!is_bump(inc) || inc->next->opcode != Op_pop || inc->next->next->opcode != Op_jmp)
 		return false;
 	Instruction *c = target_jmp(inc->next->next);
-	if ((c->opcode != Op_push && c->opcode != Op_push_cmp) || memory(c) != var)
+	if (base_of(c->opcode) != Op_push || memory(c) != var)
 		return false;
 	Instruction *b = c->next;
 	if (b->opcode == Op_var_update) {	/* NF: no fused body changes a field */
@@ -1012,17 +1021,6 @@ static void fuse_record(Instruction *pc)
 	Instruction *n1 = pc->next;
 	if (n1 == nullptr)
 		return;
-	if ((pc->opcode == Op_push && pc->operand2.di == nullptr) ||
-	    (pc->opcode == Op_push_i && (memory(pc)->flags & INTLSTR) == 0 && memory(pc)->type == Node_val)) {
-		/* (getline v < f) > 0, f a variable or a constant */
-		Instruction *g = n1->next;
-		Instruction *j;
-		if (n1->opcode == Op_push_lhs && g != nullptr && g->opcode == Op_K_getline_redir &&
-		    redir_type(g) == redirect_input && (j = getline_test(g)) != nullptr && one_line(pc, j)) {
-			pc->opcode = Op_getline_jmp;
-			return;
-		}
-	}
 	if (pc->opcode == Op_push_i) {
 		Instruction *ret;
 		if (Instruction *bi = field_builtin_run(pc)) {
@@ -1049,10 +1047,15 @@ static void fuse_record(Instruction *pc)
 		return;
 	}
 	if (pc->opcode == Op_push_lhs) {
-		/* (getline v) > 0 */
+		/* (getline v) > 0, (getline v < f) > 0 */
 		Instruction *j;
 		if (n1->opcode == Op_K_getline && (j = getline_test(n1)) != nullptr && one_line(pc, j)) {
 			pc->opcode = Op_getline_jmp;
+			return;
+		}
+		if (n1->opcode == Op_K_getline_redir && redir_type(n1) == redirect_input &&
+		    (j = getline_test(n1)) != nullptr && one_line(pc, j)) {
+			pc->opcode = Op_getline_redir_jmp;
 			return;
 		}
 		/* v++ (v--, ++v, --v) ending a loop body: in place, then the jump */
@@ -1068,7 +1071,7 @@ static void fuse_record(Instruction *pc)
 	}
 	if (pc->opcode == Op_push_array) {
 		if (Instruction *lp = field_elem_stmt(pc)) {
-			pc->opcode = Op_push_elem;	/* its field's Op_field_spec tells it apart */
+			pc->opcode = Op_field_elem;
 			fused_end(pc) = lp;
 			return;
 		}
@@ -1201,7 +1204,7 @@ static void fuse_program()
 						      : aop == Op_assign_minus ? n->num - v->num
 									   : n->num * v->num);
 					if (!looping) {
-						if ((rest->opcode != Op_push_lhs && rest->opcode != Op_bump_jmp) ||
+						if (base_of(rest->opcode) != Op_push_lhs ||
 						    pc->line <= 0 || !loop_around(rest, memory(pc->next), lt) ||
 						    skip_trivial(lt.cmp->next->next) != pc || !loop_run(lt, rest, run))
 							return rest;
@@ -1251,7 +1254,7 @@ static void fuse_program()
 			if (a->array_func->op_store != nullptr)
 				(void) a->array_func->op_store(a, s);
 			if (first == nullptr) {
-				if ((rest->opcode != Op_push_lhs && rest->opcode != Op_bump_jmp) ||
+				if (base_of(rest->opcode) != Op_push_lhs ||
 				    !loop_around(rest, memory(pc->next), lt) ||
 				    (first = lt.cmp->next->next)->next != pc || first->line <= 0 ||
 				    (pc->line != 0 && pc->line != first->line) ||
@@ -1387,6 +1390,9 @@ static void fuse_program()
 	}
 }
 
+/* a fused record's case gives the record back to its base opcode's case */
+#define FALL_BACK(name) goto F_##name
+
 /* on to target: the plain loop dispatches where it is, a jump of its own */
 #define JUMP(target)                         \
 	do {                                 \
@@ -1419,8 +1425,10 @@ static int interpret_loop(Instruction *code)
 	VESK_FOUR_DEFAULTS VESK_FOUR_DEFAULTS VESK_FOUR_DEFAULTS VESK_FOUR_DEFAULTS VESK_FOUR_DEFAULTS         \
 		VESK_FOUR_DEFAULTS VESK_FOUR_DEFAULTS VESK_FOUR_DEFAULTS
 	/* padded past 256 entries, so a mask keeps any opcode in the table */
-	static const void *const dispatch[] = {VESK_OPCODES(VESK_OPCODE_LABEL) VESK_32_DEFAULTS VESK_32_DEFAULTS
-						       VESK_32_DEFAULTS VESK_32_DEFAULTS};
+#define VESK_FUSED_LABEL(name, base, shape) &&L_Op_##name,
+	static const void *const dispatch[] = {VESK_OPCODES(VESK_OPCODE_LABEL) VESK_FUSED_OPCODES(VESK_FUSED_LABEL)
+						       VESK_32_DEFAULTS VESK_32_DEFAULTS VESK_32_DEFAULTS VESK_32_DEFAULTS};
+#undef VESK_FUSED_LABEL
 #undef VESK_32_DEFAULTS
 #undef VESK_FOUR_DEFAULTS
 #undef VESK_OPCODE_LABEL
@@ -1629,7 +1637,7 @@ static int interpret_loop(Instruction *code)
 						 v->vname);
 				PUSH(dupnode(v->value));
 			} else if (v->type == Node_var_array) {
-				if (pc->opcode == Op_push_arg || pc->opcode == Op_push_length)
+				if (base_of(pc->opcode) == Op_push_arg)
 					PUSH(v);
 				else
 					fatal_array_in_scalar(v);
@@ -3162,14 +3170,14 @@ static int interpret_loop(Instruction *code)
 					JUMP(nx);
 				}
 			}
-			goto L_Op_push;
+			FALL_BACK(push_cmp);
 		}
 
 		L_Op_push_arith: {
 			Node *a = scalar_var(memory(pc));
 			Node *v = a != nullptr ? a->value : nullptr;
 			if (v == nullptr || v->type != Node_val || (v->flags & NUMCUR) == 0)
-				goto L_Op_push;	/* an untyped value's number is 0: taken here too */
+				FALL_BACK(push_arith);	/* an untyped value's number is 0: taken here too */
 			Instruction *opi = pc->next;
 			Instruction *end = fused_end(pc);
 			Instruction *t = opi->next;
@@ -3183,10 +3191,10 @@ static int interpret_loop(Instruction *code)
 				}
 				JUMP(t);
 			}
-			if (t->opcode == Op_push_lhs || t->opcode == Op_sink_top) {	/* s += v * c */
+			if (base_of(t->opcode) == Op_push_lhs) {	/* s += v * c */
 				Node *sv = scalar_var(memory(t));
 				if (sv == nullptr || !plain_number(sv->value))
-					goto L_Op_push;
+					FALL_BACK(push_arith);
 				double x = arith(opi->opcode - 1, v->num, memory(opi)->num);
 				Node *s = sv->value;
 				int aop = t->next->opcode;
@@ -3222,44 +3230,33 @@ static int interpret_loop(Instruction *code)
 				DEREF(x);
 				JUMP(as->next->next);	/* past the pop */
 			}
-			goto L_Op_push_lhs;
+			FALL_BACK(sink_top);
 		}
 
 		L_Op_getline_jmp: {
-			/* getline v, or getline v < f, its value compared with a
-			   constant, the jump decided: made from the Op_push_lhs, the
-			   Op_push of f or the Op_push_i of a constant f */
-			Instruction *g = pc->next;
-			int r;
-			if (g->opcode == Op_K_getline) {
-				Node *v = scalar_var(memory(pc));
-				if (v == nullptr || v->value == Nnull_string || curfile == nullptr ||
-				    (curfile->flags & IOP_AT_EOF) != 0 || currule == Rule_none || currule == BEGINFILE ||
-				    currule == ENDFILE)
-					goto L_Op_push_lhs;
-				r = getline_var_main(&v->value, curfile);
-				if (r == GETLINE_INPUT_ENDED)
-					goto L_Op_push_lhs;	/* the next input is opened the records' own way */
-			} else {
-				Node *m = memory(pc);
-				bool constant = m->type == Node_val;
-				Node *fv = constant ? nullptr : scalar_var(m);
-				Node *f = constant ? m : fv != nullptr ? fv->value : nullptr;
-				Instruction *lp = g;
-				g = lp->next;
-				Node *v = lp->opcode == Op_push_lhs ? scalar_var(memory(lp)) : nullptr;
-				if (f == nullptr || f == Nnull_string || v == nullptr || v == fv || v->value == Nnull_string) {
-					if (constant)
-						goto L_Op_push_i;
-					goto L_Op_push;
-				}
-				r = getline_var_redir(&v->value, f, redirect_input);
-			}
-			Instruction *c = g->next;
-			Instruction *cmp = c->next;
-			bool truth = compare_truth(cmp->opcode, cmp_doubles((double) r, memory(c)->num));
-			pc = cmp->next;
-			JUMP(truth == (pc->opcode == Op_jmp_true) ? target_jmp(pc) : pc->next);
+			/* getline v, its value compared with a constant, the jump decided */
+			Node *v = scalar_var(memory(pc));
+			if (v == nullptr || v->value == Nnull_string || curfile == nullptr ||
+			    (curfile->flags & IOP_AT_EOF) != 0 || currule == Rule_none || currule == BEGINFILE ||
+			    currule == ENDFILE)
+				FALL_BACK(getline_jmp);
+			int r = getline_var_main(&v->value, curfile);
+			if (r == GETLINE_INPUT_ENDED)
+				FALL_BACK(getline_jmp);	/* the next input is opened the records' own way */
+			JUMP(getline_jump(pc->next, r));
+		}
+
+		L_Op_getline_redir_jmp: {
+			/* getline v < f, f on the stack, its value compared with a
+			   constant, the jump decided */
+			Node *v = scalar_var(memory(pc));
+			Node *f = TOP();
+			if (v == nullptr || v->value == Nnull_string || f == Nnull_string)
+				FALL_BACK(getline_redir_jmp);
+			int r = getline_var_redir(&v->value, f, redirect_input);
+			(void) POP();
+			DEREF(f);
+			JUMP(getline_jump(pc->next, r));
 		}
 
 		L_Op_push_sink: {
@@ -3275,7 +3272,7 @@ static int interpret_loop(Instruction *code)
 				put_number(s, aop == Op_assign_plus ? s->num + x : aop == Op_assign_minus ? s->num - x : s->num * x);
 				JUMP(fused_end(pc));
 			}
-			goto L_Op_push;
+			FALL_BACK(push_sink);
 		}
 
 		L_Op_push_arith2: {
@@ -3315,7 +3312,7 @@ static int interpret_loop(Instruction *code)
 					JUMP(opi->next);
 				}
 			}
-			goto L_Op_push;
+			FALL_BACK(push_arith2);
 		}
 
 		L_Op_push_store: {
@@ -3328,19 +3325,21 @@ static int interpret_loop(Instruction *code)
 				*lhs = v;
 				JUMP(fused_end(pc));
 			}
-			goto L_Op_push;
+			FALL_BACK(push_store);
 		}
 
 		L_Op_push_elem: {
-			Instruction *next;
-			if (pc->next->next->opcode == Op_field_spec) {	/* a[$v]++ and the like */
-				pend_hook = nullptr;	/* as the element's Op_subscript_lhs would */
-				next = pend_sub == nullptr ? field_elem_run(pc) : nullptr;
-			} else {
-				next = push_elem_run(pc);
-			}
+			Instruction *next = push_elem_run(pc);
 			if (next == nullptr)
-				goto L_Op_push_array;
+				FALL_BACK(push_elem);
+			DISPATCH_AT(next);
+		}
+
+		L_Op_field_elem: {
+			pend_hook = nullptr;	/* as the element's Op_subscript_lhs would */
+			Instruction *next = pend_sub == nullptr ? field_elem_run(pc) : nullptr;
+			if (next == nullptr)
+				FALL_BACK(field_elem);
 			DISPATCH_AT(next);
 		}
 
@@ -3349,7 +3348,7 @@ static int interpret_loop(Instruction *code)
 						    ? store_elem_run(pc)
 						    : nullptr;
 			if (next == nullptr)
-				goto L_Op_push_array;
+				FALL_BACK(store_elem);
 			DISPATCH_AT(next);
 		}
 
@@ -3360,7 +3359,7 @@ static int interpret_loop(Instruction *code)
 				pc = fused_end(pc);	/* the return, on the line already set */
 				goto returning;
 			}
-			goto L_Op_push;
+			FALL_BACK(push_return);
 		}
 
 		L_Op_const_arith: {
@@ -3372,7 +3371,7 @@ static int interpret_loop(Instruction *code)
 				PUSH(new_number(arith(opi->opcode, memory(pc)->num, v->num)));
 				JUMP(opi->next);
 			}
-			goto L_Op_push_i;
+			FALL_BACK(const_arith);
 		}
 
 		L_Op_push_streq: {
@@ -3396,7 +3395,7 @@ static int interpret_loop(Instruction *code)
 				}
 				DISPATCH_AT(t == (j->opcode == Op_jmp_true) ? target_jmp(j) : j->next);
 			}
-			goto L_Op_push;
+			FALL_BACK(push_streq);
 		}
 
 		L_Op_const_return:
@@ -3421,13 +3420,13 @@ static int interpret_loop(Instruction *code)
 					JUMP(target_jmp(inc->next->next));
 				}
 			}
-			goto L_Op_push_lhs;
+			FALL_BACK(bump_jmp);
 		}
 
 		L_Op_field_builtin: {
 			/* the field read where it is, for the usual cases with no call */
 			if (do_lint())
-				goto L_Op_push_i;
+				FALL_BACK(field_builtin);
 			Instruction *bi = fused_end(pc);
 			Node *f = fused_field(pc);
 			BuiltinFn fn = builtin(bi);
@@ -3502,7 +3501,7 @@ static int interpret_loop(Instruction *code)
 		L_Op_push_field: {
 			/* $k: the field pushed as Op_field_spec would */
 			if (do_lint())
-				goto L_Op_push_i;
+				FALL_BACK(push_field);
 			Node *f = fused_field(pc);
 			Instruction *fs = pc->next;
 			Instruction *nx = fs->next;
@@ -3530,8 +3529,15 @@ static int interpret_loop(Instruction *code)
 				    (vesk_mb_cur_max == 1 || (v->flags & ASCII_ONLY) != 0))
 					JUMP(take_number((double) v->stlength, pc->next->next));
 			}
-			goto L_Op_push;
+			FALL_BACK(push_length);
 		}
+
+		/* each fused record's way back to its base record's case */
+#define VESK_FUSED_FALLBACK(name, base, shape) \
+	F_##name:                             \
+	goto L_Op_##base;
+		VESK_FUSED_OPCODES(VESK_FUSED_FALLBACK)
+#undef VESK_FUSED_FALLBACK
 
 		L_default:
 		L_Op_illegal:
@@ -3558,6 +3564,7 @@ static int interpret_loop(Instruction *code)
 
 #undef JUMP
 #undef DISPATCH_AT
+#undef FALL_BACK
 
 } // namespace vesk
 

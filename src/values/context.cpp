@@ -94,7 +94,7 @@ void bcfree(Instruction *cp)
 void free_bc_internal(Instruction *cp)
 {
 	Node *m;
-	switch (cp->opcode) {
+	switch (base_of(cp->opcode)) {	/* a fused record owns what its base owns */
 	case Op_illegal:
 		cant_happen();
 	case Op_store_var:
@@ -121,10 +121,6 @@ void free_bc_internal(Instruction *cp)
 		std::free(lextok(cp));	/* func_name of a call */
 		break;
 	case Op_push_i:
-	case Op_field_builtin:	/* fused from an Op_push_i: its constant */
-	case Op_push_field:
-	case Op_const_arith:
-	case Op_const_return:
 		if (memory(cp) != nullptr)
 			unref(memory(cp));
 		break;

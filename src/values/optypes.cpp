@@ -14,6 +14,9 @@ static const OpTypeEntry optypes[] = {
 #define VESK_OPCODE_ROW(name, text) { "Op_" #name, text },
 	VESK_OPCODES(VESK_OPCODE_ROW)
 #undef VESK_OPCODE_ROW
+#define VESK_FUSED_ROW(name, base, shape) { "Op_" #name, nullptr },
+	VESK_FUSED_OPCODES(VESK_FUSED_ROW)
+#undef VESK_FUSED_ROW
 	{ "Op_final --- this should never appear", nullptr },
 	{ nullptr, nullptr },
 };
@@ -67,6 +70,17 @@ const char *opcode2str(int op)
 	if (op >= 0 && op < Op_final)
 		return optypes[op].name;
 	fatal(_("unknown opcode %d"), op);
+}
+
+/* the run a fused opcode does, for listings; nullptr for the others */
+const char *fused_shape(int op)
+{
+	static const char *const shapes[] = {
+#define VESK_FUSED_SHAPE(name, base, shape) shape,
+		VESK_FUSED_OPCODES(VESK_FUSED_SHAPE)
+#undef VESK_FUSED_SHAPE
+	};
+	return is_fused(op) ? shapes[op - Op_first_fused] : nullptr;
 }
 
 const char *op2str(int op)

@@ -382,6 +382,7 @@ void pp_string_fp(int (*print_func)(FILE *, const char *, ...), FILE *fp, const 
 
 struct FlagTab { int val; const char *name; };
 const char *opcode2str(int op);
+const char *fused_shape(int op);	/* the run of a fused opcode, else nullptr */
 const char *op2str(int op);
 const char *nodetype2str(int type);
 const char *flags2str(int flags);
