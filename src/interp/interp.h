@@ -178,6 +178,10 @@ int cmp_nodes(Node *t1, Node *t2);
 int cmp_scalars();
 int r_interpret(Instruction *);
 int h_interpret(Instruction *);
+/* the fusing pass (fuse.cpp), once before the plain loop first runs; it
+   leaves the lists as written under lint, profiling, pretty-printing, the
+   debugger or an execution hook */
+void fuse_program();
 extern bool exiting;
 
 /* special-variable hooks of the interpreter */

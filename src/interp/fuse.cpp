@@ -1,0 +1,252 @@
+// The fusing pass: before the plain loop first runs, the first record of
+// each common run becomes the fused opcode that does the whole run (the
+// table VESK_FUSED_OPCODES in awk.h lists them with their shapes).
+#include "awk.h"
+#include "interp/interp.h"
+#include "interp/loop.h"
+
+namespace vesk {
+
+/* v op= x as a statement: push_lhs, op=, pop; its last record or nullptr */
+static Instruction *op_assign_stmt(Instruction *p)
+{
+	if (p == nullptr || base_of(p->opcode) != Op_push_lhs)
+		return nullptr;	/* either order of fusing: the push_lhs may be fused already */
+	Instruction *as = p->next;
+	if (as == nullptr || (as->opcode != Op_assign_plus && as->opcode != Op_assign_minus &&
+			      as->opcode != Op_assign_times))
+		return nullptr;
+	Instruction *pop = as->next;
+	return pop != nullptr && pop->opcode == Op_pop ? pop : nullptr;
+}
+
+/* messages name the first record's line: every record of the run has it or none */
+static bool one_line(Instruction *first, Instruction *last)
+{
+	for (Instruction *p = first->next;; p = p->next) {
+		if (p->line != 0 && p->line != first->line)
+			return false;
+		if (p == last)
+			return true;
+	}
+}
+
+/* $k handed to length, toupper, tolower, or to index or substr with
+   constants for the other arguments: the Op_builtin record, or nullptr */
+static Instruction *field_builtin_run(Instruction *pc)
+{
+	Instruction *fs = pc->next;
+	if (!plain_constant(pc) || fs->opcode != Op_field_spec)
+		return nullptr;
+	Instruction *q = fs->next;
+	long consts = 0;
+	for (; q != nullptr && q->opcode == Op_push_i && consts < 2; q = q->next, consts++)
+		if ((memory(q)->flags & INTLSTR) != 0)
+			return nullptr;
+	if (q == nullptr || q->opcode != Op_builtin || arg_count(q) != consts + 1)
+		return nullptr;
+	BuiltinFn f = builtin(q);
+	bool fits = ((f == do_length || f == do_toupper || f == do_tolower) && consts == 0) ||
+		    (f == do_index && consts == 1) || (f == do_substr && consts >= 1);
+	return fits && one_line(pc, q) ? q : nullptr;
+}
+
+/* g, a getline into a variable, has its value compared with a number
+   constant to decide a jump: the record of the jump, else nullptr */
+static Instruction *getline_test(Instruction *g)
+{
+	Instruction *c = g != nullptr ? g->next : nullptr;
+	if (into_var(g) == 0 || !plain_constant(c) || !is_compare(c->next) || !is_cond_jump(c->next->next))
+		return nullptr;
+	return c->next->next;
+}
+
+/* a[$v]++ (--, ++a[$v], --a[$v], +=, -=, *=) or a[tolower($v)]++ (toupper)
+   as a statement, v a variable or a constant: its Op_subscript_lhs, or
+   nullptr for anything else */
+static Instruction *field_elem_stmt(Instruction *pc)
+{
+	Instruction *q = pc->next;
+	if (pc->operand2.di != nullptr)
+		return nullptr;
+	if (q->opcode != Op_push) {	/* a constant, its push fused or not */
+		constexpr uint32_t mask = NUMCUR | NUMBER | MAYBE_NUM | INTIND | INTLSTR;
+		const Node *c = memory(q);
+		if (base_of(q->opcode) != Op_push_i ||
+		    c->type != Node_val || (c->flags & mask) != (NUMCUR | NUMBER))
+			return nullptr;
+	}
+	Instruction *f = q->next;
+	if (f == nullptr || f->opcode != Op_field_spec)
+		return nullptr;
+	Instruction *lp = f->next;
+	if (lp != nullptr && lp->opcode == Op_builtin && (builtin(lp) == do_tolower || builtin(lp) == do_toupper) &&
+	    arg_count(lp) == 1)
+		lp = lp->next;
+	if (lp == nullptr || lp->opcode != Op_subscript_lhs || element_statement(lp) == 0 ||
+	    !one_line(pc, lp->next->next->next))
+		return nullptr;
+	return lp;
+}
+
+static void fuse_record(Instruction *pc)
+{
+	Instruction *n1 = pc->next;
+	if (n1 == nullptr)
+		return;
+	if (pc->opcode == Op_push_i) {
+		Instruction *ret;
+		if (Instruction *bi = field_builtin_run(pc)) {
+			pc->opcode = Op_field_builtin;
+			fused_end(pc) = bi;
+		} else if (plain_constant(pc) && n1->opcode == Op_field_spec && n1->next != nullptr &&
+			   n1->next->opcode != Op_subscript && n1->next->opcode != Op_subscript_lhs && one_line(pc, n1)) {
+			pc->opcode = Op_push_field;	/* $k; a field as a subscript keeps its own case */
+		} else if (plain_constant(pc) && n1->opcode == Op_push && n1->operand2.di == nullptr && n1->next != nullptr &&
+			   n1->next->opcode >= Op_times && n1->next->opcode <= Op_exp && (n1->next->opcode & 1) != 0 &&
+			   one_line(pc, n1->next)) {
+			pc->opcode = Op_const_arith;	/* c op v: a number constant, a variable, an operator */
+		} else if ((memory(pc)->flags & (MALLOC | INTLSTR)) == MALLOC && (ret = skip_trivial(n1)) != nullptr &&
+			   ret->opcode == Op_K_return && (ret->line == 0 || ret->line == pc->line)) {
+			pc->opcode = Op_const_return;	/* return "", as a function that ends returns */
+			fused_end(pc) = ret;
+		}
+		return;
+	}
+	if (pc->opcode == Op_push_arg) {
+		/* length(v) */
+		if (n1->opcode == Op_builtin && builtin(n1) == do_length && arg_count(n1) == 1 && one_line(pc, n1))
+			pc->opcode = Op_push_length;
+		return;
+	}
+	if (pc->opcode == Op_push_lhs) {
+		/* (getline v) > 0, (getline v < f) > 0 */
+		Instruction *j;
+		if (n1->opcode == Op_K_getline && (j = getline_test(n1)) != nullptr && one_line(pc, j)) {
+			pc->opcode = Op_getline_jmp;
+			return;
+		}
+		if (n1->opcode == Op_K_getline_redir && redir_type(n1) == redirect_input &&
+		    (j = getline_test(n1)) != nullptr && one_line(pc, j)) {
+			pc->opcode = Op_getline_redir_jmp;
+			return;
+		}
+		/* v++ (v--, ++v, --v) ending a loop body: in place, then the jump */
+		Instruction *pop = n1->next;
+		if ((n1->opcode == Op_postincrement || n1->opcode == Op_preincrement || n1->opcode == Op_postdecrement ||
+		     n1->opcode == Op_predecrement) &&
+		    pop != nullptr && pop->opcode == Op_pop && pop->next != nullptr && pop->next->opcode == Op_jmp &&
+		    one_line(pc, pop->next))
+			pc->opcode = Op_bump_jmp;
+		else if ((pop = op_assign_stmt(pc)) != nullptr && one_line(pc, pop))
+			pc->opcode = Op_sink_top;	/* s += the value below, as a statement */
+		return;
+	}
+	if (pc->opcode == Op_push_array) {
+		if (Instruction *lp = field_elem_stmt(pc)) {
+			pc->opcode = Op_field_elem;
+			fused_end(pc) = lp;
+			return;
+		}
+		/* a[v] read, or a[v] = value as a statement */
+		Instruction *n2 = n1->next;
+		if (n1->opcode != Op_push || pc->operand2.di != nullptr || n2 == nullptr || sub_count(n2) != 1)
+			return;
+		if (n2->opcode == Op_subscript && one_line(pc, n2)) {
+			pc->opcode = Op_push_elem;
+			Instruction *pop = op_assign_stmt(n2->next);	/* s += a[v] */
+			if (pop != nullptr && one_line(pc, pop))
+				fused_end(pc) = skip_trivial(pop->next);
+			return;
+		}
+		Instruction *as = n2->next;
+		if (n2->opcode == Op_subscript_lhs && as != nullptr && as->opcode == Op_assign && as->next != nullptr &&
+		    as->next->opcode == Op_subscript_assign && assign_ctxt(as->next) == 0 && as->next->next != nullptr &&
+		    as->next->next->opcode == Op_pop && one_line(pc, as->next->next) &&
+		    (fused_end(pc) = skip_trivial(as->next->next->next)) != nullptr)
+			pc->opcode = Op_store_elem;
+		return;
+	}
+	if (pc->opcode != Op_push || pc->operand2.di != nullptr)
+		return;
+	Instruction *n2 = n1->next;
+	Instruction *end = nullptr;
+	int op = Op_illegal;
+	if (n1->opcode == Op_push_i && (memory(n1)->flags & (MALLOC | NUMBER | STRCUR | INTLSTR)) == (MALLOC | STRCUR) &&
+	    n2 != nullptr && (n2->opcode == Op_equal || n2->opcode == Op_notequal) &&
+	    (is_cond_jump(n2->next) || (n2->next != nullptr && (n2->next->opcode == Op_and || n2->next->opcode == Op_or))) &&
+	    one_line(pc, n2->next)) {
+		pc->opcode = Op_push_streq;	/* v == "text": the jump decided */
+		fused_end(pc) = n2->next;
+		return;
+	}
+	Instruction *w = n1->opcode == Op_var_update ? n2 : n1;	/* i <= NF: NF brought up to date */
+	Instruction *wc = w != nullptr ? w->next : nullptr;
+	if (w != nullptr && (w->opcode == Op_push || (w == n1 && plain_constant(n1))) && is_compare(wc) &&
+	    (is_cond_jump(wc->next) || (wc->next != nullptr && (wc->next->opcode == Op_and || wc->next->opcode == Op_or)))) {
+		n2 = wc;
+		op = Op_push_cmp;	/* v < w, v < 10: the jump decided */
+		end = n2->next;
+	} else if (n1->opcode >= Op_times && n1->opcode <= Op_exp_i && (n1->opcode & 1) == 0 &&
+		   n1->operand1.dn->type == Node_val && (n1->operand1.dn->flags & NUMCUR) != 0) {
+		op = Op_push_arith;	/* v op constant, then what takes it */
+		end = n1;
+		if (Instruction *pop = op_assign_stmt(n2))
+			end = pop;
+		else if (n2 != nullptr && n2->opcode == Op_store_var && initval(n2) == nullptr)
+			end = n2;
+		else if (plain_constant(n2) && is_compare(n2->next) && is_cond_jump(n2->next->next))
+			end = n2->next->next;
+	} else if (Instruction *pop = op_assign_stmt(n1)) {
+		op = Op_push_sink;	/* w += v */
+		end = pop;
+	} else if (n1->opcode == Op_store_var && initval(n1) == nullptr) {
+		op = Op_push_store;	/* w = v */
+		end = n1;
+	} else if (n1->opcode == Op_push && n2 != nullptr && n2->opcode >= Op_times && n2->opcode <= Op_exp &&
+		   (n2->opcode & 1) != 0) {
+		op = Op_push_arith2;	/* v op w, stored, joined to the value below or pushed */
+		end = n2;
+		Instruction *n3 = n2->next;
+		if (n3 != nullptr && n3->opcode == Op_store_var && initval(n3) == nullptr)
+			end = n3;
+		else if (n3 != nullptr && n3->opcode >= Op_times && n3->opcode <= Op_exp && (n3->opcode & 1) != 0)
+			end = n3;
+	} else if ((end = skip_trivial(n1)) != nullptr && end->opcode == Op_K_return &&
+		   (end->line == 0 || end->line == pc->line)) {
+		/* return v, or v as the last branch of return ... ? ... : v: what
+		   lies between are no-ops and jumps with no line */
+		pc->opcode = Op_push_return;
+		fused_end(pc) = end;
+		return;
+	}
+	if (op == Op_illegal)
+		return;
+	if (!one_line(pc, end)) {
+		if (op != Op_push_arith && op != Op_push_arith2)
+			return;
+		end = op == Op_push_arith ? n1 : n2;	/* the computation alone */
+		if (!one_line(pc, end))
+			return;
+	}
+	/* a statement's run goes straight on to what follows it */
+	if (op == Op_push_sink || op == Op_push_store ||
+	    (op == Op_push_arith && end != n1 && !is_cond_jump(end))) {
+		end = skip_trivial(end->next);
+		if (end == nullptr)
+			return;
+	}
+	pc->opcode = op;
+	fused_end(pc) = end;
+}
+
+/* Once, before the plain loop first runs: not where the lists are read as
+   written (pretty-printer, profiler, debugger) or lint is wanted. */
+void fuse_program()
+{
+	if (do_lint() || do_profile() || do_pretty_print() || do_debug() || num_exec_hook > 0)
+		return;
+	for_each_instruction(fuse_record);
+}
+
+} // namespace vesk

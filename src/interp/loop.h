@@ -1,0 +1,357 @@
+// What the files of the execution loop share: the small primitives its
+// cases are made of, kept inline, and the element runs kept out of it
+// (elem_runs.cpp). The loop is interpret.cpp; the fusing pass fuse.cpp.
+#ifndef VESK_INTERP_LOOP_H
+#define VESK_INTERP_LOOP_H
+
+#include "awk.h"
+#include "interp/interp.h"
+#include "values/values.h"
+#include "values/array.h"	/* a string array's lookup inline */
+#include "frontend/frontend.h"
+#include "io/io.h"
+#include "regex/re.h"
+
+namespace vesk {
+
+
+[[noreturn]] static inline void fatal_array_elem_scalar(Node *array, Node *subs)
+{
+	subs = force_string(subs);
+	fatal(_("attempt to use array `%s[\"%.*s\"]' in a scalar context"), array_vname(array),
+	      (int) subs->stlength, subs->stptr);
+}
+
+/* Subscript of an element reference: one value, or several joined by SUBSEP. */
+static inline Node *pop_subscript(long count)
+{
+	return count == 1 ? POP_SCALAR() : concat_exp((int) count, true);
+}
+
+
+/* A number value that only its cell holds may be changed in place. */
+static inline bool plain_number(const Node *n)
+{
+	return n->refcount == 1 && (n->flags & ~NUMINT) == (MALLOC | NUMCUR | NUMBER);
+}
+
+/* A new value in a plain number's node: flagged as a new number would be. */
+static inline void put_number(Node *n, double v)
+{
+	n->num = v;
+	n->flags = MALLOC | NUMCUR | NUMBER;
+}
+
+/* x++, ++x, x--, --x as a statement of its own on a variable whose number
+   is known: done with no cell pushed, in place when nobody shares the
+   node.  nx follows the push. */
+static inline bool bump_in_place(Node **cell, const Instruction *nx)
+{
+	long op = nx->opcode;
+	if ((op != Op_postincrement && op != Op_preincrement && op != Op_postdecrement &&
+	     op != Op_predecrement) || nx->next->opcode != Op_pop)
+		return false;
+	Node *x = *cell;
+	double incr = (op == Op_postincrement || op == Op_preincrement) ? 1.0 : -1.0;
+	if (plain_number(x)) {
+		put_number(x, x->num + incr);
+		return true;
+	}
+	if (x->type != Node_val || (x->flags & NUMCUR) == 0)
+		return false;
+	*cell = new_number(x->num + incr);
+	unref(x);
+	return true;
+}
+
+/* What an element reference is for, when it is a statement of its own: the
+   Op_subscript_lhs of one subscript at lp, then ++ or -- (1), or +=, -=,
+   *= (2), then the element store and the pop; 0 for anything else. */
+static inline int element_statement(Instruction *lp)
+{
+	Instruction *inc = lp->next;
+	long op = inc->opcode;
+	if (inc->next->opcode != Op_subscript_assign || inc->next->next->opcode != Op_pop || sub_count(lp) != 1)
+		return 0;
+	if (op == Op_postincrement || op == Op_preincrement || op == Op_postdecrement || op == Op_predecrement)
+		return 1;
+	return op == Op_assign_plus || op == Op_assign_minus || op == Op_assign_times ? 2 : 0;
+}
+
+/* the element's number moved by one, in place when nobody shares it */
+static inline void bump_element(Node **lhs, long op)
+{
+	double incr = (op == Op_postincrement || op == Op_preincrement) ? 1.0 : -1.0;
+	Node *x = force_number(*lhs);
+	if (plain_number(x)) {
+		put_number(x, x->num + incr);
+	} else {
+		*lhs = new_number(x->num + incr);
+		unref(x);
+	}
+}
+
+/* The element statement of op done on the element at lhs: ++ or --, or
+   with the value on top of the stack, +=, -=, *= (that value popped). */
+[[gnu::noinline]] static inline void change_element_at(Node **lhs, long op)
+{
+	if (op == Op_postincrement || op == Op_preincrement || op == Op_postdecrement || op == Op_predecrement) {
+		bump_element(lhs, op);
+		return;
+	}
+	Node *t1 = *lhs;
+	double x = force_number(t1)->num;
+	Node *t2 = POP();
+	double y = force_number(t2)->num;
+	DEREF(t2);
+	x = op == Op_assign_plus ? x + y : op == Op_assign_minus ? x - y : x * y;
+	if (plain_number(t1)) {
+		put_number(t1, x);
+	} else {
+		*lhs = new_number(x);
+		unref(t1);
+	}
+}
+
+/* the commonest, a count bumped in its own node, done with no call */
+static inline void change_element(Node **lhs, long op)
+{
+	Node *x = *lhs;
+	if ((op == Op_postincrement || op == Op_preincrement) && plain_number(x))
+		put_number(x, x->num + 1);
+	else
+		change_element_at(lhs, op);
+}
+
+/* Both operands plain numbers: compared as numbers with no conversion. */
+static inline bool both_numbers(const Node *t1, const Node *t2)
+{
+	constexpr uint32_t mask = NUMCUR | NUMBER | MAYBE_NUM | INTIND;
+	return t1->type == Node_val && t2->type == Node_val && (t1->flags & mask) == (NUMCUR | NUMBER) &&
+	       (t2->flags & mask) == (NUMCUR | NUMBER);
+}
+
+static inline int cmp_doubles(double a, double b)
+{
+	if (a == b)
+		return 0;
+	if (a < b)
+		return -1;
+	if (a > b)
+		return 1;
+	/* a NaN: it sorts after every number, and equals another NaN */
+	if (std::isnan(a))
+		return std::isnan(b) ? 0 : 1;
+	return -1;
+}
+
+/* l op r for the binary arithmetic opcodes, op in its odd form */
+[[gnu::always_inline]] static inline double arith(int op, double l, double r)
+{
+	if (op == Op_times)
+		return l * r;
+	if (op == Op_plus)
+		return l + r;
+	if (op == Op_minus)
+		return l - r;
+	if (op == Op_quotient) {
+		if (r == 0)
+			fatal(_("division by zero attempted"));
+		return l / r;
+	}
+	if (op == Op_mod) {
+		if (r == 0)
+			fatal(_("division by zero attempted in `%%'"));
+		return calc_mod(l, r);
+	}
+	return calc_exp(l, r);
+}
+
+static inline bool compare_truth(int op, int c)
+{
+	/* by opcode from Op_equal, then c < 0, c == 0, c > 0: no jump table */
+	static_assert(Op_notequal == Op_equal + 1 && Op_less == Op_equal + 2 && Op_greater == Op_equal + 3 &&
+			      Op_leq == Op_equal + 4 && Op_geq == Op_equal + 5,
+		      "comparison opcodes in a row");
+	static constexpr bool truth[6][3] = {{false, true, false}, {true, false, true}, {true, false, false},
+					     {false, false, true}, {true, true, false}, {false, true, true}};
+	return truth[op - Op_equal][(c > 0) - (c < 0) + 1];
+}
+
+/* force_string, kept inline in the loop */
+[[gnu::always_inline]] static inline Node *text_of(Node *n)
+{
+	if ((n->flags & STRCUR) != 0 && (n->stfmt == -1 || n->stfmt == CONVFMTidx))
+		return n;
+	return format_val(CONVFMT, CONVFMTidx, n);
+}
+
+/* Where a comparison's truth sends the run when a conditional jump takes
+   it at once; nullptr when the truth is a value. */
+static inline Instruction *decided_jump(Instruction *cmp, bool truth)
+{
+	Instruction *j = cmp->next;
+	if ((uint32_t) (j->opcode - Op_jmp_true) > 1)
+		return nullptr;
+	if (j->line > 0)
+		sourceline = j->line;
+	return truth == (j->opcode == Op_jmp_true) ? target_jmp(j) : j->next;
+}
+
+/* getline's value as the loop pushes it */
+static inline Node *getline_value(int r)
+{
+	return r == 1 ? dupnode(node_Boolean[1]) : make_number((double) r);
+}
+
+/* Where getline's value r sends the run when a comparison with a number
+   constant and a conditional jump take it at once, as in
+   while ((getline line < f) > 0); nullptr when the value is pushed. */
+static inline Instruction *getline_decided(Instruction *pc, int r)
+{
+	Instruction *nx = pc->next;
+	if (nx->opcode != Op_push_i)
+		return nullptr;
+	Node *m = memory(nx);
+	constexpr uint32_t mask = MALLOC | INTLSTR | NUMCUR | NUMBER | MAYBE_NUM | INTIND;
+	Instruction *cmp = nx->next;
+	if (m->type != Node_val || (m->flags & mask) != (MALLOC | NUMCUR | NUMBER) || cmp->opcode < Op_equal ||
+	    cmp->opcode > Op_geq || (uint32_t) (cmp->next->opcode - Op_jmp_true) > 1)
+		return nullptr;
+	if (cmp->line > 0)
+		sourceline = cmp->line;
+	return decided_jump(cmp, compare_truth(cmp->opcode, cmp_doubles((double) r, m->num)));
+}
+
+/* The same bytes: one-character strings are told apart without a call. */
+[[gnu::always_inline]] static inline bool same_text(const Node *a, const Node *b)
+{
+	size_t n = a->stlength;
+	if (n != b->stlength)
+		return false;
+	if (n == 0)
+		return true;
+	if (a->stptr[0] != b->stptr[0])
+		return false;
+	return n == 1 || std::memcmp(a->stptr + 1, b->stptr + 1, n - 1) == 0;
+}
+
+/* A value compared by op with the constant m. */
+[[gnu::always_inline]] static inline int cmp_with_constant(Node *t1, Node *m, int op)
+{
+	if ((m->flags & (NUMBER | STRCUR)) == STRCUR) {
+		/* equal or not to a string constant: the bytes decide */
+		if (op <= Op_notequal && !IGNORECASE && !do_posix())
+			return same_text(text_of(t1), text_of(m)) ? 0 : 1;
+	} else if (t1 == m) {
+		return 0;
+	} else if (both_numbers(t1, m)) {
+		return cmp_doubles(t1->num, m->num);
+	}
+	return cmp_nodes(t1, m);
+}
+
+/* The target of a plain store: a scalar variable used before needs no checks. */
+[[gnu::always_inline]] static inline Node **store_target(Node *m)
+{
+	if (m->type == Node_var && m->value != Nnull_string)
+		return &m->value;
+	if (m->type == Node_param_list) {	/* a parameter already holding a value */
+		Node *p = frame_ptr->stack[m->param_index];
+		if (p->type == Node_var && p->value != Nnull_string)
+			return &p->value;
+		if (p->type == Node_var_new) {	/* a local's first value */
+			p->type = Node_var;
+			p->value = dupnode(Nnull_string);
+			return &p->value;
+		}
+	}
+	return r_get_lhs(m, false);
+}
+
+/* A special variable brought up to date before it is read */
+static inline void run_var_update(Instruction *pc)
+{
+	HookFn f = update_var(pc);
+	if (f == update_NF) {	/* NF read again in a loop over the fields */
+		Node *v = NF_node->value;
+		if (NF != -1 && (v->flags & NUMCUR) != 0 && v->num == (double) NF)
+			return;
+	}
+	f();
+}
+
+/* The variable a push or store names when it is a scalar one. */
+[[gnu::always_inline]] static inline Node *scalar_var(Node *m)
+{
+	if (m->type == Node_var)
+		return m;
+	if (m->type == Node_param_list)
+		m = frame_ptr->stack[m->param_index];
+	return m->type == Node_var ? m : nullptr;
+}
+
+/* The value an Op_push of a scalar variable or an Op_push_i would leave,
+   when nothing but reading it is needed; else nullptr. */
+static inline Node *simple_operand(Instruction *q)
+{
+	if (q->opcode == Op_push_i)
+		return (memory(q)->flags & INTLSTR) == 0 ? memory(q) : nullptr;
+	if (q->opcode != Op_push)
+		return nullptr;
+	Node *m = memory(q);
+	if (m->type == Node_param_list)
+		m = frame_ptr->stack[m->param_index];
+	return m->type == Node_var ? m->value : nullptr;
+}
+
+/* Where control goes on from p: no-ops and jumps with no line passed over */
+static inline Instruction *skip_trivial(Instruction *p)
+{
+	for (int n = 0; p != nullptr && n < 8 && p->line == 0; n++) {
+		if (p->opcode == Op_no_op)
+			p = p->next;
+		else if (p->opcode == Op_jmp)
+			p = target_jmp(p);
+		else
+			break;
+	}
+	return p;
+}
+
+static inline bool is_bump(const Instruction *p)
+{
+	return p->opcode == Op_postincrement || p->opcode == Op_preincrement || p->opcode == Op_postdecrement ||
+	       p->opcode == Op_predecrement;
+}
+
+static inline bool is_compare(const Instruction *p)
+{
+	return p != nullptr && p->opcode >= Op_equal && p->opcode <= Op_geq;
+}
+
+static inline bool is_cond_jump(const Instruction *p)
+{
+	return p != nullptr && (p->opcode == Op_jmp_true || p->opcode == Op_jmp_false);
+}
+
+/* a number constant that compares and computes with no conversion */
+static inline bool plain_constant(const Instruction *p)
+{
+	constexpr uint32_t mask = NUMCUR | NUMBER | MAYBE_NUM | INTIND | INTLSTR;
+	if (p == nullptr || p->opcode != Op_push_i)
+		return false;
+	const Node *c = p->operand1.dn;
+	return c->type == Node_val && (c->flags & mask) == (NUMCUR | NUMBER);
+}
+
+/* The runs of the element records (elem_runs.cpp), kept out of the loop,
+   whose registers they would crowd: each returns where the run goes on, or
+   nullptr for the records to be done one by one from the array's push. */
+Instruction *push_elem_run(Instruction *pc);
+Instruction *store_elem_run(Instruction *pc);
+Instruction *field_elem_run(Instruction *pc);
+
+} // namespace vesk
+
+#endif
