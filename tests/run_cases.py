@@ -24,6 +24,12 @@ outside sections are comments. Each case runs in a fresh temporary directory.
 VESK_TEST_EXTDIR, the directory of the test extension libraries, is
 passed through to the cases.
 
+--env NAME=VALUE (repeatable) adds to the environment of every case.
+--compare also runs every case without the --env settings and fails a
+case whose standard output, standard error or status differ between the
+two runs by one byte (both run in a directory of the same name): with
+--env VESK_NO_FUSE=1 it checks every fast path against the general one.
+
 Shared text: a block "=== @text NAME" (its body runs to the next "===" line,
 less trailing blank lines; "#" lines in it are text) names a text once; a body line "@@ NAME" stands for its lines, in any
 section of a later case. A "--- each-env" line before the first case sets
@@ -144,10 +150,13 @@ def check(what, got, want):
     return got == text
 
 
-def run(case, extra_env, bindir, timeout, outputs=None):
-    """The problems of one case; outputs, when given, receives its stdout
-    and stderr."""
-    tmp = tempfile.mkdtemp(prefix="vesk-case-")
+def run(case, extra_env, bindir, timeout, outputs=None, tmp=None):
+    """The problems of one case; outputs, when given, receives its stdout,
+    stderr and status. tmp: the directory to run in, made anew."""
+    if tmp is None:
+        tmp = tempfile.mkdtemp(prefix="vesk-case-")
+    else:
+        os.mkdir(tmp)
     try:
         for name, data in case["files"]:
             p = os.path.join(tmp, name)
@@ -167,7 +176,7 @@ def run(case, extra_env, bindir, timeout, outputs=None):
         out = p.stdout.decode("utf-8", "surrogateescape")
         err = p.stderr.decode("utf-8", "surrogateescape")
         if outputs is not None:
-            outputs.update(stdout=out, stderr=err)
+            outputs.update(stdout=p.stdout, stderr=p.stderr, status=p.returncode)
         problems = []
         if not check("stdout", out, case["stdout"]):
             problems.append(("stdout", case["stdout"][0], out))
@@ -187,8 +196,13 @@ def main():
     ap.add_argument("--bindir", required=True)
     ap.add_argument("--timeout", type=float, default=30)
     ap.add_argument("-k", "--keyword", help="run only cases whose name contains this")
+    ap.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
+                    help="add to the environment of every case")
+    ap.add_argument("--compare", action="store_true",
+                    help="also run without --env; the two runs must give the same bytes")
     ap.add_argument("tables", nargs="+")
     a = ap.parse_args()
+    all_env = dict(e.split("=", 1) for e in a.env)
     failed = total = skipped = 0
     for table in a.tables:
         for case in parse(table):
@@ -199,7 +213,18 @@ def main():
                 continue
             for extra_env in case["envs"]:
                 total += 1
-                problems = run(case, extra_env, os.path.abspath(a.bindir), a.timeout)
+                bindir = os.path.abspath(a.bindir)
+                if a.compare:
+                    tmp = tempfile.mkdtemp(prefix="vesk-case-")
+                    os.rmdir(tmp)
+                    plain, other = {}, {}
+                    run(case, extra_env, bindir, a.timeout, plain, tmp)
+                    problems = run(case, {**extra_env, **all_env}, bindir, a.timeout, other, tmp)
+                    for what in ("stdout", "stderr", "status"):
+                        if plain.get(what) != other.get(what):
+                            problems.append((what + " differs", repr(plain.get(what)), repr(other.get(what))))
+                else:
+                    problems = run(case, {**extra_env, **all_env}, bindir, a.timeout)
                 if not problems:
                     continue
                 failed += 1

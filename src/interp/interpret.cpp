@@ -2203,14 +2203,15 @@ static char stdout_buffer[64 * 1024];
 
 int nested_runs = 0;
 
-/* VESK_NO_FUSE leaves the lists as written, so a fused run can be checked
-   against the records it replaces. */
+/* VESK_NO_FUSE leaves the lists as written and runs them in the general
+   build of the loop, so that every fast path can be checked against the
+   records it replaces. */
 static bool no_fuse;
 
 int r_interpret(Instruction *code)
 {
 	static bool fused = false;
-	if (!fused && !no_fuse) {
+	if (!fused) {
 		fused = true;
 		fuse_program();
 	}
@@ -2246,7 +2247,7 @@ void init_interpret()
 	node_Boolean[1] = make_number(1.0);
 	node_Boolean[1]->flags |= NUMINT;
 
-	interpret = num_exec_hook > 0 ? h_interpret : r_interpret;
+	interpret = num_exec_hook > 0 || no_fuse ? h_interpret : r_interpret;
 
 	if (!output_is_tty)	/* main asked isatty just before */
 		(void) setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
