@@ -176,7 +176,8 @@ def run(case, extra_env, bindir, timeout, outputs=None, tmp=None):
         out = p.stdout.decode("utf-8", "surrogateescape")
         err = p.stderr.decode("utf-8", "surrogateescape")
         if outputs is not None:
-            outputs.update(stdout=p.stdout, stderr=p.stderr, status=p.returncode)
+            outputs.update(stdout=out, stderr=err, status=p.returncode,
+                           raw_stdout=p.stdout, raw_stderr=p.stderr)
         problems = []
         if not check("stdout", out, case["stdout"]):
             problems.append(("stdout", case["stdout"][0], out))
@@ -220,9 +221,10 @@ def main():
                     plain, other = {}, {}
                     run(case, extra_env, bindir, a.timeout, plain, tmp)
                     problems = run(case, {**extra_env, **all_env}, bindir, a.timeout, other, tmp)
-                    for what in ("stdout", "stderr", "status"):
+                    for what in ("raw_stdout", "raw_stderr", "status"):
                         if plain.get(what) != other.get(what):
-                            problems.append((what + " differs", repr(plain.get(what)), repr(other.get(what))))
+                            problems.append((what.replace("raw_", "") + " differs",
+                                             repr(plain.get(what)), repr(other.get(what))))
                 else:
                     problems = run(case, {**extra_env, **all_env}, bindir, a.timeout)
                 if not problems:

@@ -1,0 +1,151 @@
+// The fusing pass on compiled programs: which fused opcode each common
+// shape becomes, that a fused record keeps its base, and the shapes and
+// modes that must stay as compiled.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "awkgram.hpp"
+#include "frontend/frontend.h"
+#include "test_env.h"
+#include "frontend/grammar.h"
+#include "values/values.h"
+#include "interp/interp.h"
+#include "io/io.h"
+#include "regex_test_names.h"
+#include "regex/re.h"
+
+using namespace vesk;
+
+namespace {
+
+void setup_once()
+{
+	static bool done = false;
+	if (done)
+		return;
+	done = true;
+	myname = "vesk";
+	Nnull_string = make_string("", 0);
+	array_init();
+	init_symbol_table();
+	output_fp = stdout;
+	(void) push_context(new_context());
+	Nnull_string->num = 0.0;
+	Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
+	resetup();
+	init_vars();
+	init_fields();
+}
+
+std::set<Instruction *> known;	/* the records of earlier programs */
+std::map<Instruction *, int> before;
+
+void remember(Instruction *p)
+{
+	if (known.insert(p).second)
+		before[p] = p->opcode;
+}
+
+/* The fused opcodes the pass makes of the program text, in pool order,
+   parsed and fused with the mode flags given; the records of earlier
+   programs are not counted. */
+std::vector<std::string> fused(const char *text, int flags = 0)
+{
+	static std::vector<std::string> keep;	/* the text is scanned in place */
+	setup_once();
+	before.clear();
+	for_each_instruction(remember);
+	keep.push_back(text);
+	srcfiles->next = srcfiles->prev = srcfiles;
+	(void) add_srcfile(SOURCE_TEXT, const_cast<char *>(keep.back().c_str()), srcfiles, nullptr, nullptr);
+	test_env::reset_scanner_modes();
+	do_flags = flags;
+	testing::internal::CaptureStderr();
+	Instruction *code = nullptr;
+	int status = parse_program(&code);
+	std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_EQ(status, 0) << text << "\n" << err;
+	before.clear();
+	for_each_instruction(remember);
+	fuse_program();
+	do_flags = 0;
+	std::vector<std::string> made;
+	for (auto [p, op] : before) {
+		if (p->opcode == op)
+			continue;
+		EXPECT_TRUE(is_fused(p->opcode)) << opcode2str(p->opcode);
+		EXPECT_EQ(base_of(p->opcode), op) << opcode2str(p->opcode) << " made from " << opcode2str(op);
+		made.push_back(opcode2str(p->opcode) + 3);
+	}
+	std::sort(made.begin(), made.end());
+	return made;
+}
+
+using Names = std::vector<std::string>;
+
+} // namespace
+
+TEST(Fuse, EveryFusedOpcodeHasABaseOfItsOwnAndAShape)
+{
+	for (int op = 0; op < Op_final; op++) {
+		if (!is_fused(op)) {
+			EXPECT_EQ(base_of(op), op);
+			EXPECT_EQ(fused_shape(op), nullptr);
+			continue;
+		}
+		EXPECT_FALSE(is_fused(base_of(op))) << opcode2str(op);
+		EXPECT_NE(fused_shape(op), nullptr) << opcode2str(op);
+	}
+}
+
+TEST(Fuse, CommonShapes)
+{
+	struct {
+		const char *text;
+		Names want;
+	} cases[] = {
+		{ "BEGIN { while (i < n) print i }", { "push_cmp" } },
+		{ "{ for (i = 1; i <= NF; i++) print i }", { "bump_jmp", "push_cmp" } },
+		{ "BEGIN { s += v }", { "push_sink", "sink_top" } },
+		{ "BEGIN { w = v }", { "push_store" } },
+		{ "BEGIN { w = v * 2 }", { "push_arith" } },
+		{ "BEGIN { w = v * u }", { "push_arith2" } },
+		{ "BEGIN { x = 2 * v }", { "const_arith" } },
+		{ "BEGIN { print a[k] }", { "push_elem" } },
+		{ "BEGIN { a[k] = w }", { "store_elem" } },
+		{ "{ c[$1]++ }", { "field_elem" } },
+		{ "{ c[tolower($k)]++ }", { "field_elem" } },
+		{ "BEGIN { print length(v) }", { "push_length" } },
+		{ "{ print $3 }", { "push_field" } },
+		{ "{ n += length($1) }", { "field_builtin", "sink_top" } },
+		{ "{ s += $2 }", { "push_field", "sink_top" } },
+		{ "{ while ((getline line) > 0) n++ }", { "bump_jmp", "getline_jmp" } },
+		{ "BEGIN { while ((getline line < f) > 0) n++ }", { "bump_jmp", "getline_redir_jmp" } },
+		{ "function ret_v(v) { return v }", { "const_return", "push_return" } },
+		{ "function ret_empty() { return \"\" }", { "const_return", "const_return" } },
+		{ "BEGIN { if (v == \"x\") print }", { "push_streq" } },
+	};
+	for (auto &c : cases)
+		EXPECT_EQ(fused(c.text), c.want) << c.text;
+}
+
+TEST(Fuse, ModesThatReadTheListsAsWrittenFuseNothing)
+{
+	const char *text = "BEGIN { while (i < n) { s += v; a[k] = w; i++ } }";
+	EXPECT_EQ(fused(text, MODE_LINT), Names{});
+	EXPECT_EQ(fused(text, MODE_PROFILE), Names{});
+	EXPECT_EQ(fused(text, MODE_PRETTY_PRINT), Names{});
+}
+
+TEST(Fuse, ShapesLeftAlone)
+{
+	/* a translated text, a field as a subscript's only key read once, a
+	   store with more than one subscript */
+	EXPECT_EQ(fused("BEGIN { print _\"x\" }"), Names{});
+	EXPECT_EQ(fused("BEGIN { a[i, j] = w }"), Names{});
+}
