@@ -72,7 +72,7 @@ DOORS = {
 EXCEPTIONS = {
     ("frontend/awkgram.y", "interp/interp.h"):
         "bare_exit_value, the value a bare exit pushes, is the loop's (interp/eval.cpp); to move to values/ once the loop's split has landed",
-    ("interp/interpret.h", "ext/ext.h"):
+    ("interp/interpret.cpp", "ext/ext.h"):
         "the loop's extension calls convert their result and close the extensions at the end (awk_value_to_node, close_extensions); to go through hooks once the loop's split has landed",
     ("io/io.cpp", "interp/interp.h"):
         "ascii_plain() is checked once together with the built-ins' ASCII case tables (interp/builtin.cpp); the check is to move to values/ with them",
