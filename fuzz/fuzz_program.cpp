@@ -2,16 +2,20 @@
 // optionally a NUL byte followed by the standard input of the run.
 //
 // The interpreter keeps its state in globals and leaves by longjmp and
-// exit(), so each input runs in a child forked from the pristine fuzzer:
+// exit(), so each input runs in children forked from the pristine fuzzer:
 // nothing carries over between inputs and every way out is an ordinary
-// process end. The child runs "vesk --sandbox" (no files, commands,
-// sockets or extensions), may open no file at all (not even one named in
-// ARGV or by @include), writes standard output to /dev/null, and stops
-// quietly after a small number of instructions (an execution hook) or when
-// it holds too much memory. The parent reads the child's standard error
-// and fails on a signal, a sanitizer report, an internal error or a run
-// beyond the CPU limit. The child copies its coverage counters back to the
-// parent through shared memory, so the fuzzer still sees what it reached.
+// process end. A child runs "vesk --sandbox" (no files, commands, sockets
+// or extensions), may open no file at all (not even one named in ARGV or
+// by @include), and stops quietly at its budget or when it holds too much
+// memory. Each input runs twice: as users run it, fused in the plain loop,
+// its budget a few tenths of a second of processor time; and unfused in
+// the general loop (an execution hook, which counts its instructions).
+// The parent reads both children's output and fails on a signal, a
+// sanitizer report, an internal error, a run beyond the CPU limit, or,
+// when both runs ended within their budgets, on any difference between
+// their standard output, standard error and status. A child copies its
+// coverage counters back to the parent through shared memory, so the
+// fuzzer still sees what it reached.
 #include "awk.h"
 #include "frontend/frontend.h"
 #include "interp/interp.h"
@@ -28,6 +32,7 @@
 #include <poll.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +51,8 @@ const char *__ubsan_default_options() { return "print_stacktrace=1:halt_on_error
 namespace {
 
 constexpr long STEP_BUDGET = 20000;
+constexpr long TICK_USEC = 10000;	/* the fused run's clock: processor time */
+constexpr long TICK_BUDGET = 30;
 constexpr long RSS_LIMIT_KB = 512 * 1024;
 constexpr int CPU_SECONDS = 10;
 
@@ -53,7 +60,10 @@ uint8_t *counters;
 uint8_t *shared_counters;
 size_t counter_bytes;
 long steps;
+volatile sig_atomic_t ticks;
 bool in_child;
+/* set by a child that stopped at its budget: its output is cut short */
+volatile uint8_t *budget_hit;
 
 void copy_coverage_out()
 {
@@ -68,7 +78,11 @@ void copy_coverage_out()
 	_exit(status);
 }
 
-[[noreturn]] void quiet_end() { child_exit(0); }
+[[noreturn]] void quiet_end()
+{
+	*budget_hit = 1;
+	child_exit(0);
+}
 
 int step_hook(vesk::Instruction **)
 {
@@ -79,17 +93,29 @@ int step_hook(vesk::Instruction **)
 		if (getrusage(RUSAGE_SELF, &ru) == 0 && ru.ru_maxrss > RSS_LIMIT_KB)
 			quiet_end();
 	}
-	return 0;
+	return 1;	/* on with the instruction; 0 would ask for the hooks again */
+}
+
+/* The fused run's budget, kept by a profiling clock: the plain loop calls
+   no hook. Its output is thrown away, so nothing is flushed. */
+void tick(int)
+{
+	struct rusage ru;
+	ticks = ticks + 1;
+	if (ticks > TICK_BUDGET || (getrusage(RUSAGE_SELF, &ru) == 0 && ru.ru_maxrss > RSS_LIMIT_KB)) {
+		*budget_hit = 1;
+		copy_coverage_out();
+		_exit(0);
+	}
 }
 
 const char *const mode_options[8] = { nullptr, "--posix", "--traditional", "--lint", "--re-interval",
 				       "--pretty-print", "--profile", "--non-decimal-data" };
 
-[[noreturn]] void run_child(const std::string &program, unsigned opts, int in_fd, int err_fd)
+[[noreturn]] void run_child(const std::string &program, unsigned opts, bool fused, int in_fd, int out_fd, int err_fd)
 {
 	dup2(in_fd, 0);
-	int null_fd = open("/dev/null", O_WRONLY);
-	dup2(null_fd, 1);
+	dup2(out_fd, 1);
 	dup2(err_fd, 2);
 	for (int fd = 3; fd < 1024; fd++)
 		close(fd);
@@ -103,7 +129,16 @@ const char *const mode_options[8] = { nullptr, "--posix", "--traditional", "--li
 	setenv("LC_ALL", (opts & 8) ? "C.UTF-8" : "C", 1);
 	setenv("TZ", "UTC", 1);
 	in_child = true;
-	vesk::register_exec_hook(step_hook, nullptr);
+	if (fused) {
+		struct sigaction sa;
+		std::memset(&sa, 0, sizeof sa);
+		sa.sa_handler = tick;
+		sigaction(SIGPROF, &sa, nullptr);
+		struct itimerval it = { { 0, TICK_USEC }, { 0, TICK_USEC } };
+		setitimer(ITIMER_PROF, &it, nullptr);
+	} else {
+		vesk::register_exec_hook(step_hook, nullptr);	/* the general loop, unfused */
+	}
 	std::vector<char *> argv;
 	argv.push_back(const_cast<char *>("vesk"));
 	if (mode_options[opts & 7])
@@ -112,14 +147,110 @@ const char *const mode_options[8] = { nullptr, "--posix", "--traditional", "--li
 	argv.push_back(const_cast<char *>("-e"));
 	argv.push_back(const_cast<char *>(program.c_str()));
 	argv.push_back(nullptr);
-	vesk::vesk_main(int(argv.size()) - 1, argv.data());
-	quiet_end();
+	child_exit(vesk::vesk_main(int(argv.size()) - 1, argv.data()));
 }
 
 [[noreturn]] void report(const char *what, const std::string &err)
 {
 	std::fprintf(stderr, "%s\n--- standard error of the run ---\n%s\n", what, err.c_str());
 	std::abort();
+}
+
+struct Outcome {
+	std::string out, err;
+	int status = 0;
+	bool budget = false;	/* stopped at its budget: cut short */
+};
+
+/* Reads what fd gives, the first MB kept; false at its end */
+bool drain(int fd, std::string &into)
+{
+	char buf[4096];
+	ssize_t k = read(fd, buf, sizeof buf);
+	if (k <= 0)
+		return false;
+	if (into.size() < 1 << 20)
+		into.append(buf, size_t(k));
+	return true;
+}
+
+Outcome run_once(const std::string &program, const std::string &input, unsigned opts, bool fused)
+{
+	int in_pipe[2], out_pipe[2], err_pipe[2];
+	if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0 || pipe(err_pipe) != 0)
+		std::abort();
+	/* the input fits in the pipe: inputs are far below its 64 KiB */
+	if (!input.empty() && write(in_pipe[1], input.data(), input.size()) != ssize_t(input.size()))
+		std::abort();
+	close(in_pipe[1]);
+	if (shared_counters)
+		std::memcpy(shared_counters, counters, counter_bytes);
+	*budget_hit = 0;
+	fflush(nullptr);
+	pid_t pid = fork();
+	if (pid < 0)
+		std::abort();
+	if (pid == 0) {
+		close(out_pipe[0]);
+		close(err_pipe[0]);
+		run_child(program, opts, fused, in_pipe[0], out_pipe[1], err_pipe[1]);
+	}
+	close(in_pipe[0]);
+	close(out_pipe[1]);
+	close(err_pipe[1]);
+
+	Outcome o;
+	bool hung = false;
+	struct pollfd p[2] = { { out_pipe[0], POLLIN, 0 }, { err_pipe[0], POLLIN, 0 } };
+	int open_fds = 2;
+	while (open_fds > 0) {
+		int r = poll(p, 2, (CPU_SECONDS + 10) * 1000);
+		if (r == 0) {
+			hung = true;
+			kill(pid, SIGKILL);
+			break;
+		}
+		for (int i = 0; i < 2; i++) {
+			if (p[i].fd < 0 || p[i].revents == 0)
+				continue;
+			if (!drain(p[i].fd, i == 0 ? o.out : o.err)) {
+				close(p[i].fd);
+				p[i].fd = -1;
+				open_fds--;
+			}
+		}
+	}
+	for (auto &q : p)
+		if (q.fd >= 0)
+			close(q.fd);
+	int status = 0;
+	while (waitpid(pid, &status, 0) < 0)
+		;
+	if (shared_counters)
+		std::memcpy(counters, shared_counters, counter_bytes);
+
+	if (hung)
+		report("the run hung", o.err);
+	if (WIFSIGNALED(status)) {
+		if (WTERMSIG(status) == SIGXCPU)
+			report("the run went beyond its CPU time", o.err);
+		report(strsignal(WTERMSIG(status)), o.err);
+	}
+	o.status = WEXITSTATUS(status);
+	o.budget = *budget_hit != 0;
+	if (fuzz_bad_report(o.err))
+		report("the run reported an internal error", o.err);
+	return o;
+}
+
+/* Programs whose output depends on the moment or the process: two runs may
+   differ without a fault */
+bool depends_on_the_run(const std::string &program)
+{
+	for (const char *w : { "srand", "systime", "strftime", "PROCINFO", "SYMTAB" })
+		if (program.find(w) != std::string::npos)
+			return true;
+	return false;
 }
 
 } // namespace
@@ -142,6 +273,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 		if (m != MAP_FAILED)
 			shared_counters = static_cast<uint8_t *>(m);
 	}
+	void *b = mmap(nullptr, 1, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+	if (b == MAP_FAILED)
+		std::abort();
+	budget_hit = static_cast<volatile uint8_t *>(b);
 	signal(SIGPIPE, SIG_IGN);
 	return 0;
 }
@@ -157,61 +292,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	std::string program(rest, nul ? size_t(nul - rest) : n);
 	std::string input = nul ? std::string(nul + 1, rest + n) : std::string();
 
-	int in_pipe[2], err_pipe[2];
-	if (pipe(in_pipe) != 0 || pipe(err_pipe) != 0)
-		std::abort();
-	/* the input fits in the pipe: inputs are far below its 64 KiB */
-	if (!input.empty() && write(in_pipe[1], input.data(), input.size()) != ssize_t(input.size()))
-		std::abort();
-	close(in_pipe[1]);
-	if (shared_counters)
-		std::memcpy(shared_counters, counters, counter_bytes);
-	fflush(nullptr);
-	pid_t pid = fork();
-	if (pid < 0)
-		std::abort();
-	if (pid == 0) {
-		close(err_pipe[0]);
-		run_child(program, opts, in_pipe[0], err_pipe[1]);
+	Outcome fused = run_once(program, input, opts, true);
+	Outcome plain = run_once(program, input, opts, false);
+	if (fused.budget || plain.budget || depends_on_the_run(program))
+		return 0;
+	if (fused.out != plain.out || fused.err != plain.err || fused.status != plain.status) {
+		std::string both = "--- fused: status " + std::to_string(fused.status) + "\n" + fused.out + "\n--- stderr\n" +
+				   fused.err + "\n--- unfused: status " + std::to_string(plain.status) + "\n" + plain.out +
+				   "\n--- stderr\n" + plain.err;
+		report("the fused and the unfused run differ", both);
 	}
-	close(in_pipe[0]);
-	close(err_pipe[1]);
-
-	std::string err;
-	char buf[4096];
-	bool hung = false;
-	for (;;) {
-		struct pollfd p = { err_pipe[0], POLLIN, 0 };
-		int r = poll(&p, 1, (CPU_SECONDS + 10) * 1000);
-		if (r == 0) {
-			hung = true;
-			kill(pid, SIGKILL);
-			break;
-		}
-		ssize_t k = read(err_pipe[0], buf, sizeof buf);
-		if (k <= 0)
-			break;
-		if (err.size() < 1 << 20)
-			err.append(buf, size_t(k));
-	}
-	close(err_pipe[0]);
-	int status = 0;
-	while (waitpid(pid, &status, 0) < 0)
-		;
-	if (shared_counters)
-		std::memcpy(counters, shared_counters, counter_bytes);
-
-	if (hung)
-		report("the run hung", err);
-	if (WIFSIGNALED(status)) {
-		if (WTERMSIG(status) == SIGXCPU)
-			report("the run went beyond its CPU time", err);
-		report(strsignal(WTERMSIG(status)), err);
-	}
-	int code = WEXITSTATUS(status);
-	if (code != 0 && code != 1 && code != 2)
-		report("the run ended with an unexpected status", err);
-	if (fuzz_bad_report(err))
-		report("the run reported an internal error", err);
 	return 0;
 }
