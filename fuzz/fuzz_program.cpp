@@ -7,9 +7,9 @@
 // process end. A child runs "vesk --sandbox" (no files, commands, sockets
 // or extensions), may open no file at all (not even one named in ARGV or
 // by @include), and stops quietly at its budget or when it holds too much
-// memory. Each input runs twice: as users run it, fused in the plain loop,
-// its budget a few tenths of a second of processor time; and unfused in
-// the general loop (an execution hook, which counts its instructions).
+// memory. Each input runs twice: as users run it, fused in the plain loop;
+// and unfused in the general loop (an execution hook, which also counts
+// its instructions); each has a few tenths of a second of processor time.
 // The parent reads both children's output and fails on a signal, a
 // sanitizer report, an internal error, a run beyond the CPU limit, or,
 // when both runs ended within their budgets, on any difference between
@@ -96,8 +96,9 @@ int step_hook(vesk::Instruction **)
 	return 1;	/* on with the instruction; 0 would ask for the hooks again */
 }
 
-/* The fused run's budget, kept by a profiling clock: the plain loop calls
-   no hook. Its output is thrown away, so nothing is flushed. */
+/* A run's budget of processor time, kept by a profiling clock (the plain
+   loop calls no hook). The output of a run cut short is thrown away, so
+   nothing is flushed. */
 void tick(int)
 {
 	struct rusage ru;
@@ -129,16 +130,16 @@ const char *const mode_options[8] = { nullptr, "--posix", "--traditional", "--li
 	setenv("LC_ALL", (opts & 8) ? "C.UTF-8" : "C", 1);
 	setenv("TZ", "UTC", 1);
 	in_child = true;
-	if (fused) {
-		struct sigaction sa;
-		std::memset(&sa, 0, sizeof sa);
-		sa.sa_handler = tick;
-		sigaction(SIGPROF, &sa, nullptr);
-		struct itimerval it = { { 0, TICK_USEC }, { 0, TICK_USEC } };
-		setitimer(ITIMER_PROF, &it, nullptr);
-	} else {
+	/* both runs stop by the clock (an instruction may take long); the
+	   unfused one also by its count of instructions */
+	struct sigaction sa;
+	std::memset(&sa, 0, sizeof sa);
+	sa.sa_handler = tick;
+	sigaction(SIGPROF, &sa, nullptr);
+	struct itimerval it = { { 0, TICK_USEC }, { 0, TICK_USEC } };
+	setitimer(ITIMER_PROF, &it, nullptr);
+	if (!fused)
 		vesk::register_exec_hook(step_hook, nullptr);	/* the general loop, unfused */
-	}
 	std::vector<char *> argv;
 	argv.push_back(const_cast<char *>("vesk"));
 	if (mode_options[opts & 7])

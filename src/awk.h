@@ -344,7 +344,8 @@ enum : long { REGEX_CASE_FOLDED = 1, REGEX_CONSTANT = 2, REGEX_DEFAULT_FS = 4 };
 	X(push_streq, push, "v == \"text\" (or !=) deciding a jump, or the first operand of && or ||") \
 	X(const_return, push_i, "return of a constant text (the \"\" a function that ends returns)") \
 	X(field_elem, push_array, "a[$v]++ (--, ++a[$v], --a[$v], +=, -=, *=) or a[tolower($v)]++ (toupper) as a statement (also as the whole body of a loop over v)") \
-	X(getline_redir_jmp, push_lhs, "(getline v < f) op c deciding a jump, f pushed before")
+	X(getline_redir_jmp, push_lhs, "(getline v < f) op c deciding a jump, f pushed before") \
+	X(field_pair, push_i, "length($k) or index($k, c) joined by + or - to another such run, both done at once")
 
 enum Opcode : int32_t {
 #define VESK_OPCODE_ENUM(name, text) Op_##name,

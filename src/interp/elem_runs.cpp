@@ -68,22 +68,22 @@ struct LoopTest {
 	if (base_of(e->opcode) != Op_push_lhs || memory(e) != var)
 		return false;
 	Instruction *inc = e->next;
-	if (!is_bump(inc) || inc->next->opcode != Op_pop || inc->next->next->opcode != Op_jmp)
+	if (!is_bump(inc) || base_of(inc->next->opcode) != Op_pop || base_of(inc->next->next->opcode) != Op_jmp)
 		return false;
 	Instruction *c = target_jmp(inc->next->next);
 	if (base_of(c->opcode) != Op_push || memory(c) != var)
 		return false;
 	Instruction *b = c->next;
-	if (b->opcode == Op_var_update) {	/* NF: no fused body changes a field */
+	if (base_of(b->opcode) == Op_var_update) {	/* NF: no fused body changes a field */
 		if (update_var(b) != update_NF)
 			return false;
 		b = b->next;
-		if (b->opcode != Op_push || memory(b) != NF_node)
+		if (base_of(b->opcode) != Op_push || memory(b) != NF_node)
 			return false;
-	} else if (b->opcode != Op_push && !plain_constant(b)) {
+	} else if (base_of(b->opcode) != Op_push && !plain_constant(b)) {
 		return false;
 	}
-	if (!is_compare(b->next) || b->next->next->opcode != Op_jmp_false)
+	if (!is_compare(b->next) || base_of(b->next->next->opcode) != Op_jmp_false)
 		return false;
 	lt.cond = c;
 	lt.bound = b;
@@ -128,11 +128,11 @@ struct LoopRun {
 		r.bound_at = &wv->value;
 	}
 	r.lt = &lt;
-	int op = lt.cmp->opcode;
+	int op = base_of(lt.cmp->opcode);
 	r.t_lt = compare_truth(op, -1);
 	r.t_eq = compare_truth(op, 0);
 	r.t_gt = compare_truth(op, 1);
-	long sop = e->next->opcode;
+	long sop = base_of(e->next->opcode);
 	r.step = sop == Op_postincrement || sop == Op_preincrement ? 1.0 : -1.0;
 	return true;
 }
@@ -183,11 +183,11 @@ struct FieldLoop {
 	fl.loop = loop_around(after, var, fl.lt) && skip_trivial(fl.lt.cmp->next->next) == pc;
 	if (!fl.loop)
 		return;
-	int op = fl.lt.cmp->opcode;
+	int op = base_of(fl.lt.cmp->opcode);
 	fl.t_lt = compare_truth(op, -1);
 	fl.t_eq = compare_truth(op, 0);
 	fl.t_gt = compare_truth(op, 1);
-	long sop = after->next->opcode;
+	long sop = base_of(after->next->opcode);
 	fl.step = sop == Op_postincrement || sop == Op_preincrement ? 1.0 : -1.0;
 }
 
@@ -211,7 +211,7 @@ Instruction *push_elem_run(Instruction *pc)
 		Instruction *rest = fused_end(pc);
 		Instruction *t = pc->next->next->next;	/* s += a[v] as a statement: s's push */
 		Node *tv = rest != nullptr ? scalar_var(memory(t)) : nullptr;
-		int aop = rest != nullptr ? t->next->opcode : Op_illegal;
+		int aop = rest != nullptr ? base_of(t->next->opcode) : Op_illegal;
 		LoopTest lt;
 		LoopRun run;
 		bool looping = false;	/* s += a[v] the whole body of a loop over v */
@@ -278,15 +278,15 @@ Instruction *store_elem_run(Instruction *pc)
 				    !loop_around(rest, memory(pc->next), lt) ||
 				    (first = lt.cmp->next->next)->next != pc || first->line <= 0 ||
 				    (pc->line != 0 && pc->line != first->line) ||
-				    !(first->opcode == Op_push ||
-				      (first->opcode == Op_push_i && (memory(first)->flags & INTLSTR) == 0)) ||
+				    !(base_of(first->opcode) == Op_push ||
+				      (base_of(first->opcode) == Op_push_i && (memory(first)->flags & INTLSTR) == 0)) ||
 				    !loop_run(lt, rest, run))
 					return rest;	/* past push v, subscript_lhs, assign, subscript_assign, pop */
 			}
 			if (Instruction *go = loop_again(rest, run, sv))
 				return go;
 			Node *m = memory(first);	/* the value pushed again, as its record would */
-			if (first->opcode == Op_push) {
+			if (base_of(first->opcode) == Op_push) {
 				if ((m = scalar_var(m)) == nullptr)
 					return first;
 				m = m->value;
@@ -308,7 +308,7 @@ Instruction *field_elem_run(Instruction *pc)
 	Instruction *q = pc->next;
 	Instruction *lp = fused_end(pc);
 	Instruction *inc = lp->next;
-	long op = inc->opcode;
+	long op = base_of(inc->opcode);
 	Node *m = memory(q);
 	Node *iv = m->type == Node_val ? nullptr : scalar_var(m);
 	Node *v = iv != nullptr ? iv->value : m->type == Node_val ? m : nullptr;

@@ -7,19 +7,6 @@
 
 namespace vesk {
 
-/* v op= x as a statement: push_lhs, op=, pop; its last record or nullptr */
-static Instruction *op_assign_stmt(Instruction *p)
-{
-	if (p == nullptr || base_of(p->opcode) != Op_push_lhs)
-		return nullptr;	/* either order of fusing: the push_lhs may be fused already */
-	Instruction *as = p->next;
-	if (as == nullptr || (as->opcode != Op_assign_plus && as->opcode != Op_assign_minus &&
-			      as->opcode != Op_assign_times))
-		return nullptr;
-	Instruction *pop = as->next;
-	return pop != nullptr && pop->opcode == Op_pop ? pop : nullptr;
-}
-
 /* messages name the first record's line: every record of the run has it or none */
 static bool one_line(Instruction *first, Instruction *last)
 {
@@ -36,19 +23,32 @@ static bool one_line(Instruction *first, Instruction *last)
 static Instruction *field_builtin_run(Instruction *pc)
 {
 	Instruction *fs = pc->next;
-	if (!plain_constant(pc) || fs->opcode != Op_field_spec)
+	if (!plain_constant(pc) || base_of(fs->opcode) != Op_field_spec)
 		return nullptr;
 	Instruction *q = fs->next;
 	long consts = 0;
-	for (; q != nullptr && q->opcode == Op_push_i && consts < 2; q = q->next, consts++)
+	for (; q != nullptr && base_of(q->opcode) == Op_push_i && consts < 2; q = q->next, consts++)
 		if ((memory(q)->flags & INTLSTR) != 0)
 			return nullptr;
-	if (q == nullptr || q->opcode != Op_builtin || arg_count(q) != consts + 1)
+	if (q == nullptr || base_of(q->opcode) != Op_builtin || arg_count(q) != consts + 1)
 		return nullptr;
 	BuiltinFn f = builtin(q);
 	bool fits = ((f == do_length || f == do_toupper || f == do_tolower) && consts == 0) ||
 		    (f == do_index && consts == 1) || (f == do_substr && consts >= 1);
 	return fits && one_line(pc, q) ? q : nullptr;
+}
+
+/* length($k) or index($k, c) of the run at pc ending at bi, then another
+   such run on the same line and a + or - joining the two */
+static bool pair_run(Instruction *pc, Instruction *bi)
+{
+	auto counts = [](Instruction *b) { return builtin(b) == do_length || builtin(b) == do_index; };
+	Instruction *nx = bi->next;
+	Instruction *bi2 = nx != nullptr && nx->line == pc->line ? field_builtin_run(nx) : nullptr;
+	if (bi2 == nullptr || !counts(bi) || !counts(bi2) || bi2->next == nullptr)
+		return false;
+	int op = base_of(bi2->next->opcode);
+	return op == Op_plus || op == Op_minus;
 }
 
 /* g, a getline into a variable, has its value compared with a number
@@ -69,7 +69,7 @@ static Instruction *field_elem_stmt(Instruction *pc)
 	Instruction *q = pc->next;
 	if (pc->operand2.di != nullptr)
 		return nullptr;
-	if (q->opcode != Op_push) {	/* a constant, its push fused or not */
+	if (base_of(q->opcode) != Op_push) {	/* a constant, its push fused or not */
 		constexpr uint32_t mask = NUMCUR | NUMBER | MAYBE_NUM | INTIND | INTLSTR;
 		const Node *c = memory(q);
 		if (base_of(q->opcode) != Op_push_i ||
@@ -77,13 +77,13 @@ static Instruction *field_elem_stmt(Instruction *pc)
 			return nullptr;
 	}
 	Instruction *f = q->next;
-	if (f == nullptr || f->opcode != Op_field_spec)
+	if (f == nullptr || base_of(f->opcode) != Op_field_spec)
 		return nullptr;
 	Instruction *lp = f->next;
-	if (lp != nullptr && lp->opcode == Op_builtin && (builtin(lp) == do_tolower || builtin(lp) == do_toupper) &&
+	if (lp != nullptr && base_of(lp->opcode) == Op_builtin && (builtin(lp) == do_tolower || builtin(lp) == do_toupper) &&
 	    arg_count(lp) == 1)
 		lp = lp->next;
-	if (lp == nullptr || lp->opcode != Op_subscript_lhs || element_statement(lp) == 0 ||
+	if (lp == nullptr || base_of(lp->opcode) != Op_subscript_lhs || element_statement(lp) == 0 ||
 	    !one_line(pc, lp->next->next->next))
 		return nullptr;
 	return lp;
@@ -97,17 +97,17 @@ static void fuse_record(Instruction *pc)
 	if (pc->opcode == Op_push_i) {
 		Instruction *ret;
 		if (Instruction *bi = field_builtin_run(pc)) {
-			pc->opcode = Op_field_builtin;
+			pc->opcode = pair_run(pc, bi) ? Op_field_pair : Op_field_builtin;
 			fused_end(pc) = bi;
-		} else if (plain_constant(pc) && n1->opcode == Op_field_spec && n1->next != nullptr &&
-			   n1->next->opcode != Op_subscript && n1->next->opcode != Op_subscript_lhs && one_line(pc, n1)) {
+		} else if (plain_constant(pc) && base_of(n1->opcode) == Op_field_spec && n1->next != nullptr &&
+			   base_of(n1->next->opcode) != Op_subscript && base_of(n1->next->opcode) != Op_subscript_lhs && one_line(pc, n1)) {
 			pc->opcode = Op_push_field;	/* $k; a field as a subscript keeps its own case */
-		} else if (plain_constant(pc) && n1->opcode == Op_push && n1->operand2.di == nullptr && n1->next != nullptr &&
-			   n1->next->opcode >= Op_times && n1->next->opcode <= Op_exp && (n1->next->opcode & 1) != 0 &&
+		} else if (plain_constant(pc) && base_of(n1->opcode) == Op_push && n1->operand2.di == nullptr && n1->next != nullptr &&
+			   base_of(n1->next->opcode) >= Op_times && base_of(n1->next->opcode) <= Op_exp && (base_of(n1->next->opcode) & 1) != 0 &&
 			   one_line(pc, n1->next)) {
 			pc->opcode = Op_const_arith;	/* c op v: a number constant, a variable, an operator */
 		} else if ((memory(pc)->flags & (MALLOC | INTLSTR)) == MALLOC && (ret = skip_trivial(n1)) != nullptr &&
-			   ret->opcode == Op_K_return && (ret->line == 0 || ret->line == pc->line)) {
+			   base_of(ret->opcode) == Op_K_return && (ret->line == 0 || ret->line == pc->line)) {
 			pc->opcode = Op_const_return;	/* return "", as a function that ends returns */
 			fused_end(pc) = ret;
 		}
@@ -115,27 +115,27 @@ static void fuse_record(Instruction *pc)
 	}
 	if (pc->opcode == Op_push_arg) {
 		/* length(v) */
-		if (n1->opcode == Op_builtin && builtin(n1) == do_length && arg_count(n1) == 1 && one_line(pc, n1))
+		if (base_of(n1->opcode) == Op_builtin && builtin(n1) == do_length && arg_count(n1) == 1 && one_line(pc, n1))
 			pc->opcode = Op_push_length;
 		return;
 	}
 	if (pc->opcode == Op_push_lhs) {
 		/* (getline v) > 0, (getline v < f) > 0 */
 		Instruction *j;
-		if (n1->opcode == Op_K_getline && (j = getline_test(n1)) != nullptr && one_line(pc, j)) {
+		if (base_of(n1->opcode) == Op_K_getline && (j = getline_test(n1)) != nullptr && one_line(pc, j)) {
 			pc->opcode = Op_getline_jmp;
 			return;
 		}
-		if (n1->opcode == Op_K_getline_redir && redir_type(n1) == redirect_input &&
+		if (base_of(n1->opcode) == Op_K_getline_redir && redir_type(n1) == redirect_input &&
 		    (j = getline_test(n1)) != nullptr && one_line(pc, j)) {
 			pc->opcode = Op_getline_redir_jmp;
 			return;
 		}
 		/* v++ (v--, ++v, --v) ending a loop body: in place, then the jump */
 		Instruction *pop = n1->next;
-		if ((n1->opcode == Op_postincrement || n1->opcode == Op_preincrement || n1->opcode == Op_postdecrement ||
-		     n1->opcode == Op_predecrement) &&
-		    pop != nullptr && pop->opcode == Op_pop && pop->next != nullptr && pop->next->opcode == Op_jmp &&
+		if ((base_of(n1->opcode) == Op_postincrement || base_of(n1->opcode) == Op_preincrement || base_of(n1->opcode) == Op_postdecrement ||
+		     base_of(n1->opcode) == Op_predecrement) &&
+		    pop != nullptr && base_of(pop->opcode) == Op_pop && pop->next != nullptr && base_of(pop->next->opcode) == Op_jmp &&
 		    one_line(pc, pop->next))
 			pc->opcode = Op_bump_jmp;
 		else if ((pop = op_assign_stmt(pc)) != nullptr && one_line(pc, pop))
@@ -150,9 +150,9 @@ static void fuse_record(Instruction *pc)
 		}
 		/* a[v] read, or a[v] = value as a statement */
 		Instruction *n2 = n1->next;
-		if (n1->opcode != Op_push || pc->operand2.di != nullptr || n2 == nullptr || sub_count(n2) != 1)
+		if (base_of(n1->opcode) != Op_push || pc->operand2.di != nullptr || n2 == nullptr || sub_count(n2) != 1)
 			return;
-		if (n2->opcode == Op_subscript && one_line(pc, n2)) {
+		if (base_of(n2->opcode) == Op_subscript && one_line(pc, n2)) {
 			pc->opcode = Op_push_elem;
 			Instruction *pop = op_assign_stmt(n2->next);	/* s += a[v] */
 			if (pop != nullptr && one_line(pc, pop))
@@ -160,9 +160,9 @@ static void fuse_record(Instruction *pc)
 			return;
 		}
 		Instruction *as = n2->next;
-		if (n2->opcode == Op_subscript_lhs && as != nullptr && as->opcode == Op_assign && as->next != nullptr &&
-		    as->next->opcode == Op_subscript_assign && assign_ctxt(as->next) == 0 && as->next->next != nullptr &&
-		    as->next->next->opcode == Op_pop && one_line(pc, as->next->next) &&
+		if (base_of(n2->opcode) == Op_subscript_lhs && as != nullptr && base_of(as->opcode) == Op_assign && as->next != nullptr &&
+		    base_of(as->next->opcode) == Op_subscript_assign && assign_ctxt(as->next) == 0 && as->next->next != nullptr &&
+		    base_of(as->next->next->opcode) == Op_pop && one_line(pc, as->next->next) &&
 		    (fused_end(pc) = skip_trivial(as->next->next->next)) != nullptr)
 			pc->opcode = Op_store_elem;
 		return;
@@ -172,47 +172,47 @@ static void fuse_record(Instruction *pc)
 	Instruction *n2 = n1->next;
 	Instruction *end = nullptr;
 	int op = Op_illegal;
-	if (n1->opcode == Op_push_i && (memory(n1)->flags & (MALLOC | NUMBER | STRCUR | INTLSTR)) == (MALLOC | STRCUR) &&
-	    n2 != nullptr && (n2->opcode == Op_equal || n2->opcode == Op_notequal) &&
-	    (is_cond_jump(n2->next) || (n2->next != nullptr && (n2->next->opcode == Op_and || n2->next->opcode == Op_or))) &&
+	if (base_of(n1->opcode) == Op_push_i && (memory(n1)->flags & (MALLOC | NUMBER | STRCUR | INTLSTR)) == (MALLOC | STRCUR) &&
+	    n2 != nullptr && (base_of(n2->opcode) == Op_equal || base_of(n2->opcode) == Op_notequal) &&
+	    (is_cond_jump(n2->next) || (n2->next != nullptr && (base_of(n2->next->opcode) == Op_and || base_of(n2->next->opcode) == Op_or))) &&
 	    one_line(pc, n2->next)) {
 		pc->opcode = Op_push_streq;	/* v == "text": the jump decided */
 		fused_end(pc) = n2->next;
 		return;
 	}
-	Instruction *w = n1->opcode == Op_var_update ? n2 : n1;	/* i <= NF: NF brought up to date */
+	Instruction *w = base_of(n1->opcode) == Op_var_update ? n2 : n1;	/* i <= NF: NF brought up to date */
 	Instruction *wc = w != nullptr ? w->next : nullptr;
-	if (w != nullptr && (w->opcode == Op_push || (w == n1 && plain_constant(n1))) && is_compare(wc) &&
-	    (is_cond_jump(wc->next) || (wc->next != nullptr && (wc->next->opcode == Op_and || wc->next->opcode == Op_or)))) {
+	if (w != nullptr && (base_of(w->opcode) == Op_push || (w == n1 && plain_constant(n1))) && is_compare(wc) &&
+	    (is_cond_jump(wc->next) || (wc->next != nullptr && (base_of(wc->next->opcode) == Op_and || base_of(wc->next->opcode) == Op_or)))) {
 		n2 = wc;
 		op = Op_push_cmp;	/* v < w, v < 10: the jump decided */
 		end = n2->next;
-	} else if (n1->opcode >= Op_times && n1->opcode <= Op_exp_i && (n1->opcode & 1) == 0 &&
+	} else if (base_of(n1->opcode) >= Op_times && base_of(n1->opcode) <= Op_exp_i && (base_of(n1->opcode) & 1) == 0 &&
 		   n1->operand1.dn->type == Node_val && (n1->operand1.dn->flags & NUMCUR) != 0) {
 		op = Op_push_arith;	/* v op constant, then what takes it */
 		end = n1;
 		if (Instruction *pop = op_assign_stmt(n2))
 			end = pop;
-		else if (n2 != nullptr && n2->opcode == Op_store_var && initval(n2) == nullptr)
+		else if (n2 != nullptr && base_of(n2->opcode) == Op_store_var && initval(n2) == nullptr)
 			end = n2;
 		else if (plain_constant(n2) && is_compare(n2->next) && is_cond_jump(n2->next->next))
 			end = n2->next->next;
 	} else if (Instruction *pop = op_assign_stmt(n1)) {
 		op = Op_push_sink;	/* w += v */
 		end = pop;
-	} else if (n1->opcode == Op_store_var && initval(n1) == nullptr) {
+	} else if (base_of(n1->opcode) == Op_store_var && initval(n1) == nullptr) {
 		op = Op_push_store;	/* w = v */
 		end = n1;
-	} else if (n1->opcode == Op_push && n2 != nullptr && n2->opcode >= Op_times && n2->opcode <= Op_exp &&
-		   (n2->opcode & 1) != 0) {
+	} else if (base_of(n1->opcode) == Op_push && n2 != nullptr && base_of(n2->opcode) >= Op_times && base_of(n2->opcode) <= Op_exp &&
+		   (base_of(n2->opcode) & 1) != 0) {
 		op = Op_push_arith2;	/* v op w, stored, joined to the value below or pushed */
 		end = n2;
 		Instruction *n3 = n2->next;
-		if (n3 != nullptr && n3->opcode == Op_store_var && initval(n3) == nullptr)
+		if (n3 != nullptr && base_of(n3->opcode) == Op_store_var && initval(n3) == nullptr)
 			end = n3;
-		else if (n3 != nullptr && n3->opcode >= Op_times && n3->opcode <= Op_exp && (n3->opcode & 1) != 0)
+		else if (n3 != nullptr && base_of(n3->opcode) >= Op_times && base_of(n3->opcode) <= Op_exp && (base_of(n3->opcode) & 1) != 0)
 			end = n3;
-	} else if ((end = skip_trivial(n1)) != nullptr && end->opcode == Op_K_return &&
+	} else if ((end = skip_trivial(n1)) != nullptr && base_of(end->opcode) == Op_K_return &&
 		   (end->line == 0 || end->line == pc->line)) {
 		/* return v, or v as the last branch of return ... ? ... : v: what
 		   lies between are no-ops and jumps with no line */

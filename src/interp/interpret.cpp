@@ -41,16 +41,16 @@ static inline bool reads_only(BuiltinFn f)
 	long &known = pc->operand2.dl;
 	Instruction *q = pc->next;
 	while ((base_of(q->opcode) == Op_push_i && (memory(q)->flags & INTLSTR) == 0) ||
-	       (base_of(q->opcode) == Op_push && memory(q)->type == Node_var) || q->opcode == Op_field_spec ||
-	       q->opcode == Op_no_op || q->opcode == Op_push_array || q->opcode == Op_push_re ||
-	       (q->opcode >= Op_times && q->opcode <= Op_exp_i) ||
-	       (q->opcode == Op_var_update && update_var(q) == update_NF))
+	       (base_of(q->opcode) == Op_push && memory(q)->type == Node_var) || base_of(q->opcode) == Op_field_spec ||
+	       base_of(q->opcode) == Op_no_op || base_of(q->opcode) == Op_push_array || base_of(q->opcode) == Op_push_re ||
+	       (base_of(q->opcode) >= Op_times && base_of(q->opcode) <= Op_exp_i) ||
+	       (base_of(q->opcode) == Op_var_update && update_var(q) == update_NF))
 		q = q->next;	/* NF may split the rest of the record: earlier fields stay;
 				   arithmetic keeps none of its operands */
-	bool share = (q->opcode == Op_concat && expr_count(q) > 1) || q->opcode == Op_assign_concat ||
-		     ((q->opcode == Op_K_print || q->opcode == Op_K_printf) && redir_type(q) == 0) ||
-		     (q->opcode == Op_builtin && reads_only(builtin(q)));
-	if (share || q->opcode != Op_push)
+	bool share = (base_of(q->opcode) == Op_concat && expr_count(q) > 1) || base_of(q->opcode) == Op_assign_concat ||
+		     ((base_of(q->opcode) == Op_K_print || base_of(q->opcode) == Op_K_printf) && redir_type(q) == 0) ||
+		     (base_of(q->opcode) == Op_builtin && reads_only(builtin(q)));
+	if (share || base_of(q->opcode) != Op_push)
 		known = share ? 1 : 2;
 	return share;
 }
@@ -283,14 +283,14 @@ static Node *pop_sub_chain()
    and a jump that carry no line. */
 [[gnu::always_inline]] static inline Instruction *go_on(Instruction *p)
 {
-	if (p->opcode == Op_no_op && p->line == 0)
+	if (base_of(p->opcode) == Op_no_op && p->line == 0)
 		p = p->next;
-	if (p->opcode == Op_jmp && p->line == 0)
+	if (base_of(p->opcode) == Op_jmp && p->line == 0)
 		p = target_jmp(p);
 	return p;
 }
 
-/* The field an Op_field_builtin run hands to its built-in */
+/* The field an Op_field_builtin (Op_field_pair) run hands to its built-in */
 [[gnu::always_inline]] static inline Node *fused_field(Instruction *pc)
 {
 	Node *k = memory(pc);
@@ -317,17 +317,18 @@ static Node *pop_sub_chain()
 	return true;
 }
 
-/* s op= x as a statement (an Op_sink_top run) on a plain number s: done,
-   and the record past its pop; else nullptr */
+/* s op= x as a statement (see sink_stmt) on a plain number s: done, and
+   the record past its pop; else nullptr */
 [[gnu::always_inline]] static inline Instruction *sink_number(Instruction *t, double x)
 {
-	if (t->opcode != Op_sink_top)
+	Instruction *pop = sink_stmt(t);
+	if (pop == nullptr)
 		return nullptr;
 	Node *sv = scalar_var(memory(t));
 	if (sv == nullptr || !plain_number(sv->value))
 		return nullptr;
 	Node *s = sv->value;
-	int aop = t->next->opcode;
+	int aop = base_of(t->next->opcode);
 	put_number(s, aop == Op_assign_plus ? s->num + x : aop == Op_assign_minus ? s->num - x : s->num * x);
 	return go_on(t->next->next->next);
 }
@@ -337,7 +338,7 @@ static Node *pop_sub_chain()
    where they are; else pushed.  The record where control goes on. */
 [[gnu::always_inline]] static inline Instruction *take_number(double x, Instruction *nx)
 {
-	int op = nx->opcode;
+	int op = base_of(nx->opcode);
 	if (op == Op_plus || op == Op_minus) {
 		Node *t1 = TOP();
 		if (t1->type == Node_val && (t1->flags & NUMCUR) != 0) {
@@ -369,7 +370,7 @@ static Node *pop_sub_chain()
    false when st is not such a store. */
 [[gnu::always_inline]] static inline bool store_piece(Instruction *st, const char *p, size_t len, uint32_t ascii)
 {
-	if (st->opcode != Op_store_var || initval(st) != nullptr)
+	if (base_of(st->opcode) != Op_store_var || initval(st) != nullptr)
 		return false;
 	Node **lhs = store_target(memory(st));
 	Node *old = *lhs;
@@ -399,8 +400,8 @@ static Node *pop_sub_chain()
 	Instruction *c = g->next;
 	Instruction *cmp = c->next;
 	Instruction *j = cmp->next;
-	bool truth = compare_truth(cmp->opcode, cmp_doubles((double) r, memory(c)->num));
-	return truth == (j->opcode == Op_jmp_true) ? target_jmp(j) : j->next;
+	bool truth = compare_truth(base_of(cmp->opcode), cmp_doubles((double) r, memory(c)->num));
+	return truth == (base_of(j->opcode) == Op_jmp_true) ? target_jmp(j) : j->next;
 }
 
 /* a fused record's case gives the record back to its base opcode's case */
@@ -498,11 +499,11 @@ static int interpret_loop(Instruction *code)
 				if constexpr (!hooked) {
 					/* a constant compared with the value below: no push */
 					Instruction *nx = pc->next;
-					if (nx->opcode >= Op_equal && nx->opcode <= Op_geq && (m->flags & MALLOC) != 0) {
+					if (base_of(nx->opcode) >= Op_equal && base_of(nx->opcode) <= Op_geq && (m->flags & MALLOC) != 0) {
 						Node *t1 = TOP_SCALAR();
-						int c = cmp_with_constant(t1, m, nx->opcode);
+						int c = cmp_with_constant(t1, m, base_of(nx->opcode));
 						DEREF(t1);
-						cmp_truth = compare_truth(nx->opcode, c);
+						cmp_truth = compare_truth(base_of(nx->opcode), c);
 						pc = nx;
 						if (nx->line > 0)
 							sourceline = nx->line;
@@ -533,9 +534,9 @@ static int interpret_loop(Instruction *code)
 					/* the right operand of + - * /: used where it is */
 					Instruction *nx = pc->next;
 					Node *v = m->value;
-					int op = nx->opcode;
+					int op = base_of(nx->opcode);
 					if (op == Op_push_i && (memory(nx)->flags & (MALLOC | INTLSTR)) == MALLOC &&
-					    nx->next->opcode >= Op_equal && nx->next->opcode <= Op_geq) {
+					    base_of(nx->next->opcode) >= Op_equal && base_of(nx->next->opcode) <= Op_geq) {
 						/* compared with a constant: read where it is, no push */
 						pc = nx->next;
 						if (pc->line > 0)
@@ -548,7 +549,7 @@ static int interpret_loop(Instruction *code)
 						goto compared_unpushed;
 					}
 					Node *w;
-					if (op == Op_push && nx->next->opcode >= Op_equal && nx->next->opcode <= Op_geq &&
+					if (op == Op_push && base_of(nx->next->opcode) >= Op_equal && base_of(nx->next->opcode) <= Op_geq &&
 					    !do_lint() && (w = simple_operand(nx)) != nullptr) {
 						/* two variables compared, as in i <= n: neither is pushed */
 						pc = nx->next;
@@ -579,7 +580,7 @@ static int interpret_loop(Instruction *code)
 							REPLACE(res);
 						}
 						Instruction *after = nx->next;
-						if (after->opcode == Op_store_var && initval(after) == nullptr) {
+						if (base_of(after->opcode) == Op_store_var && initval(after) == nullptr) {
 							/* v = ... + w: stored with no dispatch between */
 							if (after->line > 0)
 								sourceline = after->line;
@@ -604,9 +605,9 @@ static int interpret_loop(Instruction *code)
 					if (op == Op_jmp || op == Op_K_return) {
 						/* return v, or v as the last branch of return ... ? ... : v */
 						Instruction *t = op == Op_jmp ? target_jmp(nx) : nx;
-						if (t->opcode == Op_no_op && t->line == 0)
+						if (base_of(t->opcode) == Op_no_op && t->line == 0)
 							t = t->next;
-						if (t->opcode == Op_K_return) {
+						if (base_of(t->opcode) == Op_K_return) {
 							if (t->line > 0)
 								sourceline = t->line;
 							pc = t;
@@ -698,7 +699,7 @@ static int interpret_loop(Instruction *code)
 				if (a->type == Node_var_array && (s = simple_operand(q)) != nullptr &&
 				    a != symbol_table && a != func_table && !do_lint()) {
 					Instruction *op = q->next;
-					if (op->opcode == Op_subscript && sub_count(op) == 1) {
+					if (base_of(op->opcode) == Op_subscript && sub_count(op) == 1) {
 						if (op->line > 0)
 							sourceline = op->line;
 						Node *v = *assoc_lookup(a, s);
@@ -707,8 +708,8 @@ static int interpret_loop(Instruction *code)
 						JUMP(op->next);
 					}
 					Instruction *as = op->next;
-					if (op->opcode == Op_subscript_lhs && sub_count(op) == 1 && as->opcode == Op_assign &&
-					    as->next->opcode == Op_subscript_assign && as->next->next->opcode == Op_pop &&
+					if (base_of(op->opcode) == Op_subscript_lhs && sub_count(op) == 1 && base_of(as->opcode) == Op_assign &&
+					    base_of(as->next->opcode) == Op_subscript_assign && base_of(as->next->next->opcode) == Op_pop &&
 					    a->array_func->op_store == nullptr) {
 						/* a[x] = value as a statement: the value moves into the element */
 						if (op->line > 0)
@@ -796,12 +797,12 @@ static int interpret_loop(Instruction *code)
 				/* (x + 1) % 256: an operator with a constant after this one
 				   is done on the number here */
 				Instruction *nx;
-				while (((nx = pc->next)->opcode & 1) == 0 && nx->opcode >= Op_times_i && nx->opcode <= Op_exp_i &&
+				while (((nx = pc->next)->opcode & 1) == 0 && base_of(nx->opcode) >= Op_times_i && base_of(nx->opcode) <= Op_exp_i &&
 				       (memory(nx)->flags & NUMCUR) != 0) {
 					if (nx->line > 0)
 						sourceline = nx->line;
 					pc = nx;
-					v = arith(nx->opcode - 1, v, memory(nx)->num);
+					v = arith(base_of(nx->opcode) - 1, v, memory(nx)->num);
 				}
 			}
 			/* a temporary that nobody else holds takes the result */
@@ -840,7 +841,7 @@ static int interpret_loop(Instruction *code)
 		case Op_concat: {
 			if constexpr (!hooked) {
 				Instruction *nx = pc->next;
-				if (nx->opcode == Op_assign_concat) {
+				if (base_of(nx->opcode) == Op_assign_concat) {
 					Node *t = append_target(pc, nx);
 					if (t != nullptr && append_pieces(t, expr_count(pc)))
 						JUMP(nx->next);
@@ -852,7 +853,7 @@ static int interpret_loop(Instruction *code)
 				/* v = a b ...: the join may go into v's own value */
 				Instruction *st = pc->next;
 				Node *var;
-				Node *reuse = st->opcode == Op_store_var && initval(st) == nullptr &&
+				Node *reuse = base_of(st->opcode) == Op_store_var && initval(st) == nullptr &&
 						      (var = scalar_var(memory(st))) != nullptr
 					? var->value : nullptr;
 				if (reuse != nullptr && reuse->refcount == 2 && PEEK(expr_count(pc) - 1) == reuse &&
@@ -922,13 +923,13 @@ static int interpret_loop(Instruction *code)
 				static_assert(Op_and_final == Op_and + 1 && Op_or == Op_and + 2 && Op_or_final == Op_and + 3 &&
 						      Op_jmp_false == Op_jmp_true + 1,
 					      "opcode groups");
-				if ((uint32_t) (nx->opcode - Op_and) <= 3) {
-					if (nx->opcode == Op_and || nx->opcode == Op_or) {
+				if ((uint32_t) (base_of(nx->opcode) - Op_and) <= 3) {
+					if (base_of(nx->opcode) == Op_and || base_of(nx->opcode) == Op_or) {
 						/* the first operand of && or ||: decides at once */
 						if (nx->line > 0)
 							sourceline = nx->line;
 						pc = nx;
-						if (cmp_truth == (nx->opcode == Op_or)) {
+						if (cmp_truth == (base_of(nx->opcode) == Op_or)) {
 							REPLACE(dupnode(node_Boolean[cmp_truth ? 1 : 0]));
 							JUMP(target_jmp(nx)->next);
 						}
@@ -937,12 +938,12 @@ static int interpret_loop(Instruction *code)
 					}
 					nx = nx->next;	/* the last operand: its truth is the value */
 				}
-				if ((uint32_t) (nx->opcode - Op_jmp_true) <= 1) {
+				if ((uint32_t) (base_of(nx->opcode) - Op_jmp_true) <= 1) {
 					(void) POP();
 					if (nx->line > 0)
 						sourceline = nx->line;
 					pc = nx;
-					if (cmp_truth == (nx->opcode == Op_jmp_true))
+					if (cmp_truth == (base_of(nx->opcode) == Op_jmp_true))
 						JUMP(target_jmp(nx));
 					JUMP(nx->next);
 				}
@@ -956,12 +957,12 @@ static int interpret_loop(Instruction *code)
 			   where they are */
 			if constexpr (!hooked) {
 				Instruction *nx = pc->next;
-				if ((uint32_t) (nx->opcode - Op_and) <= 3) {
-					if (nx->opcode == Op_and || nx->opcode == Op_or) {
+				if ((uint32_t) (base_of(nx->opcode) - Op_and) <= 3) {
+					if (base_of(nx->opcode) == Op_and || base_of(nx->opcode) == Op_or) {
 						if (nx->line > 0)
 							sourceline = nx->line;
 						pc = nx;
-						if (cmp_truth == (nx->opcode == Op_or)) {
+						if (cmp_truth == (base_of(nx->opcode) == Op_or)) {
 							PUSH(dupnode(node_Boolean[cmp_truth ? 1 : 0]));
 							JUMP(target_jmp(nx)->next);
 						}
@@ -969,11 +970,11 @@ static int interpret_loop(Instruction *code)
 					}
 					nx = nx->next;
 				}
-				if ((uint32_t) (nx->opcode - Op_jmp_true) <= 1) {
+				if ((uint32_t) (base_of(nx->opcode) - Op_jmp_true) <= 1) {
 					if (nx->line > 0)
 						sourceline = nx->line;
 					pc = nx;
-					if (cmp_truth == (nx->opcode == Op_jmp_true))
+					if (cmp_truth == (base_of(nx->opcode) == Op_jmp_true))
 						JUMP(target_jmp(nx));
 					JUMP(nx->next);
 				}
@@ -1061,9 +1062,9 @@ static int interpret_loop(Instruction *code)
 			if constexpr (!hooked) {
 				/* a statement of its own: its value is thrown away */
 				Instruction *nx = pc->next;
-				if (nx->opcode == Op_subscript_assign && pend_array == nullptr && pend_hook == nullptr)
+				if (base_of(nx->opcode) == Op_subscript_assign && pend_array == nullptr && pend_hook == nullptr)
 					nx = nx->next;	/* an element store with nothing left to do */
-				if (nx->opcode == Op_pop) {
+				if (base_of(nx->opcode) == Op_pop) {
 					if (plain_number(x)) {
 						put_number(x, x->num + incr);
 					} else {
@@ -1117,9 +1118,9 @@ static int interpret_loop(Instruction *code)
 				DEREF(t2);
 				if constexpr (!hooked) {
 					Instruction *nx = pc->next;
-					if (nx->opcode == Op_subscript_assign && pend_array == nullptr && pend_hook == nullptr)
+					if (base_of(nx->opcode) == Op_subscript_assign && pend_array == nullptr && pend_hook == nullptr)
 						nx = nx->next;
-					if (nx->opcode == Op_pop)
+					if (base_of(nx->opcode) == Op_pop)
 						JUMP(nx->next);
 				}
 				t1->refcount++;
@@ -1320,7 +1321,7 @@ static int interpret_loop(Instruction *code)
 					DEREF(s);
 					if (inc->line > 0)
 						sourceline = inc->line;
-					change_element(lhs, inc->opcode);
+					change_element(lhs, base_of(inc->opcode));
 					DISPATCH_AT(inc->next->next->next);
 				}
 			}
@@ -1500,7 +1501,7 @@ static int interpret_loop(Instruction *code)
 				/* a field as the one subscript of a plain array: looked up
 				   as it is, with no copy of its text */
 				Instruction *nx = pc->next;
-				if ((nx->opcode == Op_subscript_lhs || nx->opcode == Op_subscript) && sub_count(nx) == 1 &&
+				if ((base_of(nx->opcode) == Op_subscript_lhs || base_of(nx->opcode) == Op_subscript) && sub_count(nx) == 1 &&
 				    !do_lint()) {
 					Node *a = PEEK(1);
 					if (a->type == Node_var_array && a != symbol_table && a != func_table &&
@@ -1510,7 +1511,7 @@ static int interpret_loop(Instruction *code)
 						Node *fs = *lhs;
 						stack_ptr -= 2;
 						Node **cell = assoc_lookup(a, fs);
-						if (nx->opcode == Op_subscript) {
+						if (base_of(nx->opcode) == Op_subscript) {
 							Node *v = *cell;
 							PUSH(v->type == Node_val ? dupnode(v) : v);
 						} else {
@@ -1528,7 +1529,7 @@ static int interpret_loop(Instruction *code)
 								Instruction *inc = nx->next;
 								if (inc->line > 0)
 									sourceline = inc->line;
-								change_element(cell, inc->opcode);
+								change_element(cell, base_of(inc->opcode));
 								DISPATCH_AT(inc->next->next->next);
 							}
 							PUSH_CELL(cell);
@@ -1539,7 +1540,7 @@ static int interpret_loop(Instruction *code)
 				}
 				if (field_shared(pc)) {
 					Node *fs = *lhs;
-					if (nx->opcode == Op_builtin && builtin(nx) == do_length && arg_count(nx) == 1 &&
+					if (base_of(nx->opcode) == Op_builtin && builtin(nx) == do_length && arg_count(nx) == 1 &&
 					    (fs->flags & STRCUR) != 0 && (fs->stfmt == -1 || fs->stfmt == CONVFMTidx) &&
 					    (vesk_mb_cur_max == 1 || (fs->flags & ASCII_ONLY) != 0)) {
 						/* length of a field whose bytes are its characters */
@@ -1610,7 +1611,7 @@ static int interpret_loop(Instruction *code)
 			if constexpr (!hooked) {
 				/* the end of a branch of ?: or if: the join point does nothing */
 				Instruction *t = target_jmp(pc);
-				if (t->opcode == Op_no_op && t->line == 0)
+				if (base_of(t->opcode) == Op_no_op && t->line == 0)
 					JUMP(t->next);
 			}
 			JUMP(target_jmp(pc));
@@ -1724,7 +1725,7 @@ static int interpret_loop(Instruction *code)
 			Instruction *resume = pop_exec_state(&currule, &source, nullptr);
 			if (resume == nullptr)
 				cant_happen();
-			if (resume->opcode != Op_K_getline && curfile != nullptr)
+			if (base_of(resume->opcode) != Op_K_getline && curfile != nullptr)
 				break;	/* on to Op_get_record */
 			JUMP(resume);
 		}
@@ -1967,14 +1968,14 @@ static int interpret_loop(Instruction *code)
 			if (resume == nullptr)
 				cant_happen();
 			if constexpr (!hooked) {
-				if (resume->opcode == Op_pop) {	/* a call made as a statement: its value goes unused */
+				if (base_of(resume->opcode) == Op_pop) {	/* a call made as a statement: its value goes unused */
 					if (resume->line > 0)
 						sourceline = resume->line;
 					DEREF(v);
 					pc = resume;
 					JUMP(resume->next);
 				}
-				if (resume->opcode == Op_store_var && initval(resume) == nullptr) {
+				if (base_of(resume->opcode) == Op_store_var && initval(resume) == nullptr) {
 					/* x = f(): the value goes straight to x */
 					if (resume->line > 0)
 						sourceline = resume->line;
@@ -1984,7 +1985,7 @@ static int interpret_loop(Instruction *code)
 					pc = resume;
 					JUMP(resume->next);
 				}
-				int rop = resume->opcode;
+				int rop = base_of(resume->opcode);
 				if (rop == Op_plus || rop == Op_minus || rop == Op_times) {
 					/* f(a) + f(b): the second value joined to the first where it is */
 					Node *t1 = TOP();
@@ -2010,9 +2011,9 @@ static int interpret_loop(Instruction *code)
 						}
 						pc = resume;
 						Instruction *nx = resume->next;
-						if (nx->opcode == Op_no_op && nx->line == 0)
+						if (base_of(nx->opcode) == Op_no_op && nx->line == 0)
 							nx = nx->next;
-						if (nx->opcode == Op_K_return) {	/* return f(a) + f(b) */
+						if (base_of(nx->opcode) == Op_K_return) {	/* return f(a) + f(b) */
 							if (nx->line > 0)
 								sourceline = nx->line;
 							pc = nx;
@@ -2046,7 +2047,7 @@ static int interpret_loop(Instruction *code)
 					/* s = sprintf(...): the text may go into s's own value */
 					Instruction *st = pc->next;
 					Node *var;
-					Node *reuse = st->opcode == Op_store_var && initval(st) == nullptr &&
+					Node *reuse = base_of(st->opcode) == Op_store_var && initval(st) == nullptr &&
 							      (var = scalar_var(memory(st))) != nullptr
 						? var->value : nullptr;
 					Node *r = sprintf_value((int) arg_count(pc), reuse);
@@ -2064,7 +2065,7 @@ static int interpret_loop(Instruction *code)
 				   text, kept only when it is new */
 				BuiltinFn f = builtin(pc);
 				Instruction *lp = pc->next;
-				if ((f == do_tolower || f == do_toupper) && lp->opcode == Op_subscript_lhs &&
+				if ((f == do_tolower || f == do_toupper) && base_of(lp->opcode) == Op_subscript_lhs &&
 				    element_statement(lp) == 1 && pend_sub == nullptr) {
 					Node *a = PEEK(1);
 					Node *t = TOP();
@@ -2083,7 +2084,7 @@ static int interpret_loop(Instruction *code)
 						Instruction *inc = lp->next;
 						if (inc->line > 0)
 							sourceline = inc->line;
-						bump_element(lhs, inc->opcode);
+						bump_element(lhs, base_of(inc->opcode));
 						DISPATCH_AT(inc->next->next->next);
 					}
 				}

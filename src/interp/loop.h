@@ -47,9 +47,9 @@ static inline void put_number(Node *n, double v)
    node.  nx follows the push. */
 static inline bool bump_in_place(Node **cell, const Instruction *nx)
 {
-	long op = nx->opcode;
+	long op = base_of(nx->opcode);
 	if ((op != Op_postincrement && op != Op_preincrement && op != Op_postdecrement &&
-	     op != Op_predecrement) || nx->next->opcode != Op_pop)
+	     op != Op_predecrement) || base_of(nx->next->opcode) != Op_pop)
 		return false;
 	Node *x = *cell;
 	double incr = (op == Op_postincrement || op == Op_preincrement) ? 1.0 : -1.0;
@@ -70,8 +70,8 @@ static inline bool bump_in_place(Node **cell, const Instruction *nx)
 static inline int element_statement(Instruction *lp)
 {
 	Instruction *inc = lp->next;
-	long op = inc->opcode;
-	if (inc->next->opcode != Op_subscript_assign || inc->next->next->opcode != Op_pop || sub_count(lp) != 1)
+	long op = base_of(inc->opcode);
+	if (base_of(inc->next->opcode) != Op_subscript_assign || base_of(inc->next->next->opcode) != Op_pop || sub_count(lp) != 1)
 		return 0;
 	if (op == Op_postincrement || op == Op_preincrement || op == Op_postdecrement || op == Op_predecrement)
 		return 1;
@@ -191,11 +191,11 @@ static inline bool compare_truth(int op, int c)
 static inline Instruction *decided_jump(Instruction *cmp, bool truth)
 {
 	Instruction *j = cmp->next;
-	if ((uint32_t) (j->opcode - Op_jmp_true) > 1)
+	if ((uint32_t) (base_of(j->opcode) - Op_jmp_true) > 1)
 		return nullptr;
 	if (j->line > 0)
 		sourceline = j->line;
-	return truth == (j->opcode == Op_jmp_true) ? target_jmp(j) : j->next;
+	return truth == (base_of(j->opcode) == Op_jmp_true) ? target_jmp(j) : j->next;
 }
 
 /* getline's value as the loop pushes it */
@@ -210,17 +210,17 @@ static inline Node *getline_value(int r)
 static inline Instruction *getline_decided(Instruction *pc, int r)
 {
 	Instruction *nx = pc->next;
-	if (nx->opcode != Op_push_i)
+	if (base_of(nx->opcode) != Op_push_i)
 		return nullptr;
 	Node *m = memory(nx);
 	constexpr uint32_t mask = MALLOC | INTLSTR | NUMCUR | NUMBER | MAYBE_NUM | INTIND;
 	Instruction *cmp = nx->next;
-	if (m->type != Node_val || (m->flags & mask) != (MALLOC | NUMCUR | NUMBER) || cmp->opcode < Op_equal ||
-	    cmp->opcode > Op_geq || (uint32_t) (cmp->next->opcode - Op_jmp_true) > 1)
+	if (m->type != Node_val || (m->flags & mask) != (MALLOC | NUMCUR | NUMBER) || base_of(cmp->opcode) < Op_equal ||
+	    base_of(cmp->opcode) > Op_geq || (uint32_t) (base_of(cmp->next->opcode) - Op_jmp_true) > 1)
 		return nullptr;
 	if (cmp->line > 0)
 		sourceline = cmp->line;
-	return decided_jump(cmp, compare_truth(cmp->opcode, cmp_doubles((double) r, m->num)));
+	return decided_jump(cmp, compare_truth(base_of(cmp->opcode), cmp_doubles((double) r, m->num)));
 }
 
 /* The same bytes: one-character strings are told apart without a call. */
@@ -295,9 +295,9 @@ static inline void run_var_update(Instruction *pc)
    when nothing but reading it is needed; else nullptr. */
 static inline Node *simple_operand(Instruction *q)
 {
-	if (q->opcode == Op_push_i)
+	if (base_of(q->opcode) == Op_push_i)
 		return (memory(q)->flags & INTLSTR) == 0 ? memory(q) : nullptr;
-	if (q->opcode != Op_push)
+	if (base_of(q->opcode) != Op_push)
 		return nullptr;
 	Node *m = memory(q);
 	if (m->type == Node_param_list)
@@ -309,9 +309,9 @@ static inline Node *simple_operand(Instruction *q)
 static inline Instruction *skip_trivial(Instruction *p)
 {
 	for (int n = 0; p != nullptr && n < 8 && p->line == 0; n++) {
-		if (p->opcode == Op_no_op)
+		if (base_of(p->opcode) == Op_no_op)
 			p = p->next;
-		else if (p->opcode == Op_jmp)
+		else if (base_of(p->opcode) == Op_jmp)
 			p = target_jmp(p);
 		else
 			break;
@@ -321,28 +321,52 @@ static inline Instruction *skip_trivial(Instruction *p)
 
 static inline bool is_bump(const Instruction *p)
 {
-	return p->opcode == Op_postincrement || p->opcode == Op_preincrement || p->opcode == Op_postdecrement ||
-	       p->opcode == Op_predecrement;
+	return base_of(p->opcode) == Op_postincrement || base_of(p->opcode) == Op_preincrement || base_of(p->opcode) == Op_postdecrement ||
+	       base_of(p->opcode) == Op_predecrement;
 }
 
 static inline bool is_compare(const Instruction *p)
 {
-	return p != nullptr && p->opcode >= Op_equal && p->opcode <= Op_geq;
+	return p != nullptr && base_of(p->opcode) >= Op_equal && base_of(p->opcode) <= Op_geq;
 }
 
 static inline bool is_cond_jump(const Instruction *p)
 {
-	return p != nullptr && (p->opcode == Op_jmp_true || p->opcode == Op_jmp_false);
+	return p != nullptr && (base_of(p->opcode) == Op_jmp_true || base_of(p->opcode) == Op_jmp_false);
 }
 
 /* a number constant that compares and computes with no conversion */
 static inline bool plain_constant(const Instruction *p)
 {
 	constexpr uint32_t mask = NUMCUR | NUMBER | MAYBE_NUM | INTIND | INTLSTR;
-	if (p == nullptr || p->opcode != Op_push_i)
+	if (p == nullptr || base_of(p->opcode) != Op_push_i)
 		return false;
 	const Node *c = p->operand1.dn;
 	return c->type == Node_val && (c->flags & mask) == (NUMCUR | NUMBER);
+}
+
+/* v op= x as a statement: push_lhs, op=, pop; its last record or nullptr */
+static inline Instruction *op_assign_stmt(Instruction *p)
+{
+	if (p == nullptr || base_of(p->opcode) != Op_push_lhs)
+		return nullptr;	/* either order of fusing: the push_lhs may be fused already */
+	Instruction *as = p->next;
+	if (as == nullptr || (base_of(as->opcode) != Op_assign_plus && base_of(as->opcode) != Op_assign_minus &&
+			      base_of(as->opcode) != Op_assign_times))
+		return nullptr;
+	Instruction *pop = as->next;
+	return pop != nullptr && base_of(pop->opcode) == Op_pop ? pop : nullptr;
+}
+
+/* The same statement at t when its records bring no other line than the
+   one in force, so that a fused run may do it: its pop, else nullptr */
+[[gnu::always_inline]] static inline Instruction *sink_stmt(Instruction *t)
+{
+	Instruction *pop = op_assign_stmt(t);
+	if (pop == nullptr || (t->line != 0 && t->line != sourceline) ||
+	    (t->next->line != 0 && t->next->line != sourceline) || (pop->line != 0 && pop->line != sourceline))
+		return nullptr;
+	return pop;
 }
 
 /* The runs of the element records (elem_runs.cpp), kept out of the loop,
