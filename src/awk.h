@@ -345,7 +345,37 @@ enum : long { REGEX_CASE_FOLDED = 1, REGEX_CONSTANT = 2, REGEX_DEFAULT_FS = 4 };
 	X(const_return, push_i, "return of a constant text (the \"\" a function that ends returns)") \
 	X(field_elem, push_array, "a[$v]++ (--, ++a[$v], --a[$v], +=, -=, *=) or a[tolower($v)]++ (toupper) as a statement (also as the whole body of a loop over v)") \
 	X(getline_redir_jmp, push_lhs, "(getline v < f) op c deciding a jump, f pushed before") \
-	X(field_pair, push_i, "length($k) or index($k, c) joined by + or - to another such run, both done at once")
+	X(field_pair, push_i, "length($k) or index($k, c) joined by + or - to another such run, both done at once") \
+	X(equal_jmp, equal, "a == b deciding a jump, or the first operand of && or ||") \
+	X(notequal_jmp, notequal, "a != b deciding a jump, or the first operand of && or ||") \
+	X(less_jmp, less, "a < b deciding a jump, or the first operand of && or ||") \
+	X(greater_jmp, greater, "a > b deciding a jump, or the first operand of && or ||") \
+	X(leq_jmp, leq, "a <= b deciding a jump, or the first operand of && or ||") \
+	X(geq_jmp, geq, "a >= b deciding a jump, or the first operand of && or ||") \
+	X(const_cmp, push_i, "(the value below) op c, c a constant: compared where they lie") \
+	X(cmp_const, push, "v op c, c a constant: compared where they lie") \
+	X(push_operand, push, "v as the right operand of + - * /, the result stored or not") \
+	X(bump_stmt, push_lhs, "v++ (v--, ++v, --v) as a statement") \
+	X(preincrement_pop, preincrement, "++x as a statement") \
+	X(predecrement_pop, predecrement, "--x as a statement") \
+	X(postincrement_pop, postincrement, "x++ as a statement") \
+	X(postdecrement_pop, postdecrement, "x-- as a statement") \
+	X(assign_times_pop, assign_times, "x *= y as a statement") \
+	X(assign_plus_pop, assign_plus, "x += y as a statement") \
+	X(assign_minus_pop, assign_minus, "x -= y as a statement") \
+	X(elem_key, push_array, "a[k] read, or a[k] = value as a statement, k a variable or a constant") \
+	X(elem_stmt, subscript_lhs, "a[s]++ (--, ++a[s], --a[s], +=, -=, *=) as a statement") \
+	X(concat_append, concat, "s = s a b ...: the pieces appended to s's own text") \
+	X(concat_join, concat, "a b ... (at most 8 pieces, no SUBSEP) joined in one block") \
+	X(concat_store, concat, "v = a b ... (at most 8 pieces, no SUBSEP): the join may go into v's own value") \
+	X(field_read, field_spec, "$k pushed, shared with what reads it when nothing can change the record first") \
+	X(field_subscript, field_spec, "$k as the one subscript of an element read or changed") \
+	X(field_length, field_spec, "length($k)") \
+	X(call_kept_frame, func_call, "a call of a user function, its parameters bound in a kept frame") \
+	X(builtin_length, builtin, "length of the value below") \
+	X(sprintf_run, builtin, "sprintf(...) formatted where its arguments lie") \
+	X(sprintf_store, builtin, "v = sprintf(...): the text may go into v's own value") \
+	X(case_elem, builtin, "a[tolower(x)]++ (toupper) as a statement")
 
 enum Opcode : int32_t {
 #define VESK_OPCODE_ENUM(name, text) Op_##name,
@@ -373,6 +403,9 @@ inline constexpr Opcode fused_base_table[] = {
 static_assert(sizeof(fused_base_table) / sizeof(fused_base_table[0]) == Op_final, "one base per opcode");
 constexpr Opcode base_of(int op) { return op >= 0 && op < Op_final ? fused_base_table[op] : Opcode(op); }
 constexpr bool is_fused(int op) { return op >= Op_first_fused && op < Op_final; }
+static_assert(Op_geq_jmp - Op_equal_jmp == Op_geq - Op_equal && Op_postdecrement_pop - Op_preincrement_pop == 3 &&
+		      Op_postdecrement - Op_preincrement == 3,
+	      "a group of fused forms in its bases' order");
 static_assert([] {
 	for (int op = Op_first_fused; op < Op_final; op++)
 		if (is_fused(base_of(op)))

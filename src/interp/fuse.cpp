@@ -89,7 +89,7 @@ static Instruction *field_elem_stmt(Instruction *pc)
 	return lp;
 }
 
-static void fuse_record(Instruction *pc)
+static void fuse_run(Instruction *pc)
 {
 	Instruction *n1 = pc->next;
 	if (n1 == nullptr)
@@ -238,6 +238,123 @@ static void fuse_record(Instruction *pc)
 	}
 	pc->opcode = op;
 	fused_end(pc) = end;
+}
+
+/* Whether the record after a comparison decides a jump on its truth, or
+   is the first operand of && or || */
+static bool decides(const Instruction *n)
+{
+	int op = base_of(n->opcode);
+	if (op == Op_and || op == Op_or)
+		return true;
+	if ((op == Op_and_final || op == Op_or_final) && n->next != nullptr)
+		n = n->next;
+	return is_cond_jump(n);
+}
+
+/* A record that starts no longer run: the shapes its case would otherwise
+   look for in the records after it */
+static void fuse_one(Instruction *pc)
+{
+	Instruction *n1 = pc->next;
+	int op = pc->opcode;
+	if (op >= Op_equal && op <= Op_geq) {
+		if (decides(n1))
+			pc->opcode = Op_equal_jmp + (op - Op_equal);
+		return;
+	}
+	if (op >= Op_preincrement && op <= Op_postdecrement) {
+		Instruction *nx = base_of(n1->opcode) == Op_subscript_assign ? n1->next : n1;
+		if (nx != nullptr && base_of(nx->opcode) == Op_pop)
+			pc->opcode = Op_preincrement_pop + (op - Op_preincrement);
+		return;
+	}
+	if (op == Op_assign_times || op == Op_assign_plus || op == Op_assign_minus) {
+		Instruction *nx = base_of(n1->opcode) == Op_subscript_assign ? n1->next : n1;
+		if (nx != nullptr && base_of(nx->opcode) == Op_pop)
+			pc->opcode = op == Op_assign_times ? Op_assign_times_pop
+				     : op == Op_assign_plus ? Op_assign_plus_pop : Op_assign_minus_pop;
+		return;
+	}
+	Instruction *n2 = n1->next;
+	switch (op) {
+	case Op_push_i: {
+		const Node *m = memory(pc);
+		if (m->type == Node_val && (m->flags & (MALLOC | INTLSTR)) == MALLOC && is_compare(n1))
+			pc->opcode = Op_const_cmp;
+		break;
+	}
+	case Op_push:
+		if (pc->operand2.di != nullptr)
+			break;
+		if (base_of(n1->opcode) == Op_push_i && (memory(n1)->flags & (MALLOC | INTLSTR)) == MALLOC && is_compare(n2))
+			pc->opcode = Op_cmp_const;
+		else if (int o = base_of(n1->opcode); o == Op_plus || o == Op_minus || o == Op_times || o == Op_quotient)
+			pc->opcode = Op_push_operand;
+		break;
+	case Op_push_lhs:
+		if (is_bump(n1) && n2 != nullptr && base_of(n2->opcode) == Op_pop)
+			pc->opcode = Op_bump_stmt;
+		break;
+	case Op_push_array: {
+		int kop = base_of(n1->opcode);
+		if ((kop != Op_push && kop != Op_push_i) || (kop == Op_push_i && (memory(n1)->flags & INTLSTR) != 0) ||
+		    n2 == nullptr || sub_count(n2) != 1)
+			break;
+		Instruction *as = n2->next;
+		if (base_of(n2->opcode) == Op_subscript ||
+		    (base_of(n2->opcode) == Op_subscript_lhs && base_of(as->opcode) == Op_assign &&
+		     base_of(as->next->opcode) == Op_subscript_assign && base_of(as->next->next->opcode) == Op_pop))
+			pc->opcode = Op_elem_key;
+		break;
+	}
+	case Op_subscript_lhs:
+		if (element_statement(pc) != 0)
+			pc->opcode = Op_elem_stmt;
+		break;
+	case Op_concat:
+		if (base_of(n1->opcode) == Op_assign_concat)
+			pc->opcode = Op_concat_append;
+		else if (expr_count(pc) <= 8 && (concat_flag(pc) & CSUBSEP) == 0)
+			pc->opcode = base_of(n1->opcode) == Op_store_var && initval(n1) == nullptr ? Op_concat_store
+												     : Op_concat_join;
+		break;
+	case Op_field_spec:
+		if ((base_of(n1->opcode) == Op_subscript || base_of(n1->opcode) == Op_subscript_lhs) && sub_count(n1) == 1)
+			pc->opcode = Op_field_subscript;
+		else if (base_of(n1->opcode) == Op_builtin && builtin(n1) == do_length && arg_count(n1) == 1)
+			pc->opcode = Op_field_length;
+		else
+			pc->opcode = Op_field_read;
+		break;
+	case Op_func_call:
+		pc->opcode = Op_call_kept_frame;
+		break;
+	case Op_builtin: {
+		BuiltinFn f = builtin(pc);
+		if (f == do_length && arg_count(pc) == 1)
+			pc->opcode = Op_builtin_length;
+		else if (f == do_sprintf && arg_count(pc) > 0)
+			pc->opcode = base_of(n1->opcode) == Op_store_var && initval(n1) == nullptr ? Op_sprintf_store
+												     : Op_sprintf_run;
+		else if ((f == do_tolower || f == do_toupper) && base_of(n1->opcode) == Op_subscript_lhs &&
+			 element_statement(n1) == 1)
+			pc->opcode = Op_case_elem;
+		break;
+	}
+	default:
+		break;
+	}
+}
+
+static void fuse_record(Instruction *pc)
+{
+	int op = pc->opcode;
+	if (pc->next == nullptr || is_fused(op))
+		return;
+	fuse_run(pc);
+	if (pc->opcode == op)
+		fuse_one(pc);
 }
 
 /* Once, before the plain loop first runs: not where the lists are read as

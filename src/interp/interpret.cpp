@@ -496,20 +496,6 @@ static int interpret_loop(Instruction *code)
 				m->stptr[m->stlength] = save;
 				PUSH(r);
 			} else {
-				if constexpr (!hooked) {
-					/* a constant compared with the value below: no push */
-					Instruction *nx = pc->next;
-					if (base_of(nx->opcode) >= Op_equal && base_of(nx->opcode) <= Op_geq && (m->flags & MALLOC) != 0) {
-						Node *t1 = TOP_SCALAR();
-						int c = cmp_with_constant(t1, m, base_of(nx->opcode));
-						DEREF(t1);
-						cmp_truth = compare_truth(base_of(nx->opcode), c);
-						pc = nx;
-						if (nx->line > 0)
-							sourceline = nx->line;
-						goto compared;
-					}
-				}
 				PUSH(dupnode(m));
 			}
 			break;
@@ -530,92 +516,6 @@ static int interpret_loop(Instruction *code)
 				if (do_lint() && m->value == Nnull_string)
 					lint_msg(_("reference to uninitialized variable `%s'"), m->vname);
 				m = var;
-				if constexpr (!hooked) {
-					/* the right operand of + - * /: used where it is */
-					Instruction *nx = pc->next;
-					Node *v = m->value;
-					int op = base_of(nx->opcode);
-					if (op == Op_push_i && (memory(nx)->flags & (MALLOC | INTLSTR)) == MALLOC &&
-					    base_of(nx->next->opcode) >= Op_equal && base_of(nx->next->opcode) <= Op_geq) {
-						/* compared with a constant: read where it is, no push */
-						pc = nx->next;
-						if (pc->line > 0)
-							sourceline = pc->line;
-						cmp_truth = compare_truth(pc->opcode, cmp_with_constant(v, memory(nx), pc->opcode));
-						if (Instruction *t = decided_jump(pc, cmp_truth)) {
-							pc = pc->next;
-							JUMP(t);
-						}
-						goto compared_unpushed;
-					}
-					Node *w;
-					if (op == Op_push && base_of(nx->next->opcode) >= Op_equal && base_of(nx->next->opcode) <= Op_geq &&
-					    !do_lint() && (w = simple_operand(nx)) != nullptr) {
-						/* two variables compared, as in i <= n: neither is pushed */
-						pc = nx->next;
-						if (pc->line > 0)
-							sourceline = pc->line;
-						int c = both_numbers(v, w) ? (v == w ? 0 : cmp_doubles(v->num, w->num)) : cmp_nodes(v, w);
-						cmp_truth = compare_truth(pc->opcode, c);
-						if (Instruction *t = decided_jump(pc, cmp_truth)) {
-							pc = pc->next;
-							JUMP(t);
-						}
-						goto compared_unpushed;
-					}
-					constexpr uint32_t arith_ops = (1u << Op_plus) | (1u << Op_minus) | (1u << Op_times) |
-								   (1u << Op_quotient);
-					if ((uint32_t) op < 32 && ((1u << op) & arith_ops) != 0 && (v->flags & NUMCUR) != 0 &&
-					    v->type == Node_val) {
-						if (nx->line > 0)
-							sourceline = nx->line;
-						pc = nx;
-						Node *t1 = TOP_NUMBER();
-						double x = arith(op, t1->num, v->num);
-						if (plain_number(t1)) {
-							put_number(t1, x);
-						} else {
-							Node *res = new_number(x);
-							DEREF(t1);
-							REPLACE(res);
-						}
-						Instruction *after = nx->next;
-						if (base_of(after->opcode) == Op_store_var && initval(after) == nullptr) {
-							/* v = ... + w: stored with no dispatch between */
-							if (after->line > 0)
-								sourceline = after->line;
-							Node **lhs = store_target(memory(after));
-							unref(*lhs);
-							*lhs = POP();
-							JUMP(after->next);
-						}
-						JUMP(after);
-					}
-					if (op == Op_builtin && builtin(nx) == do_length && arg_count(nx) == 1 &&
-					    v->type == Node_val && (v->flags & STRCUR) != 0 &&
-					    (v->stfmt == -1 || v->stfmt == CONVFMTidx) &&
-					    (vesk_mb_cur_max == 1 || (v->flags & ASCII_ONLY) != 0)) {
-						/* length of a text whose bytes are its characters: no push */
-						pc = nx;
-						if (nx->line > 0)
-							sourceline = nx->line;
-						PUSH(make_number((double) v->stlength));
-						JUMP(nx->next);
-					}
-					if (op == Op_jmp || op == Op_K_return) {
-						/* return v, or v as the last branch of return ... ? ... : v */
-						Instruction *t = op == Op_jmp ? target_jmp(nx) : nx;
-						if (base_of(t->opcode) == Op_no_op && t->line == 0)
-							t = t->next;
-						if (base_of(t->opcode) == Op_K_return) {
-							if (t->line > 0)
-								sourceline = t->line;
-							pc = t;
-							ret_val = dupnode(v);
-							goto returning;
-						}
-					}
-				}
 				PUSH(dupnode(m->value));
 				break;
 			}
@@ -677,10 +577,6 @@ static int interpret_loop(Instruction *code)
 			Node *m = memory(pc);
 			Node *v = m->type == Node_param_list ? frame_ptr->stack[m->param_index] : m;
 			if (v->type == Node_var && v->value != Nnull_string) {
-				if constexpr (!hooked) {
-					if (bump_in_place(&v->value, pc->next))
-						JUMP(pc->next->next->next);
-				}
 				PUSH_CELL(&v->value);
 				break;
 			}
@@ -691,46 +587,6 @@ static int interpret_loop(Instruction *code)
 		L_Op_push_array:
 		case Op_push_array: {
 			Node *a = memory(pc);
-			if constexpr (!hooked) {
-				/* a[x] of a plain array, x a variable or a constant: looked up
-				   with x where it is */
-				Instruction *q = pc->next;
-				Node *s;
-				if (a->type == Node_var_array && (s = simple_operand(q)) != nullptr &&
-				    a != symbol_table && a != func_table && !do_lint()) {
-					Instruction *op = q->next;
-					if (base_of(op->opcode) == Op_subscript && sub_count(op) == 1) {
-						if (op->line > 0)
-							sourceline = op->line;
-						Node *v = *assoc_lookup(a, s);
-						PUSH(v->type == Node_val ? dupnode(v) : v);
-						pc = op;
-						JUMP(op->next);
-					}
-					Instruction *as = op->next;
-					if (base_of(op->opcode) == Op_subscript_lhs && sub_count(op) == 1 && base_of(as->opcode) == Op_assign &&
-					    base_of(as->next->opcode) == Op_subscript_assign && base_of(as->next->next->opcode) == Op_pop &&
-					    a->array_func->op_store == nullptr) {
-						/* a[x] = value as a statement: the value moves into the element */
-						if (op->line > 0)
-							sourceline = op->line;
-						pend_hook = nullptr;
-						if (pend_sub != nullptr) {	/* a store that never completed */
-							DEREF(pend_sub);
-							pend_sub = nullptr;
-							pend_array = nullptr;
-						}
-						Node **lhs = assoc_lookup(a, s);
-						if ((*lhs)->type == Node_var_array)
-							fatal_array_elem_scalar(a, s);
-						Node *x = POP_SCALAR();
-						unref(*lhs);
-						*lhs = x;
-						pc = as->next->next;
-						JUMP(pc->next);
-					}
-				}
-			}
 			PUSH(a);
 			break;
 		}
@@ -839,51 +695,7 @@ static int interpret_loop(Instruction *code)
 
 		L_Op_concat:
 		case Op_concat: {
-			if constexpr (!hooked) {
-				Instruction *nx = pc->next;
-				if (base_of(nx->opcode) == Op_assign_concat) {
-					Node *t = append_target(pc, nx);
-					if (t != nullptr && append_pieces(t, expr_count(pc)))
-						JUMP(nx->next);
-				}
-			}
-			Node *r = nullptr;
-			if (!hooked && expr_count(pc) <= 8 && (concat_flag(pc) & CSUBSEP) == 0 &&
-			    format_val == r_format_val) {
-				/* v = a b ...: the join may go into v's own value */
-				Instruction *st = pc->next;
-				Node *var;
-				Node *reuse = base_of(st->opcode) == Op_store_var && initval(st) == nullptr &&
-						      (var = scalar_var(memory(st))) != nullptr
-					? var->value : nullptr;
-				if (reuse != nullptr && reuse->refcount == 2 && PEEK(expr_count(pc) - 1) == reuse &&
-				    appendable(reuse) &&
-				    append_pieces(reuse, expr_count(pc) - 1)) {
-					/* v = v f(x): v kept the value the first piece read (a
-					   call that stored into v would have replaced it), and
-					   only v and that piece hold it, so the rest goes onto
-					   its end, as for v = v x */
-					stack_ptr--;
-					reuse->refcount--;
-					pc = st;
-					if (st->line > 0)
-						sourceline = st->line;
-					JUMP(st->next);
-				}
-				r = join_pieces(expr_count(pc), reuse);
-				if (r != nullptr && r == reuse) {
-					/* already v's value: the store would release it and
-					   take it again */
-					r->refcount--;
-					pc = st;
-					if (st->line > 0)
-						sourceline = st->line;
-					JUMP(st->next);
-				}
-			}
-			if (r == nullptr)
-				r = concat_exp((int) expr_count(pc), (concat_flag(pc) & CSUBSEP) != 0);
-			PUSH(r);
+			PUSH(concat_exp((int) expr_count(pc), (concat_flag(pc) & CSUBSEP) != 0));
 			break;
 		}
 
@@ -913,73 +725,7 @@ static int interpret_loop(Instruction *code)
 			} else {
 				c = cmp_scalars();
 			}
-			cmp_truth = compare_truth(pc->opcode, c);
-		}
-		[[maybe_unused]] compared: {
-			/* the top slot is free; pc is the comparison */
-			if constexpr (!hooked) {
-				/* a test that only decides a jump: no truth value on the stack */
-				Instruction *nx = pc->next;
-				static_assert(Op_and_final == Op_and + 1 && Op_or == Op_and + 2 && Op_or_final == Op_and + 3 &&
-						      Op_jmp_false == Op_jmp_true + 1,
-					      "opcode groups");
-				if ((uint32_t) (base_of(nx->opcode) - Op_and) <= 3) {
-					if (base_of(nx->opcode) == Op_and || base_of(nx->opcode) == Op_or) {
-						/* the first operand of && or ||: decides at once */
-						if (nx->line > 0)
-							sourceline = nx->line;
-						pc = nx;
-						if (cmp_truth == (base_of(nx->opcode) == Op_or)) {
-							REPLACE(dupnode(node_Boolean[cmp_truth ? 1 : 0]));
-							JUMP(target_jmp(nx)->next);
-						}
-						(void) POP();
-						JUMP(nx->next);
-					}
-					nx = nx->next;	/* the last operand: its truth is the value */
-				}
-				if ((uint32_t) (base_of(nx->opcode) - Op_jmp_true) <= 1) {
-					(void) POP();
-					if (nx->line > 0)
-						sourceline = nx->line;
-					pc = nx;
-					if (cmp_truth == (base_of(nx->opcode) == Op_jmp_true))
-						JUMP(target_jmp(nx));
-					JUMP(nx->next);
-				}
-			}
-			REPLACE(dupnode(node_Boolean[cmp_truth ? 1 : 0]));
-			break;
-		}
-
-		[[maybe_unused]] compared_unpushed: {
-			/* as compared, with no slot on the stack: a test of operands read
-			   where they are */
-			if constexpr (!hooked) {
-				Instruction *nx = pc->next;
-				if ((uint32_t) (base_of(nx->opcode) - Op_and) <= 3) {
-					if (base_of(nx->opcode) == Op_and || base_of(nx->opcode) == Op_or) {
-						if (nx->line > 0)
-							sourceline = nx->line;
-						pc = nx;
-						if (cmp_truth == (base_of(nx->opcode) == Op_or)) {
-							PUSH(dupnode(node_Boolean[cmp_truth ? 1 : 0]));
-							JUMP(target_jmp(nx)->next);
-						}
-						JUMP(nx->next);
-					}
-					nx = nx->next;
-				}
-				if ((uint32_t) (base_of(nx->opcode) - Op_jmp_true) <= 1) {
-					if (nx->line > 0)
-						sourceline = nx->line;
-					pc = nx;
-					if (cmp_truth == (base_of(nx->opcode) == Op_jmp_true))
-						JUMP(target_jmp(nx));
-					JUMP(nx->next);
-				}
-			}
-			PUSH(dupnode(node_Boolean[cmp_truth ? 1 : 0]));
+			REPLACE(dupnode(node_Boolean[compare_truth(base_of(pc->opcode), c) ? 1 : 0]));
 			break;
 		}
 
@@ -1055,26 +801,11 @@ static int interpret_loop(Instruction *code)
 		case Op_postincrement:
 		L_Op_postdecrement:
 		case Op_postdecrement: {
-			double incr = (pc->opcode == Op_preincrement || pc->opcode == Op_postincrement) ? 1.0 : -1.0;
-			bool post = pc->opcode == Op_postincrement || pc->opcode == Op_postdecrement;
+			int op = base_of(pc->opcode);	/* a fused statement's fallback too */
+			double incr = (op == Op_preincrement || op == Op_postincrement) ? 1.0 : -1.0;
+			bool post = op == Op_postincrement || op == Op_postdecrement;
 			Node **lhs = TOP_CELL();
 			Node *x = force_number(*lhs);
-			if constexpr (!hooked) {
-				/* a statement of its own: its value is thrown away */
-				Instruction *nx = pc->next;
-				if (base_of(nx->opcode) == Op_subscript_assign && pend_array == nullptr && pend_hook == nullptr)
-					nx = nx->next;	/* an element store with nothing left to do */
-				if (base_of(nx->opcode) == Op_pop) {
-					if (plain_number(x)) {
-						put_number(x, x->num + incr);
-					} else {
-						*lhs = new_number(x->num + incr);
-						unref(x);
-					}
-					(void) POP();
-					JUMP(nx->next);
-				}
-			}
 			Node *old = post ? new_number(x->num) : nullptr;
 			if (plain_number(x)) {
 				put_number(x, x->num + incr);
@@ -1108,26 +839,19 @@ static int interpret_loop(Instruction *code)
 			Node *t1 = *lhs;
 			Node *t2 = PEEK(1);
 			if (plain_number(t1) && t2->type == Node_val && (t2->flags & NUMCUR) != 0) {
-				if (pc->opcode == Op_assign_plus)
+				if (base_of(pc->opcode) == Op_assign_plus)
 					put_number(t1, t1->num + t2->num);
-				else if (pc->opcode == Op_assign_minus)
+				else if (base_of(pc->opcode) == Op_assign_minus)
 					put_number(t1, t1->num - t2->num);
 				else
 					put_number(t1, t1->num * t2->num);
 				stack_ptr -= 2;
 				DEREF(t2);
-				if constexpr (!hooked) {
-					Instruction *nx = pc->next;
-					if (base_of(nx->opcode) == Op_subscript_assign && pend_array == nullptr && pend_hook == nullptr)
-						nx = nx->next;
-					if (base_of(nx->opcode) == Op_pop)
-						JUMP(nx->next);
-				}
 				t1->refcount++;
 				PUSH(t1);
 				break;
 			}
-			op_assign(pc->opcode);
+			op_assign(base_of(pc->opcode));
 			break;
 		}
 
@@ -1302,29 +1026,6 @@ static int interpret_loop(Instruction *code)
 		L_Op_subscript_lhs:
 		case Op_subscript_lhs: {
 			pend_hook = nullptr;
-			if constexpr (!hooked) {
-				/* a[s]++ (--, ++a[s], --a[s]) and a[s] += x (-=, *=) as a
-				   statement of its own: the element changed where it is, no
-				   cell pushed */
-				Instruction *inc = pc->next;
-				Node *a = PEEK(1);
-				int what = element_statement(pc);
-				if (what != 0 && pend_sub == nullptr && a->type == Node_var_array &&
-				    TOP()->type != Node_var_array && (what == 1 || PEEK(2)->type == Node_val) &&
-				    a != symbol_table && a != func_table && a->array_func->op_store == nullptr &&
-				    !do_lint()) {
-					Node *s = POP();
-					(void) POP();
-					Node **lhs = assoc_lookup(a, s);
-					if ((*lhs)->type == Node_var_array)
-						fatal_array_elem_scalar(a, s);
-					DEREF(s);
-					if (inc->line > 0)
-						sourceline = inc->line;
-					change_element(lhs, base_of(inc->opcode));
-					DISPATCH_AT(inc->next->next->next);
-				}
-			}
 			Node *s = pop_subscript(sub_count(pc));
 			Node *a = pop_elem_array();
 			if (do_lint() && in_array(a, s) == nullptr)
@@ -1491,70 +1192,8 @@ static int interpret_loop(Instruction *code)
 		L_Op_field_spec:
 		case Op_field_spec: {
 			Node *t = TOP_SCALAR();
-			/* $0 read as it is: the commonest field of all */
-			Node **lhs = !hooked && t->type == Node_val && (t->flags & NUMCUR) != 0 && t->num == 0 &&
-					     field0_valid && !do_lint()
-				     ? &fields_arr[0]
-				     : r_get_field(t, nullptr, true);
+			Node **lhs = r_get_field(t, nullptr, true);
 			DEREF(t);
-			if constexpr (!hooked) {
-				/* a field as the one subscript of a plain array: looked up
-				   as it is, with no copy of its text */
-				Instruction *nx = pc->next;
-				if ((base_of(nx->opcode) == Op_subscript_lhs || base_of(nx->opcode) == Op_subscript) && sub_count(nx) == 1 &&
-				    !do_lint()) {
-					Node *a = PEEK(1);
-					if (a->type == Node_var_array && a != symbol_table && a != func_table &&
-					    a->array_func->op_store == nullptr) {
-						if (nx->line > 0)
-							sourceline = nx->line;
-						Node *fs = *lhs;
-						stack_ptr -= 2;
-						Node **cell = assoc_lookup(a, fs);
-						if (base_of(nx->opcode) == Op_subscript) {
-							Node *v = *cell;
-							PUSH(v->type == Node_val ? dupnode(v) : v);
-						} else {
-							if ((*cell)->type == Node_var_array)
-								fatal_array_elem_scalar(a, fs);
-							pend_hook = nullptr;
-							if (pend_sub != nullptr) {
-								DEREF(pend_sub);
-								pend_sub = nullptr;
-								pend_array = nullptr;
-							}
-							/* a[$n]++, a[$n] += x as a statement: done at once */
-							int what = element_statement(nx);
-							if (what == 1 || (what == 2 && TOP()->type == Node_val)) {
-								Instruction *inc = nx->next;
-								if (inc->line > 0)
-									sourceline = inc->line;
-								change_element(cell, base_of(inc->opcode));
-								DISPATCH_AT(inc->next->next->next);
-							}
-							PUSH_CELL(cell);
-						}
-						pc = nx;
-						JUMP(nx->next);
-					}
-				}
-				if (field_shared(pc)) {
-					Node *fs = *lhs;
-					if (base_of(nx->opcode) == Op_builtin && builtin(nx) == do_length && arg_count(nx) == 1 &&
-					    (fs->flags & STRCUR) != 0 && (fs->stfmt == -1 || fs->stfmt == CONVFMTidx) &&
-					    (vesk_mb_cur_max == 1 || (fs->flags & ASCII_ONLY) != 0)) {
-						/* length of a field whose bytes are its characters */
-						REPLACE(make_number((double) fs->stlength));
-						pc = nx;
-						if (nx->line > 0)
-							sourceline = nx->line;
-						JUMP(nx->next);
-					}
-					fs->refcount++;
-					REPLACE(fs);
-					break;
-				}
-			}
 			REPLACE(dupnode(*lhs));
 			break;
 		}
@@ -1870,46 +1509,6 @@ static int interpret_loop(Instruction *code)
 		L_Op_func_call:
 		case Op_func_call: {
 			Node *f = func_body(pc);
-			if constexpr (!hooked) {
-				/* the usual call: values for some or all of the parameters, and a
-				   kept frame to bind them in */
-				long pcount, argc;
-				Node *fr;
-				if (f != nullptr && f->type == Node_func && (pcount = f->param_cnt) < FRAME_POOLS &&
-				    (fr = frame_pool[pcount]) != nullptr && (argc = arg_count(pc + 1)) <= pcount &&
-				    !do_profile() && !do_debug()) {
-					Node **args = stack_ptr - argc + 1;
-					Node **sp = fr->stack;
-					long j;
-					for (j = 0; j < argc; j++) {
-						Node *a = args[j];
-						if (a->type != Node_val)
-							break;	/* setup_frame binds the frame anew */
-						Node *r = sp[j];
-						std::memset(r, 0, sizeof(Node));
-						r->type = Node_var;
-						r->value = a;	/* the stack's reference moves here */
-						r->vname = f->params[j].vname;
-					}
-					if (j == argc) {
-						for (; j < pcount; j++) {
-							Node *r = sp[j];
-							std::memset(r, 0, sizeof(Node));
-							r->type = Node_var_new;
-							r->vname = f->params[j].vname;
-						}
-						frame_pool[pcount] = fr->next_frame;
-						stack_ptr -= argc;
-						enter_frame(fr, f, pc);
-						/* what Op_func would do, done here */
-						Instruction *fc = f->code;
-						source = source_file(fc);
-						if (fc->line > 0)
-							sourceline = fc->line;
-						DISPATCH_AT(fc->next);
-					}
-				}
-			}
 			if (f == nullptr) {
 				f = lookup(func_name(pc));
 				if (f == nullptr || (f->type != Node_func && f->type != Node_ext_func &&
@@ -2032,63 +1631,6 @@ static int interpret_loop(Instruction *code)
 
 		L_Op_builtin:
 		case Op_builtin: {
-			if constexpr (!hooked) {
-				/* length of a text whose bytes are its characters: no call */
-				Node *s;
-				if (builtin(pc) == do_length && arg_count(pc) == 1 && (s = TOP())->type == Node_val &&
-				    (s->flags & STRCUR) != 0 && (s->stfmt == -1 || s->stfmt == CONVFMTidx) &&
-				    (vesk_mb_cur_max == 1 || (s->flags & ASCII_ONLY) != 0)) {
-					size_t len = s->stlength;
-					DEREF(s);
-					REPLACE(make_number((double) len));
-					break;
-				}
-				if (builtin(pc) == do_sprintf && arg_count(pc) > 0) {
-					/* s = sprintf(...): the text may go into s's own value */
-					Instruction *st = pc->next;
-					Node *var;
-					Node *reuse = base_of(st->opcode) == Op_store_var && initval(st) == nullptr &&
-							      (var = scalar_var(memory(st))) != nullptr
-						? var->value : nullptr;
-					Node *r = sprintf_value((int) arg_count(pc), reuse);
-					if (r == reuse) {	/* already s's value, as for a join */
-						r->refcount--;
-						pc = st;
-						if (st->line > 0)
-							sourceline = st->line;
-						JUMP(st->next);
-					}
-					PUSH(r);
-					break;
-				}
-				/* a[tolower(x)]++ as a statement: the key mapped into a lent
-				   text, kept only when it is new */
-				BuiltinFn f = builtin(pc);
-				Instruction *lp = pc->next;
-				if ((f == do_tolower || f == do_toupper) && base_of(lp->opcode) == Op_subscript_lhs &&
-				    element_statement(lp) == 1 && pend_sub == nullptr) {
-					Node *a = PEEK(1);
-					Node *t = TOP();
-					Node key;
-					if (a->type == Node_var_array && a->array_func == &str_array_func &&
-					    t->type == Node_val && a != symbol_table && a != func_table && !do_lint() &&
-					    case_map_lent(t, f == do_toupper, &key)) {
-						(void) POP();
-						(void) POP();
-						if (lp->line > 0)
-							sourceline = lp->line;
-						Node **lhs = str_lookup_lent(a, &key);
-						if ((*lhs)->type == Node_var_array)
-							fatal_array_elem_scalar(a, &key);
-						DEREF(t);
-						Instruction *inc = lp->next;
-						if (inc->line > 0)
-							sourceline = inc->line;
-						bump_element(lhs, base_of(inc->opcode));
-						DISPATCH_AT(inc->next->next->next);
-					}
-				}
-			}
 			Node *r = builtin(pc)((int) arg_count(pc));
 			PUSH(r);
 			break;

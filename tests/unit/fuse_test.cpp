@@ -105,33 +105,59 @@ TEST(Fuse, EveryFusedOpcodeHasABaseOfItsOwnAndAShape)
 
 TEST(Fuse, CommonShapes)
 {
+	/* the program, and the fused opcode its run's first record becomes
+	   (other records of the program may fuse too) */
 	struct {
 		const char *text;
-		Names want;
+		const char *want;
 	} cases[] = {
-		{ "BEGIN { while (i < n) print i }", { "push_cmp" } },
-		{ "{ for (i = 1; i <= NF; i++) print i }", { "bump_jmp", "push_cmp" } },
-		{ "BEGIN { s += v }", { "push_sink", "sink_top" } },
-		{ "BEGIN { w = v }", { "push_store" } },
-		{ "BEGIN { w = v * 2 }", { "push_arith" } },
-		{ "BEGIN { w = v * u }", { "push_arith2" } },
-		{ "BEGIN { x = 2 * v }", { "const_arith" } },
-		{ "BEGIN { print a[k] }", { "push_elem" } },
-		{ "BEGIN { a[k] = w }", { "store_elem" } },
-		{ "{ c[$1]++ }", { "field_elem" } },
-		{ "{ c[tolower($k)]++ }", { "field_elem" } },
-		{ "BEGIN { print length(v) }", { "push_length" } },
-		{ "{ print $3 }", { "push_field" } },
-		{ "{ n += length($1) }", { "field_builtin", "sink_top" } },
-		{ "{ s += $2 }", { "push_field", "sink_top" } },
-		{ "{ while ((getline line) > 0) n++ }", { "bump_jmp", "getline_jmp" } },
-		{ "BEGIN { while ((getline line < f) > 0) n++ }", { "bump_jmp", "getline_redir_jmp" } },
-		{ "function ret_v(v) { return v }", { "const_return", "push_return" } },
-		{ "function ret_empty() { return \"\" }", { "const_return", "const_return" } },
-		{ "BEGIN { if (v == \"x\") print }", { "push_streq" } },
+		{ "BEGIN { while (i < n) print i }", "push_cmp" },
+		{ "{ for (i = 1; i <= NF; i++) print i }", "bump_jmp" },
+		{ "BEGIN { s += v }", "push_sink" },
+		{ "BEGIN { w = v }", "push_store" },
+		{ "BEGIN { w = v * 2 }", "push_arith" },
+		{ "BEGIN { w = v * u }", "push_arith2" },
+		{ "BEGIN { x = 2 * v }", "const_arith" },
+		{ "BEGIN { print a[k] }", "push_elem" },
+		{ "BEGIN { a[k] = w }", "store_elem" },
+		{ "BEGIN { print a[\"k\"] }", "elem_key" },
+		{ "{ c[$1]++ }", "field_elem" },
+		{ "{ c[tolower($k)]++ }", "field_elem" },
+		{ "BEGIN { print length(v) }", "push_length" },
+		{ "{ print $3 }", "push_field" },
+		{ "{ n += length($1) }", "field_builtin" },
+		{ "{ n += length($1) + index($2, \"a\") }", "field_pair" },
+		{ "{ s += $2 }", "push_field" },
+		{ "{ while ((getline line) > 0) n++ }", "getline_jmp" },
+		{ "BEGIN { while ((getline line < f) > 0) n++ }", "getline_redir_jmp" },
+		{ "function ret_v(v) { return v }", "push_return" },
+		{ "function ret_empty() { return \"\" }", "const_return" },
+		{ "BEGIN { if (v == \"x\") print }", "push_streq" },
+		{ "BEGIN { if (a[1] < a[2]) print }", "less_jmp" },
+		{ "BEGIN { x = (v < 3) }", "cmp_const" },
+		{ "BEGIN { x = (a[1] < 3) }", "const_cmp" },
+		{ "BEGIN { x = a[1] + v }", "push_operand" },
+		{ "BEGIN { v++ }", "bump_stmt" },
+		{ "BEGIN { a[1]++ }", "elem_stmt" },
+		{ "BEGIN { a[1]-- }", "postdecrement_pop" },
+		{ "BEGIN { a[1] += 2 }", "assign_plus_pop" },
+		{ "BEGIN { s = s a \"x\" }", "concat_append" },
+		{ "BEGIN { print a \"x\" b }", "concat_join" },
+		{ "BEGIN { v = a \"x\" }", "concat_store" },
+		{ "{ print $k }", "field_read" },
+		{ "{ c[$k] = 1 }", "field_subscript" },
+		{ "{ n = length($k) }", "field_length" },
+		{ "function called(x) { } BEGIN { called(1) }", "call_kept_frame" },
+		{ "BEGIN { n = length(a b) }", "builtin_length" },
+		{ "BEGIN { print sprintf(\"%d\", 1) }", "sprintf_run" },
+		{ "BEGIN { v = sprintf(\"%d\", 1) }", "sprintf_store" },
+		{ "{ c[tolower(x)]++ }", "case_elem" },
 	};
-	for (auto &c : cases)
-		EXPECT_EQ(fused(c.text), c.want) << c.text;
+	for (auto &c : cases) {
+		Names made = fused(c.text);
+		EXPECT_NE(std::find(made.begin(), made.end(), c.want), made.end())
+			<< c.text << ": wanted " << c.want << ", made " << ::testing::PrintToString(made);
+	}
 }
 
 TEST(Fuse, ModesThatReadTheListsAsWrittenFuseNothing)
