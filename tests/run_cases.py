@@ -15,6 +15,9 @@ and holds these sections, each opened by a line "--- kind [options]":
   --- each-env ENV ...     run the case once in each environment: ENV is
                            NAME=VALUE[,NAME=VALUE...], or "-" for none extra
   --- skip REASON          the case is not run
+  --- varies REASON        its output differs from run to run (the time):
+                           --compare checks each run against the
+                           expectations only
 
 Section bodies end at the next "---" or "===" line; a body line may start
 with "\\" to protect a leading "---", "===", "@@" or "\\". "noeol" drops the
@@ -58,7 +61,7 @@ def parse(path):
             case = {"name": line[4:].strip(), "line": lineno, "cmd": None,
                     "files": [], "env": {}, "stdin": None,
                     "stdout": ("", None), "stderr": ("", None),
-                    "status": 0, "skip": None, "envs": None}
+                    "status": 0, "skip": None, "envs": None, "varies": None}
             cases.append(case)
             section = None
             continue
@@ -74,6 +77,9 @@ def parse(path):
                 section = None
             elif kind == "skip":
                 case["skip"] = rest or "skipped"
+                section = None
+            elif kind == "varies":
+                case["varies"] = rest or "varies"
                 section = None
             elif kind == "each-env":
                 case["envs"] = parse_envs(rest)
@@ -215,7 +221,7 @@ def main():
             for extra_env in case["envs"]:
                 total += 1
                 bindir = os.path.abspath(a.bindir)
-                if a.compare:
+                if a.compare and not case["varies"]:
                     tmp = tempfile.mkdtemp(prefix="vesk-case-")
                     os.rmdir(tmp)
                     plain, other = {}, {}

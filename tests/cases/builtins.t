@@ -711,6 +711,7 @@ GMT UTC
 []
 === strftime without arguments
 $ vesk 'BEGIN { print strftime() }'
+--- varies the time of day
 --- stdout re
 [A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{2}:[0-9]{2}:[0-9]{2} UTC [0-9]{4}\n
 === strftime follows PROCINFO["strftime"]
