@@ -356,13 +356,6 @@ enum : long { REGEX_CASE_FOLDED = 1, REGEX_CONSTANT = 2, REGEX_DEFAULT_FS = 4 };
 	X(cmp_const, push, "v op c, c a constant: compared where they lie") \
 	X(push_operand, push, "v as the right operand of + - * /, the result stored or not") \
 	X(bump_stmt, push_lhs, "v++ (v--, ++v, --v) as a statement") \
-	X(preincrement_pop, preincrement, "++x as a statement") \
-	X(predecrement_pop, predecrement, "--x as a statement") \
-	X(postincrement_pop, postincrement, "x++ as a statement") \
-	X(postdecrement_pop, postdecrement, "x-- as a statement") \
-	X(assign_times_pop, assign_times, "x *= y as a statement") \
-	X(assign_plus_pop, assign_plus, "x += y as a statement") \
-	X(assign_minus_pop, assign_minus, "x -= y as a statement") \
 	X(elem_key, push_array, "a[k] read, or a[k] = value as a statement, k a variable or a constant") \
 	X(elem_stmt, subscript_lhs, "a[s]++ (--, ++a[s], --a[s], +=, -=, *=) as a statement") \
 	X(concat_append, concat, "s = s a b ...: the pieces appended to s's own text") \
@@ -392,20 +385,24 @@ static_assert(Op_assign_times == 29 && Op_assign_exp == 34 && Op_breakpoint == 9
 	      "opcode numbering is a contract");
 
 /* the opcode whose record a fused one was made from; any other its own */
-inline constexpr Opcode fused_base_table[] = {
-#define VESK_OPCODE_SELF(name, text) Op_##name,
-	VESK_OPCODES(VESK_OPCODE_SELF)
-#undef VESK_OPCODE_SELF
+struct FusedBases {
+	Opcode of[256];	/* padded, so that a mask keeps any opcode in it */
+	constexpr FusedBases() : of()
+	{
+		constexpr Opcode fused[] = {
 #define VESK_FUSED_BASE(name, base, shape) Op_##base,
-	VESK_FUSED_OPCODES(VESK_FUSED_BASE)
+			VESK_FUSED_OPCODES(VESK_FUSED_BASE)
 #undef VESK_FUSED_BASE
+		};
+		for (int op = 0; op < 256; op++)
+			of[op] = op >= Op_first_fused && op < Op_final ? fused[op - Op_first_fused] : Opcode(op);
+	}
 };
-static_assert(sizeof(fused_base_table) / sizeof(fused_base_table[0]) == Op_final, "one base per opcode");
-constexpr Opcode base_of(int op) { return op >= 0 && op < Op_final ? fused_base_table[op] : Opcode(op); }
+inline constexpr FusedBases fused_bases;
+static_assert(Op_final <= 256, "opcodes fit a byte");
+constexpr Opcode base_of(int op) { return fused_bases.of[op & 255]; }
 constexpr bool is_fused(int op) { return op >= Op_first_fused && op < Op_final; }
-static_assert(Op_geq_jmp - Op_equal_jmp == Op_geq - Op_equal && Op_postdecrement_pop - Op_preincrement_pop == 3 &&
-		      Op_postdecrement - Op_preincrement == 3,
-	      "a group of fused forms in its bases' order");
+static_assert(Op_geq_jmp - Op_equal_jmp == Op_geq - Op_equal, "the fused tests in their bases' order");
 static_assert([] {
 	for (int op = Op_first_fused; op < Op_final; op++)
 		if (is_fused(base_of(op)))

@@ -68,13 +68,13 @@ struct LoopTest {
 	if (base_of(e->opcode) != Op_push_lhs || memory(e) != var)
 		return false;
 	Instruction *inc = e->next;
-	if (!is_bump(inc) || base_of(inc->next->opcode) != Op_pop || base_of(inc->next->next->opcode) != Op_jmp)
+	if (!is_bump(inc) || inc->next->opcode != Op_pop || inc->next->next->opcode != Op_jmp)
 		return false;
 	Instruction *c = target_jmp(inc->next->next);
 	if (base_of(c->opcode) != Op_push || memory(c) != var)
 		return false;
 	Instruction *b = c->next;
-	if (base_of(b->opcode) == Op_var_update) {	/* NF: no fused body changes a field */
+	if (b->opcode == Op_var_update) {	/* NF: no fused body changes a field */
 		if (update_var(b) != update_NF)
 			return false;
 		b = b->next;
@@ -83,7 +83,7 @@ struct LoopTest {
 	} else if (base_of(b->opcode) != Op_push && !plain_constant(b)) {
 		return false;
 	}
-	if (!is_compare(b->next) || base_of(b->next->next->opcode) != Op_jmp_false)
+	if (!is_compare(b->next) || b->next->next->opcode != Op_jmp_false)
 		return false;
 	lt.cond = c;
 	lt.bound = b;
@@ -132,7 +132,7 @@ struct LoopRun {
 	r.t_lt = compare_truth(op, -1);
 	r.t_eq = compare_truth(op, 0);
 	r.t_gt = compare_truth(op, 1);
-	long sop = base_of(e->next->opcode);
+	long sop = e->next->opcode;
 	r.step = sop == Op_postincrement || sop == Op_preincrement ? 1.0 : -1.0;
 	return true;
 }
@@ -187,7 +187,7 @@ struct FieldLoop {
 	fl.t_lt = compare_truth(op, -1);
 	fl.t_eq = compare_truth(op, 0);
 	fl.t_gt = compare_truth(op, 1);
-	long sop = base_of(after->next->opcode);
+	long sop = after->next->opcode;
 	fl.step = sop == Op_postincrement || sop == Op_preincrement ? 1.0 : -1.0;
 }
 
@@ -211,7 +211,7 @@ Instruction *push_elem_run(Instruction *pc)
 		Instruction *rest = fused_end(pc);
 		Instruction *t = pc->next->next->next;	/* s += a[v] as a statement: s's push */
 		Node *tv = rest != nullptr ? scalar_var(memory(t)) : nullptr;
-		int aop = rest != nullptr ? base_of(t->next->opcode) : Op_illegal;
+		int aop = rest != nullptr ? t->next->opcode : Op_illegal;
 		LoopTest lt;
 		LoopRun run;
 		bool looping = false;	/* s += a[v] the whole body of a loop over v */
@@ -308,7 +308,7 @@ Instruction *field_elem_run(Instruction *pc)
 	Instruction *q = pc->next;
 	Instruction *lp = fused_end(pc);
 	Instruction *inc = lp->next;
-	long op = base_of(inc->opcode);
+	long op = inc->opcode;
 	Node *m = memory(q);
 	Node *iv = m->type == Node_val ? nullptr : scalar_var(m);
 	Node *v = iv != nullptr ? iv->value : m->type == Node_val ? m : nullptr;

@@ -100,14 +100,14 @@ static void fuse_run(Instruction *pc)
 			pc->opcode = pair_run(pc, bi) ? Op_field_pair : Op_field_builtin;
 			fused_end(pc) = bi;
 		} else if (plain_constant(pc) && base_of(n1->opcode) == Op_field_spec && n1->next != nullptr &&
-			   base_of(n1->next->opcode) != Op_subscript && base_of(n1->next->opcode) != Op_subscript_lhs && one_line(pc, n1)) {
+			   n1->next->opcode != Op_subscript && base_of(n1->next->opcode) != Op_subscript_lhs && one_line(pc, n1)) {
 			pc->opcode = Op_push_field;	/* $k; a field as a subscript keeps its own case */
 		} else if (plain_constant(pc) && base_of(n1->opcode) == Op_push && n1->operand2.di == nullptr && n1->next != nullptr &&
-			   base_of(n1->next->opcode) >= Op_times && base_of(n1->next->opcode) <= Op_exp && (base_of(n1->next->opcode) & 1) != 0 &&
+			   n1->next->opcode >= Op_times && n1->next->opcode <= Op_exp && (base_of(n1->next->opcode) & 1) != 0 &&
 			   one_line(pc, n1->next)) {
 			pc->opcode = Op_const_arith;	/* c op v: a number constant, a variable, an operator */
 		} else if ((memory(pc)->flags & (MALLOC | INTLSTR)) == MALLOC && (ret = skip_trivial(n1)) != nullptr &&
-			   base_of(ret->opcode) == Op_K_return && (ret->line == 0 || ret->line == pc->line)) {
+			   ret->opcode == Op_K_return && (ret->line == 0 || ret->line == pc->line)) {
 			pc->opcode = Op_const_return;	/* return "", as a function that ends returns */
 			fused_end(pc) = ret;
 		}
@@ -122,20 +122,20 @@ static void fuse_run(Instruction *pc)
 	if (pc->opcode == Op_push_lhs) {
 		/* (getline v) > 0, (getline v < f) > 0 */
 		Instruction *j;
-		if (base_of(n1->opcode) == Op_K_getline && (j = getline_test(n1)) != nullptr && one_line(pc, j)) {
+		if (n1->opcode == Op_K_getline && (j = getline_test(n1)) != nullptr && one_line(pc, j)) {
 			pc->opcode = Op_getline_jmp;
 			return;
 		}
-		if (base_of(n1->opcode) == Op_K_getline_redir && redir_type(n1) == redirect_input &&
+		if (n1->opcode == Op_K_getline_redir && redir_type(n1) == redirect_input &&
 		    (j = getline_test(n1)) != nullptr && one_line(pc, j)) {
 			pc->opcode = Op_getline_redir_jmp;
 			return;
 		}
 		/* v++ (v--, ++v, --v) ending a loop body: in place, then the jump */
 		Instruction *pop = n1->next;
-		if ((base_of(n1->opcode) == Op_postincrement || base_of(n1->opcode) == Op_preincrement || base_of(n1->opcode) == Op_postdecrement ||
-		     base_of(n1->opcode) == Op_predecrement) &&
-		    pop != nullptr && base_of(pop->opcode) == Op_pop && pop->next != nullptr && base_of(pop->next->opcode) == Op_jmp &&
+		if ((n1->opcode == Op_postincrement || n1->opcode == Op_preincrement || n1->opcode == Op_postdecrement ||
+		     n1->opcode == Op_predecrement) &&
+		    pop != nullptr && pop->opcode == Op_pop && pop->next != nullptr && pop->next->opcode == Op_jmp &&
 		    one_line(pc, pop->next))
 			pc->opcode = Op_bump_jmp;
 		else if ((pop = op_assign_stmt(pc)) != nullptr && one_line(pc, pop))
@@ -152,7 +152,7 @@ static void fuse_run(Instruction *pc)
 		Instruction *n2 = n1->next;
 		if (base_of(n1->opcode) != Op_push || pc->operand2.di != nullptr || n2 == nullptr || sub_count(n2) != 1)
 			return;
-		if (base_of(n2->opcode) == Op_subscript && one_line(pc, n2)) {
+		if (n2->opcode == Op_subscript && one_line(pc, n2)) {
 			pc->opcode = Op_push_elem;
 			Instruction *pop = op_assign_stmt(n2->next);	/* s += a[v] */
 			if (pop != nullptr && one_line(pc, pop))
@@ -160,9 +160,9 @@ static void fuse_run(Instruction *pc)
 			return;
 		}
 		Instruction *as = n2->next;
-		if (base_of(n2->opcode) == Op_subscript_lhs && as != nullptr && base_of(as->opcode) == Op_assign && as->next != nullptr &&
-		    base_of(as->next->opcode) == Op_subscript_assign && assign_ctxt(as->next) == 0 && as->next->next != nullptr &&
-		    base_of(as->next->next->opcode) == Op_pop && one_line(pc, as->next->next) &&
+		if (base_of(n2->opcode) == Op_subscript_lhs && as != nullptr && as->opcode == Op_assign && as->next != nullptr &&
+		    as->next->opcode == Op_subscript_assign && assign_ctxt(as->next) == 0 && as->next->next != nullptr &&
+		    as->next->next->opcode == Op_pop && one_line(pc, as->next->next) &&
 		    (fused_end(pc) = skip_trivial(as->next->next->next)) != nullptr)
 			pc->opcode = Op_store_elem;
 		return;
@@ -174,45 +174,45 @@ static void fuse_run(Instruction *pc)
 	int op = Op_illegal;
 	if (base_of(n1->opcode) == Op_push_i && (memory(n1)->flags & (MALLOC | NUMBER | STRCUR | INTLSTR)) == (MALLOC | STRCUR) &&
 	    n2 != nullptr && (base_of(n2->opcode) == Op_equal || base_of(n2->opcode) == Op_notequal) &&
-	    (is_cond_jump(n2->next) || (n2->next != nullptr && (base_of(n2->next->opcode) == Op_and || base_of(n2->next->opcode) == Op_or))) &&
+	    (is_cond_jump(n2->next) || (n2->next != nullptr && (n2->next->opcode == Op_and || n2->next->opcode == Op_or))) &&
 	    one_line(pc, n2->next)) {
 		pc->opcode = Op_push_streq;	/* v == "text": the jump decided */
 		fused_end(pc) = n2->next;
 		return;
 	}
-	Instruction *w = base_of(n1->opcode) == Op_var_update ? n2 : n1;	/* i <= NF: NF brought up to date */
+	Instruction *w = n1->opcode == Op_var_update ? n2 : n1;	/* i <= NF: NF brought up to date */
 	Instruction *wc = w != nullptr ? w->next : nullptr;
 	if (w != nullptr && (base_of(w->opcode) == Op_push || (w == n1 && plain_constant(n1))) && is_compare(wc) &&
-	    (is_cond_jump(wc->next) || (wc->next != nullptr && (base_of(wc->next->opcode) == Op_and || base_of(wc->next->opcode) == Op_or)))) {
+	    (is_cond_jump(wc->next) || (wc->next != nullptr && (wc->next->opcode == Op_and || wc->next->opcode == Op_or)))) {
 		n2 = wc;
 		op = Op_push_cmp;	/* v < w, v < 10: the jump decided */
 		end = n2->next;
-	} else if (base_of(n1->opcode) >= Op_times && base_of(n1->opcode) <= Op_exp_i && (base_of(n1->opcode) & 1) == 0 &&
+	} else if (n1->opcode >= Op_times && n1->opcode <= Op_exp_i && (base_of(n1->opcode) & 1) == 0 &&
 		   n1->operand1.dn->type == Node_val && (n1->operand1.dn->flags & NUMCUR) != 0) {
 		op = Op_push_arith;	/* v op constant, then what takes it */
 		end = n1;
 		if (Instruction *pop = op_assign_stmt(n2))
 			end = pop;
-		else if (n2 != nullptr && base_of(n2->opcode) == Op_store_var && initval(n2) == nullptr)
+		else if (n2 != nullptr && n2->opcode == Op_store_var && initval(n2) == nullptr)
 			end = n2;
 		else if (plain_constant(n2) && is_compare(n2->next) && is_cond_jump(n2->next->next))
 			end = n2->next->next;
 	} else if (Instruction *pop = op_assign_stmt(n1)) {
 		op = Op_push_sink;	/* w += v */
 		end = pop;
-	} else if (base_of(n1->opcode) == Op_store_var && initval(n1) == nullptr) {
+	} else if (n1->opcode == Op_store_var && initval(n1) == nullptr) {
 		op = Op_push_store;	/* w = v */
 		end = n1;
-	} else if (base_of(n1->opcode) == Op_push && n2 != nullptr && base_of(n2->opcode) >= Op_times && base_of(n2->opcode) <= Op_exp &&
+	} else if (base_of(n1->opcode) == Op_push && n2 != nullptr && n2->opcode >= Op_times && n2->opcode <= Op_exp &&
 		   (base_of(n2->opcode) & 1) != 0) {
 		op = Op_push_arith2;	/* v op w, stored, joined to the value below or pushed */
 		end = n2;
 		Instruction *n3 = n2->next;
-		if (n3 != nullptr && base_of(n3->opcode) == Op_store_var && initval(n3) == nullptr)
+		if (n3 != nullptr && n3->opcode == Op_store_var && initval(n3) == nullptr)
 			end = n3;
-		else if (n3 != nullptr && base_of(n3->opcode) >= Op_times && base_of(n3->opcode) <= Op_exp && (base_of(n3->opcode) & 1) != 0)
+		else if (n3 != nullptr && n3->opcode >= Op_times && n3->opcode <= Op_exp && (base_of(n3->opcode) & 1) != 0)
 			end = n3;
-	} else if ((end = skip_trivial(n1)) != nullptr && base_of(end->opcode) == Op_K_return &&
+	} else if ((end = skip_trivial(n1)) != nullptr && end->opcode == Op_K_return &&
 		   (end->line == 0 || end->line == pc->line)) {
 		/* return v, or v as the last branch of return ... ? ... : v: what
 		   lies between are no-ops and jumps with no line */
@@ -263,19 +263,6 @@ static void fuse_one(Instruction *pc)
 			pc->opcode = Op_equal_jmp + (op - Op_equal);
 		return;
 	}
-	if (op >= Op_preincrement && op <= Op_postdecrement) {
-		Instruction *nx = base_of(n1->opcode) == Op_subscript_assign ? n1->next : n1;
-		if (nx != nullptr && base_of(nx->opcode) == Op_pop)
-			pc->opcode = Op_preincrement_pop + (op - Op_preincrement);
-		return;
-	}
-	if (op == Op_assign_times || op == Op_assign_plus || op == Op_assign_minus) {
-		Instruction *nx = base_of(n1->opcode) == Op_subscript_assign ? n1->next : n1;
-		if (nx != nullptr && base_of(nx->opcode) == Op_pop)
-			pc->opcode = op == Op_assign_times ? Op_assign_times_pop
-				     : op == Op_assign_plus ? Op_assign_plus_pop : Op_assign_minus_pop;
-		return;
-	}
 	Instruction *n2 = n1->next;
 	switch (op) {
 	case Op_push_i: {
@@ -293,7 +280,7 @@ static void fuse_one(Instruction *pc)
 			pc->opcode = Op_push_operand;
 		break;
 	case Op_push_lhs:
-		if (is_bump(n1) && n2 != nullptr && base_of(n2->opcode) == Op_pop)
+		if (is_bump(n1) && n2 != nullptr && n2->opcode == Op_pop)
 			pc->opcode = Op_bump_stmt;
 		break;
 	case Op_push_array: {
@@ -302,9 +289,9 @@ static void fuse_one(Instruction *pc)
 		    n2 == nullptr || sub_count(n2) != 1)
 			break;
 		Instruction *as = n2->next;
-		if (base_of(n2->opcode) == Op_subscript ||
-		    (base_of(n2->opcode) == Op_subscript_lhs && base_of(as->opcode) == Op_assign &&
-		     base_of(as->next->opcode) == Op_subscript_assign && base_of(as->next->next->opcode) == Op_pop))
+		if (n2->opcode == Op_subscript ||
+		    (base_of(n2->opcode) == Op_subscript_lhs && as->opcode == Op_assign &&
+		     as->next->opcode == Op_subscript_assign && as->next->next->opcode == Op_pop))
 			pc->opcode = Op_elem_key;
 		break;
 	}
@@ -313,14 +300,14 @@ static void fuse_one(Instruction *pc)
 			pc->opcode = Op_elem_stmt;
 		break;
 	case Op_concat:
-		if (base_of(n1->opcode) == Op_assign_concat)
+		if (n1->opcode == Op_assign_concat)
 			pc->opcode = Op_concat_append;
 		else if (expr_count(pc) <= 8 && (concat_flag(pc) & CSUBSEP) == 0)
-			pc->opcode = base_of(n1->opcode) == Op_store_var && initval(n1) == nullptr ? Op_concat_store
+			pc->opcode = n1->opcode == Op_store_var && initval(n1) == nullptr ? Op_concat_store
 												     : Op_concat_join;
 		break;
 	case Op_field_spec:
-		if ((base_of(n1->opcode) == Op_subscript || base_of(n1->opcode) == Op_subscript_lhs) && sub_count(n1) == 1)
+		if ((n1->opcode == Op_subscript || base_of(n1->opcode) == Op_subscript_lhs) && sub_count(n1) == 1)
 			pc->opcode = Op_field_subscript;
 		else if (base_of(n1->opcode) == Op_builtin && builtin(n1) == do_length && arg_count(n1) == 1)
 			pc->opcode = Op_field_length;
@@ -335,7 +322,7 @@ static void fuse_one(Instruction *pc)
 		if (f == do_length && arg_count(pc) == 1)
 			pc->opcode = Op_builtin_length;
 		else if (f == do_sprintf && arg_count(pc) > 0)
-			pc->opcode = base_of(n1->opcode) == Op_store_var && initval(n1) == nullptr ? Op_sprintf_store
+			pc->opcode = n1->opcode == Op_store_var && initval(n1) == nullptr ? Op_sprintf_store
 												     : Op_sprintf_run;
 		else if ((f == do_tolower || f == do_toupper) && base_of(n1->opcode) == Op_subscript_lhs &&
 			 element_statement(n1) == 1)

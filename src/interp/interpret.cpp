@@ -42,13 +42,13 @@ static inline bool reads_only(BuiltinFn f)
 	Instruction *q = pc->next;
 	while ((base_of(q->opcode) == Op_push_i && (memory(q)->flags & INTLSTR) == 0) ||
 	       (base_of(q->opcode) == Op_push && memory(q)->type == Node_var) || base_of(q->opcode) == Op_field_spec ||
-	       base_of(q->opcode) == Op_no_op || base_of(q->opcode) == Op_push_array || base_of(q->opcode) == Op_push_re ||
-	       (base_of(q->opcode) >= Op_times && base_of(q->opcode) <= Op_exp_i) ||
-	       (base_of(q->opcode) == Op_var_update && update_var(q) == update_NF))
+	       q->opcode == Op_no_op || base_of(q->opcode) == Op_push_array || q->opcode == Op_push_re ||
+	       (q->opcode >= Op_times && q->opcode <= Op_exp_i) ||
+	       (q->opcode == Op_var_update && update_var(q) == update_NF))
 		q = q->next;	/* NF may split the rest of the record: earlier fields stay;
 				   arithmetic keeps none of its operands */
-	bool share = (base_of(q->opcode) == Op_concat && expr_count(q) > 1) || base_of(q->opcode) == Op_assign_concat ||
-		     ((base_of(q->opcode) == Op_K_print || base_of(q->opcode) == Op_K_printf) && redir_type(q) == 0) ||
+	bool share = (base_of(q->opcode) == Op_concat && expr_count(q) > 1) || q->opcode == Op_assign_concat ||
+		     ((q->opcode == Op_K_print || q->opcode == Op_K_printf) && redir_type(q) == 0) ||
 		     (base_of(q->opcode) == Op_builtin && reads_only(builtin(q)));
 	if (share || base_of(q->opcode) != Op_push)
 		known = share ? 1 : 2;
@@ -283,9 +283,9 @@ static Node *pop_sub_chain()
    and a jump that carry no line. */
 [[gnu::always_inline]] static inline Instruction *go_on(Instruction *p)
 {
-	if (base_of(p->opcode) == Op_no_op && p->line == 0)
+	if (p->opcode == Op_no_op && p->line == 0)
 		p = p->next;
-	if (base_of(p->opcode) == Op_jmp && p->line == 0)
+	if (p->opcode == Op_jmp && p->line == 0)
 		p = target_jmp(p);
 	return p;
 }
@@ -328,7 +328,7 @@ static Node *pop_sub_chain()
 	if (sv == nullptr || !plain_number(sv->value))
 		return nullptr;
 	Node *s = sv->value;
-	int aop = base_of(t->next->opcode);
+	int aop = t->next->opcode;
 	put_number(s, aop == Op_assign_plus ? s->num + x : aop == Op_assign_minus ? s->num - x : s->num * x);
 	return go_on(t->next->next->next);
 }
@@ -370,7 +370,7 @@ static Node *pop_sub_chain()
    false when st is not such a store. */
 [[gnu::always_inline]] static inline bool store_piece(Instruction *st, const char *p, size_t len, uint32_t ascii)
 {
-	if (base_of(st->opcode) != Op_store_var || initval(st) != nullptr)
+	if (st->opcode != Op_store_var || initval(st) != nullptr)
 		return false;
 	Node **lhs = store_target(memory(st));
 	Node *old = *lhs;
@@ -401,7 +401,7 @@ static Node *pop_sub_chain()
 	Instruction *cmp = c->next;
 	Instruction *j = cmp->next;
 	bool truth = compare_truth(base_of(cmp->opcode), cmp_doubles((double) r, memory(c)->num));
-	return truth == (base_of(j->opcode) == Op_jmp_true) ? target_jmp(j) : j->next;
+	return truth == (j->opcode == Op_jmp_true) ? target_jmp(j) : j->next;
 }
 
 /* a fused record's case gives the record back to its base opcode's case */
@@ -653,12 +653,12 @@ static int interpret_loop(Instruction *code)
 				/* (x + 1) % 256: an operator with a constant after this one
 				   is done on the number here */
 				Instruction *nx;
-				while (((nx = pc->next)->opcode & 1) == 0 && base_of(nx->opcode) >= Op_times_i && base_of(nx->opcode) <= Op_exp_i &&
+				while (((nx = pc->next)->opcode & 1) == 0 && nx->opcode >= Op_times_i && nx->opcode <= Op_exp_i &&
 				       (memory(nx)->flags & NUMCUR) != 0) {
 					if (nx->line > 0)
 						sourceline = nx->line;
 					pc = nx;
-					v = arith(base_of(nx->opcode) - 1, v, memory(nx)->num);
+					v = arith(nx->opcode - 1, v, memory(nx)->num);
 				}
 			}
 			/* a temporary that nobody else holds takes the result */
@@ -801,7 +801,7 @@ static int interpret_loop(Instruction *code)
 		case Op_postincrement:
 		L_Op_postdecrement:
 		case Op_postdecrement: {
-			int op = base_of(pc->opcode);	/* a fused statement's fallback too */
+			int op = pc->opcode;
 			double incr = (op == Op_preincrement || op == Op_postincrement) ? 1.0 : -1.0;
 			bool post = op == Op_postincrement || op == Op_postdecrement;
 			Node **lhs = TOP_CELL();
@@ -839,9 +839,9 @@ static int interpret_loop(Instruction *code)
 			Node *t1 = *lhs;
 			Node *t2 = PEEK(1);
 			if (plain_number(t1) && t2->type == Node_val && (t2->flags & NUMCUR) != 0) {
-				if (base_of(pc->opcode) == Op_assign_plus)
+				if (pc->opcode == Op_assign_plus)
 					put_number(t1, t1->num + t2->num);
-				else if (base_of(pc->opcode) == Op_assign_minus)
+				else if (pc->opcode == Op_assign_minus)
 					put_number(t1, t1->num - t2->num);
 				else
 					put_number(t1, t1->num * t2->num);
@@ -851,7 +851,7 @@ static int interpret_loop(Instruction *code)
 				PUSH(t1);
 				break;
 			}
-			op_assign(base_of(pc->opcode));
+			op_assign(pc->opcode);
 			break;
 		}
 
@@ -1250,7 +1250,7 @@ static int interpret_loop(Instruction *code)
 			if constexpr (!hooked) {
 				/* the end of a branch of ?: or if: the join point does nothing */
 				Instruction *t = target_jmp(pc);
-				if (base_of(t->opcode) == Op_no_op && t->line == 0)
+				if (t->opcode == Op_no_op && t->line == 0)
 					JUMP(t->next);
 			}
 			JUMP(target_jmp(pc));
@@ -1364,7 +1364,7 @@ static int interpret_loop(Instruction *code)
 			Instruction *resume = pop_exec_state(&currule, &source, nullptr);
 			if (resume == nullptr)
 				cant_happen();
-			if (base_of(resume->opcode) != Op_K_getline && curfile != nullptr)
+			if (resume->opcode != Op_K_getline && curfile != nullptr)
 				break;	/* on to Op_get_record */
 			JUMP(resume);
 		}
@@ -1567,14 +1567,14 @@ static int interpret_loop(Instruction *code)
 			if (resume == nullptr)
 				cant_happen();
 			if constexpr (!hooked) {
-				if (base_of(resume->opcode) == Op_pop) {	/* a call made as a statement: its value goes unused */
+				if (resume->opcode == Op_pop) {	/* a call made as a statement: its value goes unused */
 					if (resume->line > 0)
 						sourceline = resume->line;
 					DEREF(v);
 					pc = resume;
 					JUMP(resume->next);
 				}
-				if (base_of(resume->opcode) == Op_store_var && initval(resume) == nullptr) {
+				if (resume->opcode == Op_store_var && initval(resume) == nullptr) {
 					/* x = f(): the value goes straight to x */
 					if (resume->line > 0)
 						sourceline = resume->line;
@@ -1584,7 +1584,7 @@ static int interpret_loop(Instruction *code)
 					pc = resume;
 					JUMP(resume->next);
 				}
-				int rop = base_of(resume->opcode);
+				int rop = resume->opcode;
 				if (rop == Op_plus || rop == Op_minus || rop == Op_times) {
 					/* f(a) + f(b): the second value joined to the first where it is */
 					Node *t1 = TOP();
@@ -1610,9 +1610,9 @@ static int interpret_loop(Instruction *code)
 						}
 						pc = resume;
 						Instruction *nx = resume->next;
-						if (base_of(nx->opcode) == Op_no_op && nx->line == 0)
+						if (nx->opcode == Op_no_op && nx->line == 0)
 							nx = nx->next;
-						if (base_of(nx->opcode) == Op_K_return) {	/* return f(a) + f(b) */
+						if (nx->opcode == Op_K_return) {	/* return f(a) + f(b) */
 							if (nx->line > 0)
 								sourceline = nx->line;
 							pc = nx;

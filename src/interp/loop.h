@@ -47,9 +47,9 @@ static inline void put_number(Node *n, double v)
    node.  nx follows the push. */
 static inline bool bump_in_place(Node **cell, const Instruction *nx)
 {
-	long op = base_of(nx->opcode);
+	long op = nx->opcode;
 	if ((op != Op_postincrement && op != Op_preincrement && op != Op_postdecrement &&
-	     op != Op_predecrement) || base_of(nx->next->opcode) != Op_pop)
+	     op != Op_predecrement) || nx->next->opcode != Op_pop)
 		return false;
 	Node *x = *cell;
 	double incr = (op == Op_postincrement || op == Op_preincrement) ? 1.0 : -1.0;
@@ -70,8 +70,8 @@ static inline bool bump_in_place(Node **cell, const Instruction *nx)
 static inline int element_statement(Instruction *lp)
 {
 	Instruction *inc = lp->next;
-	long op = base_of(inc->opcode);
-	if (base_of(inc->next->opcode) != Op_subscript_assign || base_of(inc->next->next->opcode) != Op_pop || sub_count(lp) != 1)
+	long op = inc->opcode;
+	if (inc->next->opcode != Op_subscript_assign || inc->next->next->opcode != Op_pop || sub_count(lp) != 1)
 		return 0;
 	if (op == Op_postincrement || op == Op_preincrement || op == Op_postdecrement || op == Op_predecrement)
 		return 1;
@@ -191,11 +191,11 @@ static inline bool compare_truth(int op, int c)
 static inline Instruction *decided_jump(Instruction *cmp, bool truth)
 {
 	Instruction *j = cmp->next;
-	if ((uint32_t) (base_of(j->opcode) - Op_jmp_true) > 1)
+	if ((uint32_t) (j->opcode - Op_jmp_true) > 1)
 		return nullptr;
 	if (j->line > 0)
 		sourceline = j->line;
-	return truth == (base_of(j->opcode) == Op_jmp_true) ? target_jmp(j) : j->next;
+	return truth == (j->opcode == Op_jmp_true) ? target_jmp(j) : j->next;
 }
 
 /* getline's value as the loop pushes it */
@@ -216,7 +216,7 @@ static inline Instruction *getline_decided(Instruction *pc, int r)
 	constexpr uint32_t mask = MALLOC | INTLSTR | NUMCUR | NUMBER | MAYBE_NUM | INTIND;
 	Instruction *cmp = nx->next;
 	if (m->type != Node_val || (m->flags & mask) != (MALLOC | NUMCUR | NUMBER) || base_of(cmp->opcode) < Op_equal ||
-	    base_of(cmp->opcode) > Op_geq || (uint32_t) (base_of(cmp->next->opcode) - Op_jmp_true) > 1)
+	    base_of(cmp->opcode) > Op_geq || (uint32_t) (cmp->next->opcode - Op_jmp_true) > 1)
 		return nullptr;
 	if (cmp->line > 0)
 		sourceline = cmp->line;
@@ -309,9 +309,9 @@ static inline Node *simple_operand(Instruction *q)
 static inline Instruction *skip_trivial(Instruction *p)
 {
 	for (int n = 0; p != nullptr && n < 8 && p->line == 0; n++) {
-		if (base_of(p->opcode) == Op_no_op)
+		if (p->opcode == Op_no_op)
 			p = p->next;
-		else if (base_of(p->opcode) == Op_jmp)
+		else if (p->opcode == Op_jmp)
 			p = target_jmp(p);
 		else
 			break;
@@ -321,8 +321,8 @@ static inline Instruction *skip_trivial(Instruction *p)
 
 static inline bool is_bump(const Instruction *p)
 {
-	return base_of(p->opcode) == Op_postincrement || base_of(p->opcode) == Op_preincrement || base_of(p->opcode) == Op_postdecrement ||
-	       base_of(p->opcode) == Op_predecrement;
+	return p->opcode == Op_postincrement || p->opcode == Op_preincrement || p->opcode == Op_postdecrement ||
+	       p->opcode == Op_predecrement;
 }
 
 static inline bool is_compare(const Instruction *p)
@@ -332,7 +332,7 @@ static inline bool is_compare(const Instruction *p)
 
 static inline bool is_cond_jump(const Instruction *p)
 {
-	return p != nullptr && (base_of(p->opcode) == Op_jmp_true || base_of(p->opcode) == Op_jmp_false);
+	return p != nullptr && (p->opcode == Op_jmp_true || p->opcode == Op_jmp_false);
 }
 
 /* a number constant that compares and computes with no conversion */
@@ -351,11 +351,11 @@ static inline Instruction *op_assign_stmt(Instruction *p)
 	if (p == nullptr || base_of(p->opcode) != Op_push_lhs)
 		return nullptr;	/* either order of fusing: the push_lhs may be fused already */
 	Instruction *as = p->next;
-	if (as == nullptr || (base_of(as->opcode) != Op_assign_plus && base_of(as->opcode) != Op_assign_minus &&
-			      base_of(as->opcode) != Op_assign_times))
+	if (as == nullptr || (as->opcode != Op_assign_plus && as->opcode != Op_assign_minus &&
+			      as->opcode != Op_assign_times))
 		return nullptr;
 	Instruction *pop = as->next;
-	return pop != nullptr && base_of(pop->opcode) == Op_pop ? pop : nullptr;
+	return pop != nullptr && pop->opcode == Op_pop ? pop : nullptr;
 }
 
 /* The same statement at t when its records bring no other line than the

@@ -565,6 +565,7 @@ x
 
 === the heading line holds the creation time
 $ vesk -p 'BEGIN { }' && head -2 awkprof.out
+--- varies the time of day
 --- stdout re
 	# vesk profile, created (Mon|Tue|Wed|Thu|Fri|Sat|Sun) [A-Z][a-z][a-z] [ 123][0-9] [0-9][0-9]:[0-9][0-9]:[0-9][0-9] [0-9]{4}\n\n
 === --pretty-print with a name writes there, and the program runs first
