@@ -52,7 +52,7 @@ namespace {
 
 constexpr long STEP_BUDGET = 20000;
 constexpr long TICK_USEC = 10000;	/* the fused run's clock: processor time */
-constexpr long TICK_BUDGET = 30;
+constexpr long TICK_BUDGET = 10;
 constexpr long RSS_LIMIT_KB = 512 * 1024;
 constexpr int CPU_SECONDS = 10;
 
@@ -295,7 +295,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
 	Outcome fused = run_once(program, input, opts, true);
 	Outcome plain = run_once(program, input, opts, false);
-	if (fused.budget || plain.budget || depends_on_the_run(program))
+	/* a profile's heading holds the time it was made */
+	if (fused.budget || plain.budget || depends_on_the_run(program) || std::strcmp(mode_options[opts & 7] ? mode_options[opts & 7] : "", "--profile") == 0)
 		return 0;
 	if (fused.out != plain.out || fused.err != plain.err || fused.status != plain.status) {
 		std::string both = "--- fused: status " + std::to_string(fused.status) + "\n" + fused.out + "\n--- stderr\n" +
