@@ -34,6 +34,9 @@ inline Instruction *&line_range(Instruction *p) { return p->operand2.di; }
 inline long&triggered(Instruction *p) { return p->operand2.dl; }
 /* Op_push_lhs, Op_subscript_lhs, Op_field_spec_lhs */
 inline long&do_reference(Instruction *p) { return p->operand2.dl; }
+/* Op_field_spec: whether the plain loop may push the field itself, not a
+ * copy, decided when it first runs (0 not yet, 1 shared, 2 copied) */
+inline long&field_share(Instruction *p) { return p->operand2.dl; }
 /* Op_concat: CSUBSEP, CONCAT_VAR_FIRST */
 inline long&concat_flag(Instruction *p) { return p->operand1.dl; }
 /* Op_concat, Op_in_array, print, printf, delete */

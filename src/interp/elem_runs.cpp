@@ -120,7 +120,7 @@ struct LoopRun {
 {
 	Node *w = memory(lt.bound);
 	if (w->type == Node_val) {
-		r.bound_at = &lt.bound->operand1.dn;
+		r.bound_at = &memory(lt.bound);
 	} else {
 		Node *wv = scalar_var(w);
 		if (wv == nullptr)
@@ -297,7 +297,7 @@ Instruction *store_elem_run(Instruction *pc)
 	return nullptr;
 }
 
-/* Op_push_elem made from the Op_push_array of a[$v]++ and the like (see
+/* Op_field_elem, made from the Op_push_array of a[$v]++ and the like (see
    field_elem_stmt), no element store pending */
 Instruction *field_elem_run(Instruction *pc)
 {

@@ -67,7 +67,7 @@ static Instruction *getline_test(Instruction *g)
 static Instruction *field_elem_stmt(Instruction *pc)
 {
 	Instruction *q = pc->next;
-	if (pc->operand2.di != nullptr)
+	if (fused_end(pc) != nullptr)
 		return nullptr;
 	if (base_of(q->opcode) != Op_push) {	/* a constant, its push fused or not */
 		constexpr uint32_t mask = NUMCUR | NUMBER | MAYBE_NUM | INTIND | INTLSTR;
@@ -102,7 +102,7 @@ static void fuse_run(Instruction *pc)
 		} else if (plain_constant(pc) && base_of(n1->opcode) == Op_field_spec && n1->next != nullptr &&
 			   n1->next->opcode != Op_subscript && base_of(n1->next->opcode) != Op_subscript_lhs && one_line(pc, n1)) {
 			pc->opcode = Op_push_field;	/* $k; a field as a subscript keeps its own case */
-		} else if (plain_constant(pc) && base_of(n1->opcode) == Op_push && n1->operand2.di == nullptr && n1->next != nullptr &&
+		} else if (plain_constant(pc) && base_of(n1->opcode) == Op_push && fused_end(n1) == nullptr && n1->next != nullptr &&
 			   n1->next->opcode >= Op_times && n1->next->opcode <= Op_exp && (base_of(n1->next->opcode) & 1) != 0 &&
 			   one_line(pc, n1->next)) {
 			pc->opcode = Op_const_arith;	/* c op v: a number constant, a variable, an operator */
@@ -150,7 +150,7 @@ static void fuse_run(Instruction *pc)
 		}
 		/* a[v] read, or a[v] = value as a statement */
 		Instruction *n2 = n1->next;
-		if (base_of(n1->opcode) != Op_push || pc->operand2.di != nullptr || n2 == nullptr || sub_count(n2) != 1)
+		if (base_of(n1->opcode) != Op_push || fused_end(pc) != nullptr || n2 == nullptr || sub_count(n2) != 1)
 			return;
 		if (n2->opcode == Op_subscript && one_line(pc, n2)) {
 			pc->opcode = Op_push_elem;
@@ -167,7 +167,7 @@ static void fuse_run(Instruction *pc)
 			pc->opcode = Op_store_elem;
 		return;
 	}
-	if (pc->opcode != Op_push || pc->operand2.di != nullptr)
+	if (pc->opcode != Op_push || fused_end(pc) != nullptr)
 		return;
 	Instruction *n2 = n1->next;
 	Instruction *end = nullptr;
@@ -188,7 +188,7 @@ static void fuse_run(Instruction *pc)
 		op = Op_push_cmp;	/* v < w, v < 10: the jump decided */
 		end = n2->next;
 	} else if (n1->opcode >= Op_times && n1->opcode <= Op_exp_i && (base_of(n1->opcode) & 1) == 0 &&
-		   n1->operand1.dn->type == Node_val && (n1->operand1.dn->flags & NUMCUR) != 0) {
+		   memory(n1)->type == Node_val && (memory(n1)->flags & NUMCUR) != 0) {
 		op = Op_push_arith;	/* v op constant, then what takes it */
 		end = n1;
 		if (Instruction *pop = op_assign_stmt(n2))
@@ -272,7 +272,7 @@ static void fuse_one(Instruction *pc)
 		break;
 	}
 	case Op_push:
-		if (pc->operand2.di != nullptr)
+		if (fused_end(pc) != nullptr)
 			break;
 		if (base_of(n1->opcode) == Op_push_i && (memory(n1)->flags & (MALLOC | INTLSTR)) == MALLOC && is_compare(n2))
 			pc->opcode = Op_cmp_const;

@@ -34,11 +34,11 @@ static inline bool reads_only(BuiltinFn f)
    concatenation, print or reading built-in takes it before anything can
    change the record, with only pushes that touch no record in between.
    The answer lies in the instruction list alone, so it is kept in the
-   record (operand2: 0 not known yet, 1 shared, 2 copied); a variable not
+   record (field_share: 0 not known yet, 1 shared, 2 copied); a variable not
    yet typed could still become a scalar, so that answer waits. */
 [[gnu::noinline]] static bool decide_field_share(Instruction *pc)
 {
-	long &known = pc->operand2.dl;
+	long &known = field_share(pc);
 	Instruction *q = pc->next;
 	while ((base_of(q->opcode) == Op_push_i && (memory(q)->flags & INTLSTR) == 0) ||
 	       (base_of(q->opcode) == Op_push && memory(q)->type == Node_var) || base_of(q->opcode) == Op_field_spec ||
@@ -57,7 +57,7 @@ static inline bool reads_only(BuiltinFn f)
 
 static inline bool field_shared(Instruction *pc)
 {
-	long known = pc->operand2.dl;
+	long known = field_share(pc);
 	return known != 0 ? known == 1 : decide_field_share(pc);
 }
 

@@ -341,7 +341,7 @@ static inline bool plain_constant(const Instruction *p)
 	constexpr uint32_t mask = NUMCUR | NUMBER | MAYBE_NUM | INTIND | INTLSTR;
 	if (p == nullptr || base_of(p->opcode) != Op_push_i)
 		return false;
-	const Node *c = p->operand1.dn;
+	const Node *c = memory(const_cast<Instruction *>(p));
 	return c->type == Node_val && (c->flags & mask) == (NUMCUR | NUMBER);
 }
 
