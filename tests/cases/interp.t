@@ -1247,3 +1247,13 @@ BEGIN { CONVFMT = "%.2g"; s += 1.5 + 2; t = "3x"; t += 1; u = s; s += 10; print 
 0
 22.5 1 21 7
 3 3 10 12
+=== lint turned on by the program reads the record as the compiled records do
+$ vesk 'END { LINT = 1; print substr($0, 1.5, 2) index($0, 5) }' </dev/null
+--- stdout
+0
+--- stderr
+vesk: cmd. line:1: warning: reference to uninitialized field `$0'
+vesk: cmd. line:1: warning: substr: non-integer start index 1.5 will be truncated
+vesk: cmd. line:1: warning: substr: source string is zero length
+vesk: cmd. line:1: warning: reference to uninitialized field `$0'
+vesk: cmd. line:1: warning: index: received non-string second argument
