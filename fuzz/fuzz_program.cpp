@@ -295,8 +295,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
 	Outcome fused = run_once(program, input, opts, true);
 	Outcome plain = run_once(program, input, opts, false);
-	/* a profile's heading holds the time it was made */
-	if (fused.budget || plain.budget || depends_on_the_run(program) || std::strcmp(mode_options[opts & 7] ? mode_options[opts & 7] : "", "--profile") == 0)
+	/* a profile's or a pretty-printed program's heading holds the time it
+	   was made */
+	if (fused.budget || plain.budget || depends_on_the_run(program) || (opts & 7) == 5 || (opts & 7) == 6)
 		return 0;
 	if (fused.out != plain.out || fused.err != plain.err || fused.status != plain.status) {
 		std::string both = "--- fused: status " + std::to_string(fused.status) + "\n" + fused.out + "\n--- stderr\n" +
