@@ -317,12 +317,11 @@ static Node *pop_sub_chain()
 	return true;
 }
 
-/* s op= x as a statement (see sink_stmt) on a plain number s: done, and
+/* s op= x as a statement (an Op_sink_top run) on a plain number s: done, and
    the record past its pop; else nullptr */
 [[gnu::always_inline]] static inline Instruction *sink_number(Instruction *t, double x)
 {
-	Instruction *pop = sink_stmt(t);
-	if (pop == nullptr)
+	if (t->opcode != Op_sink_top)	/* the pass found the statement: cheaper than its shape */
 		return nullptr;
 	Node *sv = scalar_var(memory(t));
 	if (sv == nullptr || !plain_number(sv->value))

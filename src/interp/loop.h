@@ -358,17 +358,6 @@ static inline Instruction *op_assign_stmt(Instruction *p)
 	return pop != nullptr && pop->opcode == Op_pop ? pop : nullptr;
 }
 
-/* The same statement at t when its records bring no other line than the
-   one in force, so that a fused run may do it: its pop, else nullptr */
-[[gnu::always_inline]] static inline Instruction *sink_stmt(Instruction *t)
-{
-	Instruction *pop = op_assign_stmt(t);
-	if (pop == nullptr || (t->line != 0 && t->line != sourceline) ||
-	    (t->next->line != 0 && t->next->line != sourceline) || (pop->line != 0 && pop->line != sourceline))
-		return nullptr;
-	return pop;
-}
-
 /* The runs of the element records (elem_runs.cpp), kept out of the loop,
    whose registers they would crowd: each returns where the run goes on, or
    nullptr for the records to be done one by one from the array's push. */
