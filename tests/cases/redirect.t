@@ -132,6 +132,7 @@ $ port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)
 -1
 === a refused connection is reported with its reason
 $ port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'); VESK_SOCK_RETRIES=2 VESK_MSEC_SLEEP=1 vesk -v p="$port" 'BEGIN { s = "/inet4/tcp/0/127.0.0.1/" p; print "x" |& s; print "print:", ERRNO; ERRNO = ""; print "getline:", (s |& getline y), ERRNO; ERRNO = ""; print "<:", (getline y < s), ERRNO }'; echo "status $?"; VESK_SOCK_RETRIES=1 vesk -v p="$port" 'BEGIN { print "x" > ("/inet4/tcp/0/127.0.0.1/" p) }'; echo "status $?"
+--- varies the port the system gives
 --- stdout
 print: Connection refused
 getline: -1 Connection refused
