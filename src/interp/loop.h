@@ -8,7 +8,6 @@
 #include "interp/interp.h"
 #include "values/values.h"
 #include "values/array.h"	/* a string array's lookup inline */
-#include "frontend/frontend.h"
 #include "io/io.h"
 #include "regex/re.h"
 

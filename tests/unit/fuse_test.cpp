@@ -16,6 +16,7 @@
 #include "values/values.h"
 #include "interp/interp.h"
 #include "io/io.h"
+#include "startup/startup.h"
 #include "regex_test_names.h"
 #include "regex/re.h"
 
@@ -39,6 +40,7 @@ void setup_once()
 	Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
 	resetup();
 	init_vars();
+	connect_builtins();
 	init_fields();
 }
 
