@@ -444,3 +444,7 @@ aa|long text|cc|3
 dd|ee|ff|3
 X bé cé 4
 w x y 3
+=== a sum of a field leaves the field a string to a store and a rebuilt record
+$ printf 'a 1.0\nb 1.0\nc 65\n' | vesk '{ s += $2; $2 = $2; x = $0; printf "%d %c|", ($2 == 1), $2 } END { print s }'
+--- stdout
+0 1|0 1|0 6|67
