@@ -24,26 +24,6 @@ using namespace vesk;
 
 namespace {
 
-void setup_once()
-{
-	static bool done = false;
-	if (done)
-		return;
-	done = true;
-	myname = "vesk";
-	Nnull_string = make_string("", 0);
-	array_init();
-	init_symbol_table();
-	output_fp = stdout;
-	(void) push_context(new_context());
-	Nnull_string->num = 0.0;
-	Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
-	resetup();
-	init_vars();
-	connect_builtins();
-	init_fields();
-}
-
 std::set<Instruction *> known;	/* the records of earlier programs */
 std::map<Instruction *, int> before;
 
@@ -59,7 +39,7 @@ void remember(Instruction *p)
 std::vector<std::string> fused(const char *text, int flags = 0)
 {
 	static std::vector<std::string> keep;	/* the text is scanned in place */
-	setup_once();
+	test_env::init_for_parsing();
 	before.clear();
 	for_each_instruction(remember);
 	keep.push_back(text);

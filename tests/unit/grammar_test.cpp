@@ -21,26 +21,6 @@ using namespace vesk;
 
 namespace {
 
-void setup_once()
-{
-	static bool done = false;
-	if (done)
-		return;
-	done = true;
-	myname = "vesk";
-	Nnull_string = make_string("", 0);
-	array_init();
-	init_symbol_table();
-	output_fp = stdout;
-	(void) push_context(new_context());
-	Nnull_string->num = 0.0;
-	Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
-	resetup();
-	init_vars();
-	connect_builtins();
-	init_fields();
-}
-
 struct Parse {
 	int status;
 	Instruction *code;
@@ -50,7 +30,7 @@ struct Parse {
 /* Parses one command-line program text in the main context. */
 Parse parse(const char *text, int flags = 0)
 {
-	setup_once();
+	test_env::init_for_parsing();
 	do_flags = flags;
 	/* a fresh source list for every program */
 	srcfiles->next = srcfiles->prev = srcfiles;
@@ -509,7 +489,7 @@ TEST(Errors, FunctionsAndBuiltins)
 
 TEST(Errors, NewlineAtTheBufferStartStaysInTheBuffer)
 {
-	setup_once();
+	test_env::init_for_parsing();
 	static char text[] = "\nabc";
 	static SourceFile dummy;
 	dummy.kind = SOURCE_TEXT;

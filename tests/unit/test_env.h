@@ -7,11 +7,16 @@
 #include "values/values.h"
 #include "interp/interp.h"
 #include "io/io.h"
+#include "startup/startup.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+/* regex/re.h's; that header itself must come after the test framework's,
+   whose regex macros would replace its names (regex_test_names.h). */
+namespace vesk { void resetup(); }
 
 namespace test_env {
 
@@ -60,6 +65,30 @@ inline void init_stack(long size)
 	stack_bottom = static_cast<Node **>(std::calloc(STACK_SIZE, sizeof(Node *)));
 	stack_ptr = stack_bottom - 1;
 	stack_top = stack_bottom + STACK_SIZE - 1;
+}
+
+/* What parsing a program needs, as start-up makes it: the null string,
+   symbols, a context, the regexp syntax, the special variables, the
+   built-ins' handlers and the fields; made once. */
+inline void init_for_parsing()
+{
+	using namespace vesk;
+	static bool done = false;
+	if (done)
+		return;
+	done = true;
+	myname = "vesk";
+	Nnull_string = make_string("", 0);
+	array_init();
+	init_symbol_table();
+	output_fp = stdout;
+	(void) push_context(new_context());
+	Nnull_string->num = 0.0;
+	Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;
+	resetup();
+	init_vars();
+	connect_builtins();
+	init_fields();
 }
 
 /* The scanner's modes and depth counters as at the start of a program. */
