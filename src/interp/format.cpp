@@ -71,6 +71,19 @@ size_t mbc_char_count(const char *ptr, size_t numbytes)
 
 namespace {
 
+/* A field the loop shares with printf or sprintf, not copied (FIELD still
+   set: a copy has it cleared), has its number taken in scratch: a copy
+   would have kept the number to itself, so the record's field caches none.
+   Every other value caches its number as force_number does. */
+inline Node *numeric(Node *arg, Node *scratch)
+{
+	if ((arg->flags & (FIELD | NUMCUR)) != FIELD)
+		return force_number(arg);
+	*scratch = *arg;
+	scratch->flags &= ~FIELD;
+	return force_number(scratch);
+}
+
 /* Scratch buffer that starts in the engine's frame and moves to the heap. */
 struct CpBuf {
 	char *buf;
@@ -330,7 +343,8 @@ bool read_star(Formatter &F, Conv &c, long *&cur)
 			F.max_used = n;
 	} else if (!next_arg(F, c, &arg))
 		return false;
-	double d = double_to_int(force_number(arg)->num);
+	Node scratch;
+	double d = double_to_int(numeric(arg, &scratch)->num);
 	if (!(d >= -(double) INT_MAX && d <= (double) INT_MAX))
 		too_large(F);
 	*cur = (long) d;
@@ -784,8 +798,9 @@ void emit_unsigned(FmtState &st, Conv c, double val)
 void emit_char(FmtState &st, const Conv &c, Node *arg)
 {
 	char cbuf[MB_LEN_MAX + 1];
+	Node scratch;
 	if ((arg->flags & (MAYBE_NUM | NUMBER)) == MAYBE_NUM)
-		(void) force_number(arg);
+		arg = numeric(arg, &scratch);
 	if ((arg->flags & NUMBER) != 0) {
 		uintmax_t uval = double_to_uint(arg->num);
 		if (vesk_mb_cur_max > 1) {
@@ -850,7 +865,7 @@ bool emit_conversion(Formatter &F, const Conv &c)
 		bchunk_one(F.st, "%");
 		return true;
 	}
-	Node *arg;
+	Node *arg, scratch;
 	if (!next_arg(F, c, &arg))
 		return false;
 	switch (c.letter) {
@@ -862,13 +877,13 @@ bool emit_conversion(Formatter &F, const Conv &c)
 		break;
 	case 'd':
 	case 'i':
-		emit_decimal(F.st, c, force_number(arg)->num);
+		emit_decimal(F.st, c, numeric(arg, &scratch)->num);
 		break;
 	case 'o': case 'u': case 'x': case 'X':
-		emit_unsigned(F.st, c, force_number(arg)->num);
+		emit_unsigned(F.st, c, numeric(arg, &scratch)->num);
 		break;
 	default:
-		emit_float(F.st, c, force_number(arg)->num, c.letter);
+		emit_float(F.st, c, numeric(arg, &scratch)->num, c.letter);
 		break;
 	}
 	return true;
@@ -1132,7 +1147,8 @@ inline double arg_number(Node *arg)
 	double v;
 	if ((arg->flags & NUMCUR) == 0 && text_number(arg, &v))
 		return v;
-	return force_number(arg)->num;
+	Node scratch;
+	return numeric(arg, &scratch)->num;
 }
 
 /* A format found in the cache: its conversions as parsed before, the

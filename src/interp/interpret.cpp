@@ -22,34 +22,58 @@ static void lint_missing_element(Node *array, Node *subs, bool reference)
 	if (subs->stlength == 0)
 		lint_msg(_("subscript of array `%s' is null string"), array_vname(array));
 }
-/* Built-ins that read their string arguments and keep nothing of them
-   (a wide copy they leave on a field stays that node's own). */
-static inline bool reads_only(BuiltinFn f)
+/* Whether a built-in reads its argument at place k (0 the first) of n only
+   as text: a numeric conversion would cache a number on a shared field,
+   which a copy would keep to itself. */
+static bool reads_text(BuiltinFn f, long k, long n)
 {
-	return f == do_length || f == do_tolower || f == do_toupper || f == do_index || f == do_substr ||
-	       f == do_split || f == do_sprintf || f == do_match;
+	if (f == do_length || f == do_tolower || f == do_toupper || f == do_index || f == do_split ||
+	    f == do_match || f == do_sprintf)
+		return true;	/* sprintf: the format engine caches no number on a field */
+	return f == do_substr && k == 0 && n > 0;
 }
 
 /* Whether the field an Op_field_spec pushes may be shared, not copied: a
-   concatenation, print or reading built-in takes it before anything can
+   concatenation, print or built-in takes it as text before anything can
    change the record, with only pushes that touch no record in between.
-   The answer lies in the instruction list alone, so it is kept in the
-   record (field_share: 0 not known yet, 1 shared, 2 copied); a variable not
-   yet typed could still become a scalar, so that answer waits. */
+   `above` counts the values pushed over the field: an operator or field
+   reference that would take the field itself ends the search with a copy,
+   since it converts its operand to a number. The answer lies in the
+   instruction list alone, so it is kept in the record (field_share: 0 not
+   known yet, 1 shared, 2 copied); a variable not yet typed could still
+   become a scalar, so that answer waits. */
 [[gnu::noinline]] static bool decide_field_share(Instruction *pc)
 {
 	long &known = field_share(pc);
 	Instruction *q = pc->next;
-	while ((base_of(q->opcode) == Op_push_i && (memory(q)->flags & INTLSTR) == 0) ||
-	       (base_of(q->opcode) == Op_push && memory(q)->type == Node_var) || base_of(q->opcode) == Op_field_spec ||
-	       q->opcode == Op_no_op || base_of(q->opcode) == Op_push_array || q->opcode == Op_push_re ||
-	       (q->opcode >= Op_times && q->opcode <= Op_exp_i) ||
-	       (q->opcode == Op_var_update && update_var(q) == update_NF))
-		q = q->next;	/* NF may split the rest of the record: earlier fields stay;
-				   arithmetic keeps none of its operands */
-	bool share = (base_of(q->opcode) == Op_concat && expr_count(q) > 1) || q->opcode == Op_assign_concat ||
-		     ((q->opcode == Op_K_print || q->opcode == Op_K_printf) && redir_type(q) == 0) ||
-		     (base_of(q->opcode) == Op_builtin && reads_only(builtin(q)));
+	long above = 0;
+	for (;; q = q->next) {
+		Opcode op = base_of(q->opcode);
+		if ((op == Op_push_i && (memory(q)->flags & INTLSTR) == 0) || (op == Op_push && memory(q)->type == Node_var) ||
+		    op == Op_push_array || q->opcode == Op_push_re)
+			above++;
+		else if (q->opcode == Op_no_op || (q->opcode == Op_var_update && update_var(q) == update_NF))
+			;	/* NF may split the rest of the record: earlier fields stay */
+		else if (op == Op_field_spec || (q->opcode >= Op_times && q->opcode <= Op_exp_i && (q->opcode & 1) == 0)) {
+			if (above < 1)
+				break;	/* takes the field: one operand from the stack */
+		} else if (q->opcode >= Op_times && q->opcode <= Op_exp_i) {
+			if (above < 2)
+				break;
+			above--;
+		} else {
+			break;
+		}
+	}
+	bool share = false;
+	if (base_of(q->opcode) == Op_concat)
+		share = expr_count(q) > 1 && above < expr_count(q);
+	else if (q->opcode == Op_assign_concat)
+		share = above == 0;
+	else if (q->opcode == Op_K_print || q->opcode == Op_K_printf)
+		share = redir_type(q) == 0 && above < expr_count(q);
+	else if (base_of(q->opcode) == Op_builtin)
+		share = above < arg_count(q) && reads_text(builtin(q), arg_count(q) - 1 - above, arg_count(q));
 	if (share || base_of(q->opcode) != Op_push)
 		known = share ? 1 : 2;
 	return share;

@@ -448,3 +448,10 @@ w x y 3
 $ printf 'a 1.0\nb 1.0\nc 65\n' | vesk '{ s += $2; $2 = $2; x = $0; printf "%d %c|", ($2 == 1), $2 } END { print s }'
 --- stdout
 0 1|0 1|0 6|67
+=== a field read as a number by printf, sprintf or an operator keeps no number for a store and a rebuilt record
+$ printf '+65,66\n+66,66\n' | vesk -F, '{ printf "%c %d|", $1, $1; s = sprintf("%d", $2); print $1 + 0, substr("abcdef", $2 - 63), $($2 - 65) s; $1 = $1; $2 = $2; x = $0; printf "%c%c|\n", $1, $2 }'
+--- stdout
+A 65|65 cdef +6566
++6|
+B 66|66 cdef +6666
++6|
