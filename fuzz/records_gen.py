@@ -427,7 +427,13 @@ class Gen:
         return "while ((getline < %s) > 0) { %s; print $1 }" % (self.getline_src(), body)
 
     def s_close(self, pure):
-        return "%sclose(%s)" % (self.pick(["", "r = ", "print "]), self.pick([self.getline_src()] + CMDS))
+        what = self.pick([self.getline_src()] + CMDS)
+        call = "close(%s)" % what
+        if what.startswith('"cat '):
+            # a cat closed before it has written all of a long file may die
+            # of SIGPIPE, or not: its status is left out of the output
+            call = "(%s >= 0)" % call
+        return "%s%s" % (self.pick(["", "r = ", "print "]), call)
 
     def s_loop(self, pure):
         # loops over NF stop after a few dozen fields: records of one-character fields run long
