@@ -548,7 +548,7 @@ reply: ping
 reply: pong
 0
 === a failed two-way take-over falls back to a co-process
-$ AWKLIBPATH=$VESK_TEST_EXTDIR vesk -l testext 'BEGIN { c = "/testtwo/fail"; print "x" |& c; close(c); print "after" }'
+$ AWKLIBPATH=$VESK_TEST_EXTDIR vesk -l testext 'BEGIN { c = "/testtwo/fail"; c |& getline x; close(c); print "after" }'
 --- stdout
 after
 --- stderr re
