@@ -158,6 +158,42 @@ static inline uint32_t piece_flags(size_t len)
 	return FIELD | MAYBE_NUM | STRCUR | STRING | (len != 0 ? piece_ascii : 0);
 }
 
+/* Whether the regexp that splits records would search an ASCII record byte
+   by byte */
+static inline bool record_separator_reads_ascii()
+{
+	if (parse_field == re_parse_field)
+		return re_reads_ascii_bytes(FS_regexp);
+	if (parse_field == fpat_parse_field)
+		return re_reads_ascii_bytes(FPAT_regexp);
+	return false;
+}
+
+/* The splitter's how bits for $0 from its start (middle false: the
+   record's first split) or from parse_extent on. Whether it is all ASCII
+   is its mark, or, where the separator can use it, its bytes read once at
+   the first split (the mark set then, for the fields too); later splits
+   of the same record keep what the first found. piece_ascii follows the
+   mark. */
+static int record_split_ascii;
+
+static inline int record_how(Node *f0, bool middle)
+{
+	if (!middle) {
+		record_split_ascii = 0;
+		if ((f0->flags & ASCII_ONLY) != 0) {
+			record_split_ascii = SPLIT_ASCII_TEXT;
+		} else if (f0->stlength != 0 && record_separator_reads_ascii()
+			   && text_ascii(f0->stptr, f0->stlength)) {
+			record_split_ascii = SPLIT_ASCII_TEXT;
+			if ((f0->flags & WSTRCUR) == 0)
+				f0->flags |= ASCII_ONLY;
+		}
+	}
+	piece_ascii = f0->flags & ASCII_ONLY;
+	return record_split_ascii | (middle ? SPLIT_IN_MIDDLE : 0);
+}
+
 /* Slot num made an empty field of its own again, for a piece to be stored */
 [[gnu::noinline]] static Node *renew_field(long num)
 {
@@ -255,8 +291,11 @@ void reset_record()
 	record_room_hi = databuf + databuf_size;
 	parse_extent = databuf;
 	piece_ascii = 0;
+	record_split_ascii = f0->stlength != 0 && record_separator_reads_ascii() && text_ascii(databuf, f0->stlength)
+				     ? SPLIT_ASCII_TEXT
+				     : 0;
 	parse_high_water = (*parse_field)(UNLIMITED, &parse_extent, f0->stlength, save_FS, nullptr, set_field,
-					  nullptr, nullptr, false);
+					  nullptr, nullptr, record_split_ascii);
 	NF = parse_high_water;
 }
 
@@ -479,9 +518,9 @@ static void split_rest()
 	if (!middle)
 		parse_extent = f0->stptr;
 	char *end = f0->stptr + f0->stlength;
-	piece_ascii = f0->flags & ASCII_ONLY;
+	int how = record_how(f0, middle);
 	parse_high_water = (*parse_field)(UNLIMITED, &parse_extent, (size_t) (end - parse_extent),
-					  save_FS, nullptr, set_field, nullptr, nullptr, middle);
+					  save_FS, nullptr, set_field, nullptr, nullptr, how);
 	NF = parse_high_water;
 }
 
@@ -510,10 +549,10 @@ Node **get_field_split(long requested, HookFn *assign)
 		if (!middle)
 			parse_extent = f0->stptr;
 		char *end = f0->stptr + f0->stlength;
-		piece_ascii = f0->flags & ASCII_ONLY;
+		int how = record_how(f0, middle);
 		parse_high_water = (*parse_field)(requested, &parse_extent,
 						  (size_t) (end - parse_extent), save_FS, nullptr,
-						  set_field, nullptr, nullptr, middle);
+						  set_field, nullptr, nullptr, how);
 		if (parse_field == fw_parse_field) {
 			/* the widths, not the text, give the count */
 			if (requested == UNLIMITED || parse_high_water >= fw_count)
@@ -719,6 +758,13 @@ bool utf8_locale()
 	return utf8 == 1;
 }
 
+/* the research flags a regexp splitter's searches take from its how bits */
+static inline int search_flags(int how)
+{
+	return ((how & SPLIT_IN_MIDDLE) != 0 ? RESEARCH_NOT_AT_LINE_START : 0)
+	       | ((how & SPLIT_ASCII_TEXT) != 0 ? RESEARCH_ASCII_TEXT : 0);
+}
+
 static void check_search_length(size_t len)
 {
 	if (len > (size_t) INT_MAX)
@@ -726,7 +772,7 @@ static void check_search_length(size_t len)
 }
 
 long re_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *rp,
-		    FieldSetter set, Node *n, Node *sep_arr, bool in_middle)
+		    FieldSetter set, Node *n, Node *sep_arr, int how)
 {
 	long nf = first_field_number(up_to);
 	if (len == 0)
@@ -735,7 +781,7 @@ long re_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *r
 
 	char *scan = *buf;
 	char *end = scan + len;
-	int flags = RESEARCH_WANT_POSITION | RESEARCH_WHOLE_MATCH | (in_middle ? RESEARCH_NOT_AT_LINE_START : 0);
+	int flags = RESEARCH_WANT_POSITION | RESEARCH_WHOLE_MATCH | search_flags(how);
 	/* paragraph mode's blanks-and-newlines FS; an explicit split separator is not it */
 	bool para_default = RS_is_null && default_FS && rp == nullptr;
 	mbstate_t mbs;
@@ -912,7 +958,7 @@ static inline long blank_split(long up_to, char **buf, size_t len, Node *fs, Fie
 }
 
 long def_parse_field(long up_to, char **buf, size_t len, Node *fs, CompiledRegex *,
-		     FieldSetter set, Node *n, Node *sep_arr, bool)
+		     FieldSetter set, Node *n, Node *sep_arr, int)
 {
 	if (set == set_field)
 		return blank_split<false, true>(up_to, buf, len, fs, set, n, sep_arr);
@@ -920,7 +966,7 @@ long def_parse_field(long up_to, char **buf, size_t len, Node *fs, CompiledRegex
 }
 
 long posix_def_parse_field(long up_to, char **buf, size_t len, Node *fs, CompiledRegex *,
-			   FieldSetter set, Node *n, Node *, bool)
+			   FieldSetter set, Node *n, Node *, int)
 {
 	if (set == set_field)
 		return blank_split<true, true>(up_to, buf, len, fs, set, n, nullptr);
@@ -928,7 +974,7 @@ long posix_def_parse_field(long up_to, char **buf, size_t len, Node *fs, Compile
 }
 
 long null_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *,
-		      FieldSetter set, Node *n, Node *sep_arr, bool)
+		      FieldSetter set, Node *n, Node *sep_arr, int)
 {
 	long nf = first_field_number(up_to);
 	if (len == 0)
@@ -1061,7 +1107,7 @@ static inline long sc_split(long up_to, char **buf, size_t len, Node *fs, FieldS
 }
 
 long sc_parse_field(long up_to, char **buf, size_t len, Node *fs, CompiledRegex *,
-		    FieldSetter set, Node *n, Node *sep_arr, bool)
+		    FieldSetter set, Node *n, Node *sep_arr, int)
 {
 	if (set == set_field)
 		return sc_split<true>(up_to, buf, len, fs, set, n, sep_arr);
@@ -1069,7 +1115,7 @@ long sc_parse_field(long up_to, char **buf, size_t len, Node *fs, CompiledRegex 
 }
 
 long fw_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *,
-		    FieldSetter set, Node *n, Node *, bool)
+		    FieldSetter set, Node *n, Node *, int)
 {
 	long nf = first_field_number(up_to);
 	if (FIELDWIDTHS == nullptr)
@@ -1107,7 +1153,7 @@ long fw_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *,
 }
 
 long fpat_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex *rp,
-		      FieldSetter set, Node *n, Node *sep_arr, bool in_middle)
+		      FieldSetter set, Node *n, Node *sep_arr, int how)
 {
 	long nf = first_field_number(up_to);
 	if (len == 0)
@@ -1118,12 +1164,8 @@ long fpat_parse_field(long up_to, char **buf, size_t len, Node *, CompiledRegex 
 
 	char *scan = *buf;
 	char *end = scan + len;
-	int flags = RESEARCH_WANT_POSITION | RESEARCH_WHOLE_MATCH;
-	bool non_empty = false;
-	if (in_middle) {
-		flags |= RESEARCH_NOT_AT_LINE_START;
-		non_empty = re_last_nonempty(rp);
-	}
+	int flags = RESEARCH_WANT_POSITION | RESEARCH_WHOLE_MATCH | search_flags(how);
+	bool non_empty = (how & SPLIT_IN_MIDDLE) != 0 && re_last_nonempty(rp);
 	bool eosflag = false, need_sep = true;
 	mbstate_t mbs;
 	std::memset(&mbs, 0, sizeof(mbs));
@@ -1494,6 +1536,20 @@ static inline __attribute__((always_inline)) long split_at_matches(char *s, size
 	return nf;
 }
 
+/* SPLIT_ASCII_TEXT for a text split() or patsplit() give a regexp splitter
+   when rp would search it byte by byte: its mark, or its bytes read and
+   the mark set */
+static int text_how(Node *src, CompiledRegex *rp)
+{
+	if ((src->flags & ASCII_ONLY) != 0)
+		return SPLIT_ASCII_TEXT;
+	if (!re_reads_ascii_bytes(rp) || !text_ascii(src->stptr, src->stlength))
+		return 0;
+	if ((src->flags & WSTRCUR) == 0)
+		src->flags |= ASCII_ONLY;
+	return SPLIT_ASCII_TEXT;
+}
+
 Node *do_split(int nargs)
 {
 	static bool warned_lint, warned_old, warned_null;
@@ -1565,13 +1621,15 @@ Node *do_split(int nargs)
 
 	char *s = src->stptr;
 	long n;
+	bool regexp_split = parseit == re_parse_field || parseit == fpat_parse_field;
 	if (reuse != 0) {
 		reused_count = reuse;
 		pieces_end = s + src->stlength;
 		n = parseit == re_parse_field ? split_at_matches(s, src->stlength, rp, set_reused_element, arr, nullptr)
 					      : -1;
 		if (n < 0)
-			n = (*parseit)(LONG_MAX, &s, src->stlength, fs, rp, set_reused_element, arr, nullptr, false);
+			n = (*parseit)(LONG_MAX, &s, src->stlength, fs, rp, set_reused_element, arr, nullptr,
+				       regexp_split ? text_how(src, rp) : 0);
 		if (n == 0)
 			assoc_clear(arr);
 		else
@@ -1580,7 +1638,8 @@ Node *do_split(int nargs)
 	} else {
 		n = parseit == re_parse_field ? split_at_matches(s, src->stlength, rp, set_element, arr, sep_arr) : -1;
 		if (n < 0)
-			n = (*parseit)(LONG_MAX, &s, src->stlength, fs, rp, set_element, arr, sep_arr, false);
+			n = (*parseit)(LONG_MAX, &s, src->stlength, fs, rp, set_element, arr, sep_arr,
+				       regexp_split ? text_how(src, rp) : 0);
 	}
 
 	(void) POP();
@@ -1620,8 +1679,8 @@ Node *do_patsplit(int nargs)
 	long n = 0;
 	if (src->stlength != 0) {
 		char *s = src->stptr;
-		n = fpat_parse_field(LONG_MAX, &s, src->stlength, fpat, re_update(sep), set_element, arr,
-				     sep_arr, false);
+		CompiledRegex *rp = re_update(sep);
+		n = fpat_parse_field(LONG_MAX, &s, src->stlength, fpat, rp, set_element, arr, sep_arr, text_how(src, rp));
 	}
 
 	(void) POP();

@@ -102,6 +102,13 @@ static bool record_ascii_scan(InputBuffer *iop, char *s, long len)
 	return e <= iop->ascii_end;
 }
 
+bool text_ascii(const char *s, size_t len)
+{
+	if (ascii_marking < 0)
+		ascii_marking = vesk_mb_cur_max > 1 && ascii_plain();
+	return ascii_marking != 0 && len != 0 && ascii_bytes(s, len);
+}
+
 /* Whether the record get_a_record just returned gets the all-ASCII mark:
    the locale is multibyte with ASCII as itself and the text is all ASCII. */
 [[gnu::always_inline]] static inline bool record_ascii(InputBuffer *iop, char *s, long len)

@@ -283,23 +283,30 @@ bool find_two_way_processor(const char *name, Redirection *rp);
 /* Fields                                                              */
 
 using FieldSetter = void (*)(long num, char *text, size_t len, Node *target);
+/* how: SPLIT_* bits */
 using FieldSplitter = long (*)(long up_to, char **buf, size_t len, Node *fs, CompiledRegex *rp,
-			       FieldSetter set, Node *n, Node *sep_arr, bool in_middle);
+			       FieldSetter set, Node *n, Node *sep_arr, int how);
+enum : int {
+	SPLIT_IN_MIDDLE = 1,	/* the text goes on from a split before: ^ does not match at its start */
+	SPLIT_ASCII_TEXT = 2,	/* the text is known to be all ASCII (regexp separators) */
+};
 
 enum FieldSepKind : int { FIELD_SEP_FS = 0, FIELD_SEP_FIELDWIDTHS = 1, FIELD_SEP_FPAT = 2 };
 
-long re_parse_field(long, char **, size_t, Node *, CompiledRegex *, FieldSetter, Node *, Node *, bool);
-long def_parse_field(long, char **, size_t, Node *, CompiledRegex *, FieldSetter, Node *, Node *, bool);
-long posix_def_parse_field(long, char **, size_t, Node *, CompiledRegex *, FieldSetter, Node *, Node *, bool);
-long null_parse_field(long, char **, size_t, Node *, CompiledRegex *, FieldSetter, Node *, Node *, bool);
-long sc_parse_field(long, char **, size_t, Node *, CompiledRegex *, FieldSetter, Node *, Node *, bool);
-long fw_parse_field(long, char **, size_t, Node *, CompiledRegex *, FieldSetter, Node *, Node *, bool);
-long fpat_parse_field(long, char **, size_t, Node *, CompiledRegex *, FieldSetter, Node *, Node *, bool);
+long re_parse_field(long, char **, size_t, Node *, CompiledRegex *, FieldSetter, Node *, Node *, int);
+long def_parse_field(long, char **, size_t, Node *, CompiledRegex *, FieldSetter, Node *, Node *, int);
+long posix_def_parse_field(long, char **, size_t, Node *, CompiledRegex *, FieldSetter, Node *, Node *, int);
+long null_parse_field(long, char **, size_t, Node *, CompiledRegex *, FieldSetter, Node *, Node *, int);
+long sc_parse_field(long, char **, size_t, Node *, CompiledRegex *, FieldSetter, Node *, Node *, int);
+long fw_parse_field(long, char **, size_t, Node *, CompiledRegex *, FieldSetter, Node *, Node *, int);
+long fpat_parse_field(long, char **, size_t, Node *, CompiledRegex *, FieldSetter, Node *, Node *, int);
 
 void set_element(long num, char *text, size_t len, Node *array);
 void grow_fields_arr(long num);
 bool is_blank(int c);
 bool utf8_locale();	/* the locale's characters are UTF-8 */
+/* a multibyte locale with ASCII as itself, and len > 0 bytes at s all ASCII */
+bool text_ascii(const char *s, size_t len);
 void incr_scan(char **scanp, size_t len, mbstate_t *mbs);
 
 extern long nf_high_water;

@@ -71,6 +71,13 @@ long research(CompiledRegex *rp, const char *str, int start, size_t len, int fla
  * most or more asks for another call from the end of the last one. */
 long research_all(CompiledRegex *rp, const char *str, size_t len, const long **spans, size_t start = 0,
 		  size_t most = SIZE_MAX);
+/* Whether rp's searches for positions may read an ASCII text byte by byte
+ * (RESEARCH_ASCII_TEXT): it has that form, and no locator answers them
+ * without the full matcher. What a caller asks before it finds out. */
+inline bool re_reads_ascii_bytes(const CompiledRegex *rp)
+{
+	return rp != nullptr && rp->char_run <= 0 && (rp->bytes_state > 0 || (rp->bytes_state == 0 && rp->bytes_text != nullptr));
+}
 bool avoid_dfa(Node *re, const char *str, size_t len);
 void refree(CompiledRegex *rp);
 bool reisstring(const char *text, size_t len, CompiledRegex *re, const char *buf);

@@ -362,6 +362,53 @@ $ echo 'é b cé d' | vesk '{ $2 = "x"; print length($1), length($3), substr($3,
 --- stdout
 1 2 é 8
 É X CÉ D 8 1
+=== UTF-8: regexp FS, FPAT, split and patsplit count characters, record after record and in texts made while the program runs
+$ vesk -f prog.awk input; vesk -f fpat.awk input
+--- file prog.awk
+BEGIN { FS = ",|:.:"; OFS = "," }
+{ a = $1; print NR ": " a, NF, $NF }
+NR == 3 { $2 = "é:é:é"; n = split($0, p); print "split", n, p[2]; $0 = $0; print "rebuilt", NF, $3 }
+NR == 4 { $0 = "b,é:é:é"; print "assigned", NF, $2; $0 = "c,x:y:z"; print "ascii", NF, $3 }
+END {
+	while ((getline v < "words") > 0) print "split", split(v, p, /,|:.:/), p[2]
+	close("words")
+	while ((getline v < "words") > 0) print "patsplit", patsplit(v, p, /[a-z]+|:.:/), p[3]
+}
+--- file fpat.awk
+BEGIN { FPAT = "[a-z]+|:.:" }
+{ a = $1; print NR, a, NF, $NF }
+--- file input
+ab:q:cd,e
+ab:é:cd,e
+x,y:q:z
+w,v
+ab,cd:é:ef
+--- file words
+q,r:s:t
+q,r:é:t
+é:é:é
+--- stdout
+1: ab,3,e
+2: ab,3,e
+3: x,3,z
+split,4,é
+rebuilt,4,é
+4: w,2,v
+assigned,3,é
+ascii,3,z
+5: ab,3,ef
+split,3,r
+split,3,r
+split,2,é
+patsplit,4,:s:
+patsplit,4,:é:
+patsplit,1,
+1 ab 4 e
+2 ab 4 e
+3 x 4 z
+4 w 2 v
+5 ab 4 ef
+--- each-env LC_ALL=C.UTF-8 LC_ALL=C.UTF-8,VESK_FULL_MATCHER=1 LC_ALL=C.UTF-8,VESK_NO_DFA=1
 === default splitting of long records: fields across 64-byte blocks, split lazily
 $ python3 -c 'print(" " * 70 + "x" + "\t" * 64 + "yy   "); print("a" * 130 + " b"); print(" " * 63 + "z"); print(" " * 64 + "z" + " " * 64); print(" ".join("f%d" % i for i in range(1, 41))); print()' > f; vesk '{ a = $3; n = NF; print a "|" n "|" $NF "|" length($1) "|" substr($1, 1, 2) }' f; vesk --posix '{ print NF, $2 }' f
 --- stdout
