@@ -177,19 +177,21 @@ static inline bool record_separator_reads_ascii()
    mark. */
 static int record_split_ascii;
 
+[[gnu::noinline]] static int unmarked_record_ascii(Node *f0)
+{
+	if (f0->stlength == 0 || !record_separator_reads_ascii() || !text_ascii(f0->stptr, f0->stlength))
+		return 0;
+	if ((f0->flags & WSTRCUR) == 0)
+		f0->flags |= ASCII_ONLY;
+	return SPLIT_ASCII_TEXT;
+}
+
 static inline int record_how(Node *f0, bool middle)
 {
-	if (!middle) {
-		record_split_ascii = 0;
-		if ((f0->flags & ASCII_ONLY) != 0) {
-			record_split_ascii = SPLIT_ASCII_TEXT;
-		} else if (f0->stlength != 0 && record_separator_reads_ascii()
-			   && text_ascii(f0->stptr, f0->stlength)) {
-			record_split_ascii = SPLIT_ASCII_TEXT;
-			if ((f0->flags & WSTRCUR) == 0)
-				f0->flags |= ASCII_ONLY;
-		}
-	}
+	if (!middle)
+		record_split_ascii = (f0->flags & ASCII_ONLY) != 0 ? SPLIT_ASCII_TEXT
+				     : vesk_mb_cur_max > 1     ? unmarked_record_ascii(f0)
+								: 0;
 	piece_ascii = f0->flags & ASCII_ONLY;
 	return record_split_ascii | (middle ? SPLIT_IN_MIDDLE : 0);
 }
@@ -759,10 +761,10 @@ bool utf8_locale()
 }
 
 /* the research flags a regexp splitter's searches take from its how bits */
+static_assert((int) SPLIT_IN_MIDDLE == (int) RESEARCH_NOT_AT_LINE_START && (int) SPLIT_ASCII_TEXT == (int) RESEARCH_ASCII_TEXT);
 static inline int search_flags(int how)
 {
-	return ((how & SPLIT_IN_MIDDLE) != 0 ? RESEARCH_NOT_AT_LINE_START : 0)
-	       | ((how & SPLIT_ASCII_TEXT) != 0 ? RESEARCH_ASCII_TEXT : 0);
+	return how & (SPLIT_IN_MIDDLE | SPLIT_ASCII_TEXT);
 }
 
 static void check_search_length(size_t len)
@@ -1621,7 +1623,7 @@ Node *do_split(int nargs)
 
 	char *s = src->stptr;
 	long n;
-	bool regexp_split = parseit == re_parse_field || parseit == fpat_parse_field;
+	bool regexp_split = vesk_mb_cur_max > 1 && (parseit == re_parse_field || parseit == fpat_parse_field);
 	if (reuse != 0) {
 		reused_count = reuse;
 		pieces_end = s + src->stlength;
@@ -1680,7 +1682,8 @@ Node *do_patsplit(int nargs)
 	if (src->stlength != 0) {
 		char *s = src->stptr;
 		CompiledRegex *rp = re_update(sep);
-		n = fpat_parse_field(LONG_MAX, &s, src->stlength, fpat, rp, set_element, arr, sep_arr, text_how(src, rp));
+		n = fpat_parse_field(LONG_MAX, &s, src->stlength, fpat, rp, set_element, arr, sep_arr,
+				     vesk_mb_cur_max > 1 ? text_how(src, rp) : 0);
 	}
 
 	(void) POP();

@@ -286,9 +286,9 @@ using FieldSetter = void (*)(long num, char *text, size_t len, Node *target);
 /* how: SPLIT_* bits */
 using FieldSplitter = long (*)(long up_to, char **buf, size_t len, Node *fs, CompiledRegex *rp,
 			       FieldSetter set, Node *n, Node *sep_arr, int how);
-enum : int {
-	SPLIT_IN_MIDDLE = 1,	/* the text goes on from a split before: ^ does not match at its start */
-	SPLIT_ASCII_TEXT = 2,	/* the text is known to be all ASCII (regexp separators) */
+enum : int {	/* the values of the research flags that say the same */
+	SPLIT_IN_MIDDLE = 2,	/* the text goes on from a split before: ^ does not match at its start */
+	SPLIT_ASCII_TEXT = 8,	/* the text is known to be all ASCII (regexp separators) */
 };
 
 enum FieldSepKind : int { FIELD_SEP_FS = 0, FIELD_SEP_FIELDWIDTHS = 1, FIELD_SEP_FPAT = 2 };
