@@ -368,7 +368,10 @@ enum : long { REGEX_CASE_FOLDED = 1, REGEX_CONSTANT = 2, REGEX_DEFAULT_FS = 4 };
 	X(builtin_length, builtin, "length of the value below") \
 	X(sprintf_run, builtin, "sprintf(...) formatted where its arguments lie") \
 	X(sprintf_store, builtin, "v = sprintf(...): the text may go into v's own value") \
-	X(case_elem, builtin, "a[tolower(x)]++ (toupper) as a statement")
+	X(case_elem, builtin, "a[tolower(x)]++ (toupper) as a statement") \
+	X(substr_run, push, "substr(s, v, c) or substr(s, v), v a variable or a number constant, c a number constant; the piece stored (t = ...), handed to index(w, ...) and its jump, or compared with a text constant deciding a jump or && / ||") \
+	X(field_substr, push_i, "substr($k, v, c) or substr($k, v), k a number constant, v a variable: as substr_run") \
+	X(cmp_length, push, "v op length(w) or v op length($k), k a number constant, deciding a jump or the first operand of && or ||")
 
 enum Opcode : int32_t {
 #define VESK_OPCODE_ENUM(name, text) Op_##name,

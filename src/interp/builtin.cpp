@@ -500,7 +500,7 @@ static bool ascii_piece(Node *n, size_t indx, size_t length)
 /* A piece of len bytes of a text: a piece of one byte is one of 256 kept
    values, shared (a character loop of substr(s, i, 1) makes and frees
    none); ascii when the text it comes from is known to be all ASCII. */
-static Node *text_piece(const char *p, size_t len, bool ascii)
+Node *text_piece(const char *p, size_t len, bool ascii)
 {
 	if (len == 1) {
 		static Node *one_byte[256];

@@ -51,6 +51,73 @@ static bool pair_run(Instruction *pc, Instruction *bi)
 	return op == Op_plus || op == Op_minus;
 }
 
+/* A text constant that compares by its bytes */
+static bool text_constant(const Instruction *p)
+{
+	if (p == nullptr || base_of(p->opcode) != Op_push_i)
+		return false;
+	const Node *m = memory(const_cast<Instruction *>(p));
+	return m->type == Node_val && (m->flags & (MALLOC | NUMBER | STRCUR | INTLSTR)) == (MALLOC | STRCUR);
+}
+
+/* Whether n, after a comparison, decides a jump or is the first operand
+   of && or || */
+static bool takes_truth(const Instruction *n)
+{
+	return is_cond_jump(n) || (n != nullptr && (n->opcode == Op_and || n->opcode == Op_or));
+}
+
+/* substr(s, v, c) or substr(s, v), the pushes of s ending at at: v a
+   variable or a number constant, c a number constant, then the call. The
+   run's last record: what takes the piece when the run does that too (a
+   plain store; index(w, piece) and the jump it decides; a comparison with
+   a text constant deciding a jump or && / ||), else the call; nullptr for
+   any other shape */
+static Instruction *substr_run_end(Instruction *pc, Instruction *at)
+{
+	Instruction *v = at->next;
+	if (v == nullptr || (base_of(v->opcode) != Op_push && !plain_constant(v)))
+		return nullptr;
+	Instruction *bi = v->next;
+	long args = 2;
+	if (plain_constant(bi)) {
+		bi = bi->next;
+		args = 3;
+	}
+	if (bi == nullptr || base_of(bi->opcode) != Op_builtin || builtin(bi) != do_substr || arg_count(bi) != args ||
+	    !one_line(pc, bi))
+		return nullptr;
+	Instruction *nx = bi->next;
+	Instruction *end = nullptr;
+	if (nx == nullptr)
+		return bi;
+	if (nx->opcode == Op_store_var && initval(nx) == nullptr)
+		end = nx;
+	else if (base_of(nx->opcode) == Op_builtin && builtin(nx) == do_index && arg_count(nx) == 2)
+		end = is_cond_jump(nx->next) ? nx->next : nx;
+	else if (text_constant(nx) && nx->next != nullptr &&
+		 (base_of(nx->next->opcode) == Op_equal || base_of(nx->next->opcode) == Op_notequal) &&
+		 takes_truth(nx->next->next))
+		end = nx->next->next;
+	return end != nullptr && one_line(pc, end) ? end : bi;
+}
+
+/* v op length(w) or v op length($k) deciding a jump, or the first operand
+   of && or ||: the record that takes the truth, else nullptr */
+static Instruction *length_test(Instruction *pc)
+{
+	Instruction *n1 = pc->next;
+	Instruction *lb = nullptr;
+	if (base_of(n1->opcode) == Op_push_arg)
+		lb = n1->next;
+	else if (plain_constant(n1) && n1->next != nullptr && base_of(n1->next->opcode) == Op_field_spec)
+		lb = n1->next->next;
+	if (lb == nullptr || base_of(lb->opcode) != Op_builtin || builtin(lb) != do_length || arg_count(lb) != 1 ||
+	    !is_compare(lb->next) || !takes_truth(lb->next->next) || !one_line(pc, lb->next->next))
+		return nullptr;
+	return lb->next->next;
+}
+
 /* g, a getline into a variable, has its value compared with a number
    constant to decide a jump: the record of the jump, else nullptr */
 static Instruction *getline_test(Instruction *g)
@@ -99,6 +166,10 @@ static void fuse_run(Instruction *pc)
 		if (Instruction *bi = field_builtin_run(pc)) {
 			pc->opcode = pair_run(pc, bi) ? Op_field_pair : Op_field_builtin;
 			fused_end(pc) = bi;
+		} else if (plain_constant(pc) && base_of(n1->opcode) == Op_field_spec &&
+			   (ret = substr_run_end(pc, n1)) != nullptr) {
+			pc->opcode = Op_field_substr;	/* substr($k, v, c) */
+			fused_end(pc) = ret;
 		} else if (plain_constant(pc) && base_of(n1->opcode) == Op_field_spec && n1->next != nullptr &&
 			   n1->next->opcode != Op_subscript && base_of(n1->next->opcode) != Op_subscript_lhs && one_line(pc, n1)) {
 			pc->opcode = Op_push_field;	/* $k; a field as a subscript keeps its own case */
@@ -172,6 +243,16 @@ static void fuse_run(Instruction *pc)
 	Instruction *n2 = n1->next;
 	Instruction *end = nullptr;
 	int op = Op_illegal;
+	if ((end = substr_run_end(pc, pc)) != nullptr) {
+		pc->opcode = Op_substr_run;	/* substr(s, v, c) */
+		fused_end(pc) = end;
+		return;
+	}
+	if ((end = length_test(pc)) != nullptr) {
+		pc->opcode = Op_cmp_length;	/* v <= length(s): the jump decided */
+		fused_end(pc) = end;
+		return;
+	}
 	if (base_of(n1->opcode) == Op_push_i && (memory(n1)->flags & (MALLOC | NUMBER | STRCUR | INTLSTR)) == (MALLOC | STRCUR) &&
 	    n2 != nullptr && (base_of(n2->opcode) == Op_equal || base_of(n2->opcode) == Op_notequal) &&
 	    (is_cond_jump(n2->next) || (n2->next != nullptr && (n2->next->opcode == Op_and || n2->next->opcode == Op_or))) &&

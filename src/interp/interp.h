@@ -274,6 +274,9 @@ bool case_map_lent(Node *t1, bool upper, Node *out);
 const char *case_map_scratch(Node *t1, bool upper);	/* the mapped text, or nullptr */
 /* index() of byte texts: the place of t in s from 1, or 0 (tlen > 0) */
 long byte_index(const char *s, size_t slen, const char *t, size_t tlen);
+/* substr's value of len bytes at p (one byte: one of 256 kept values,
+   shared), marked ASCII when the text it comes from is */
+Node *text_piece(const char *p, size_t len, bool ascii);
 bool case_map_standard(bool upper);
 Node *do_atan2(int nargs);
 Node *do_sin(int nargs);

@@ -363,6 +363,11 @@ static inline Instruction *op_assign_stmt(Instruction *p)
 Instruction *push_elem_run(Instruction *pc);
 Instruction *store_elem_run(Instruction *pc);
 Instruction *field_elem_run(Instruction *pc);
+/* and those of substr and length (text_runs.cpp): substr(s, v, c) with
+   what takes the piece, s the variable pc pushes or (field) the field $k
+   of the number it pushes; v op length(w) deciding a jump */
+Instruction *substr_run(Instruction *pc, bool field);
+Instruction *length_cmp_run(Instruction *pc);
 
 } // namespace vesk
 

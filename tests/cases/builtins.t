@@ -832,3 +832,93 @@ héllo wörld
 --- env LC_ALL=C.UTF-8
 --- stdout
 h|é|l|l|o| |w|ö|r|l|d| 3 7 1
+=== substr of a variable at a variable start: stored, handed to index, compared, at every bound
+$ vesk -f prog.awk
+--- file prog.awk
+function piece(s, i) { return substr(s, i, 2) }
+function first(s, i, w) { w = substr(s, i); return w }
+BEGIN {
+	s = "hello"
+	for (i = -1; i <= 7; i += 1.5) { p = substr(s, i, 2); q = substr(s, i); out = out p "," q "|" }
+	print out
+	c = "x"; d = c; c = substr(s, 2, 3); print c, d
+	t = "abcdef"; t = substr(t, 2, 3); print t; t = substr(t, 2); print t
+	n = 42; n = substr(s, 4, 2); print n, n + 1
+	for (i = 1; i <= length(s); i++) {
+		if (index("aeiou", substr(s, i, 1))) v++
+		if (substr(s, i, 1) == "l") l++
+		if (substr(s, i, 1) != "l" && i > 1) m++
+		w += index("lol", substr(s, i, 2))
+		x = x (substr(s, i, 1) == "o" || i == 1)
+	}
+	print v, l, m, w, x
+	print piece(s, 2) piece(s, 4.9) first(s, 3) first(s)
+	big = -log(0); nan = big - big
+	print substr(s, big, 2) "|" substr(s, -big, 2) "|" substr(s, nan, 2) "|" substr(s, 2, 1e400) "|" substr(s, big) "|" substr(s, nan)
+	IGNORECASE = 1; s = "HELLO"
+	for (i = 1; i <= length(s); i++) { if (index("aeiou", substr(s, i, 1))) q2++; if (substr(s, i, 1) == "l") r2++ }
+	print q2, r2
+}
+--- each-env LC_ALL=C LC_ALL=C.UTF-8
+--- stdout
+he,hello|he,hello|el,ello|ll,llo|o,o|,|
+ell x
+bcd
+cd
+lo 1
+2 2 2 3 10001
+ellollohello
+|he|he|ello||hello
+2 2
+=== substr of a field at a variable start, the record changed between
+$ vesk -f prog.awk in.txt
+--- file prog.awk
+{
+	for (i = 0; i <= length($0) + 1; i++) { c = substr($0, i, 1); r = r c "." }
+	for (i = 1; i < length($1); i++) if (substr($2, i) == "ar") n++; else if (substr($3, i, 2) != "") e++
+	$2 = "Q"; p = substr($0, 2, 3) substr($0, i)
+	print r, n + 0, e + 0, p, (substr($0, i, 2) == "o")
+	r = ""
+}
+--- file in.txt
+foo bar baz
+x
+--- each-env LC_ALL=C LC_ALL=C.UTF-8
+--- stdout
+f.f.o.o. .b.a.r. .b.a.z.. 1 1 oo o Q baz 0
+x.x.. 1 1  Qx Q 0
+=== a counter compared with a length: numbers, strings, untyped and untouched values
+$ vesk -f prog.awk
+--- file prog.awk
+BEGIN {
+	s = 12345; for (i = 1; i <= length(s); i++) a = a substr(s, i, 1) "-"; print a
+	w = "abc"; v = "10"; n = v + 1; if (v < length(w)) print "string order"; else print "number order"
+	u = "10"; u += 0; if (u < length(w)) print "yes"; else print "no"
+	for (j = 1; j <= length(z); j++) print "never"; print j, length(z)
+	k = 2; while (k <= length(w) && substr(w, k, 1) != "c") k++; print k
+	if (k > length(w) || substr(w, k, 1) == "c") print "found"
+	for (i = 1; i <= length($0); i++) print "no record"; print i
+}
+--- each-env LC_ALL=C LC_ALL=C.UTF-8
+--- stdout
+1-2-3-4-5-
+string order
+no
+1 0
+3
+found
+1
+=== substr and length of UTF-8 text in a character loop of a variable
+$ vesk 'BEGIN { s = "héllo wörld"; for (i = 1; i <= length(s); i++) { c = substr(s, i, 1); if (index("éöo", c)) n++; if (substr(s, i, 2) == "ll") m = i; out = out c "|" } print out, n, m, length(s); t = "plain"; for (i = 1; i <= length(t); i++) if (substr(t, i, 1) == "a") p = i; print p, substr(s, p, 3) substr(t, p) }'
+--- env LC_ALL=C.UTF-8
+--- stdout
+h|é|l|l|o| |w|ö|r|l|d| 3 3 11
+3 lloain
+=== LINT turned on by the program: substr at a variable start warns as always
+$ vesk 'BEGIN { s = "abc"; i = 1.5; LINT = 1; x = substr(s, i, 1); if (i <= length(s)) y = substr(s, i, 9); print x y }'
+--- stdout
+aabc
+--- stderr
+vesk: cmd. line:1: warning: substr: non-integer start index 1.5 will be truncated
+vesk: cmd. line:1: warning: substr: non-integer start index 1.5 will be truncated
+vesk: cmd. line:1: warning: substr: length 9 at start index 1.5 exceeds length of first argument (3)

@@ -133,6 +133,11 @@ TEST(Fuse, CommonShapes)
 		{ "BEGIN { print sprintf(\"%d\", 1) }", "sprintf_run" },
 		{ "BEGIN { v = sprintf(\"%d\", 1) }", "sprintf_store" },
 		{ "{ c[tolower(x)]++ }", "case_elem" },
+		{ "BEGIN { c = substr(s, i, 1) }", "substr_run" },
+		{ "BEGIN { if (substr(s, i) == \"x\") n++ }", "substr_run" },
+		{ "{ if (index(\"aeiou\", substr($0, i, 1))) n++ }", "field_substr" },
+		{ "BEGIN { for (i = 1; i <= length(s); i++) n++ }", "cmp_length" },
+		{ "{ while (i < length($2) && x) i++ }", "cmp_length" },
 	};
 	for (auto &c : cases) {
 		Names made = fused(c.text);
@@ -147,6 +152,9 @@ TEST(Fuse, ModesThatReadTheListsAsWrittenFuseNothing)
 	EXPECT_EQ(fused(text, MODE_LINT), Names{});
 	EXPECT_EQ(fused(text, MODE_PROFILE), Names{});
 	EXPECT_EQ(fused(text, MODE_PRETTY_PRINT), Names{});
+	const char *chars = "{ for (i = 1; i <= length(s); i++) if (index(\"ae\", substr($0, i, 1))) c = substr(s, i, 1) }";
+	EXPECT_NE(fused(chars), Names{});
+	EXPECT_EQ(fused(chars, MODE_LINT), Names{});
 }
 
 TEST(Fuse, ShapesLeftAlone)
