@@ -45,6 +45,14 @@ struct ParseContext;
 struct InputBuffer;
 struct Redirection;
 struct ExecState;
+
+/* A slot of a for-in loop's list: a listed index (a value the list holds
+ * one reference to), or a key of an integer array whose value the loop
+ * makes only when it reaches it (Node_arrayfor's key_slots_from) */
+union ForSlot {
+	Node *index;
+	long key;
+};
 struct KeywordEntry;
 struct SpecialVarEntry;
 
@@ -128,7 +136,7 @@ struct Node {
 		Node *prev_ref;		/* Node_array_ref */
 		Instruction *code;	/* functions, Node_instruction */
 		CompiledRegex *compiled;	/* Node_regex, Node_dynregex */
-		Node **subscripts;	/* Node_arrayfor */
+		ForSlot *for_slots;	/* Node_arrayfor */
 		Node **stack;		/* Node_frame */
 		Node *next_cell;	/* symbol-list cell */
 		Node *free_link;	/* a free record */
@@ -141,6 +149,7 @@ struct Node {
 		Node *regex_expr;	/* Node_regex, Node_dynregex */
 		long level;		/* Node_dump_array */
 		Node *callee;		/* Node_frame */
+		long key_slots_from;	/* Node_arrayfor: slots from here on hold keys */
 		void *word3;
 	};
 	union {			/* word 4 */
@@ -166,6 +175,7 @@ struct Node {
 	union {			/* word 7 */
 		size_t wstlength;	/* Node_val */
 		size_t array_size;	/* arrays and tree levels */
+		size_t slot_capacity;	/* Node_arrayfor */
 		void *word7;
 	};
 	union {			/* word 8 */

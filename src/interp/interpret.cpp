@@ -1119,8 +1119,9 @@ static int interpret_loop(Instruction *code)
 			static Node *sorted_in = nullptr;
 			Node *a = POP_ARRAY();
 			const char *how_to_sort = "@unsorted";
-			Node **list = nullptr;
 			long count = (long) (*a->array_func->op_length(a, nullptr))->table_size;
+			Node listed;	/* the list's fields, until it is made */
+			std::memset(&listed, 0, sizeof(Node));
 
 			if (count > 0) {
 				Node *order = nullptr;
@@ -1137,18 +1138,17 @@ static int interpret_loop(Instruction *code)
 						}
 					}
 				}
-				list = assoc_list(a, how_to_sort, LIST_FOR_IN);
+				list_for_in(&listed, a, how_to_sort, (size_t) count);
 				if (order != nullptr)
 					unref(order);
 			}
 
 			Node *it = getnode();
-			std::memset(it, 0, sizeof(Node));
+			*it = listed;
 			it->type = Node_arrayfor;
-			it->subscripts = list;
-			it->subscript_count = list != nullptr ? count : 0;
 			it->position = -1;
 			it->target_array = a;
+
 			/* under the iterator, so that a body that deletes the array
 			 * leaves it parked, never freed, while the loop runs */
 			PUSH(a);
@@ -1173,12 +1173,16 @@ static int interpret_loop(Instruction *code)
 				JUMP(target_jmp(pc));
 			}
 			Node **lhs = store_target(array_var(pc));
+			ForSlot *slot = it->for_slots + at;
+			if (at >= it->key_slots_from) {
+				store_int_index(lhs, slot->key);
+				JUMP(pc->next);
+			}
 			/* the list's reference moves to the variable: the listed
 			   value is not touched now, nor again when the list goes */
-			Node **slot = it->subscripts + at;
-			Node *sub = *slot;
+			Node *sub = slot->index;
 			if ((sub->flags & MALLOC) != 0)
-				*slot = nullptr;
+				slot->index = nullptr;
 			else
 				sub = dupnode(sub);
 			unref(*lhs);

@@ -28,14 +28,7 @@ void (*frame_popped_hook)();
 
 void free_arrayfor(Node *iter)
 {
-	Node **list = iter->subscripts;
-	if (list != nullptr) {
-		/* those the loop reached went to its variable; last to first */
-		for (long i = iter->subscript_count; i > 0; i--)
-			if (list[i - 1] != nullptr)
-				DEREF(list[i - 1]);
-		std::free(list);
-	}
+	free_for_in_list(iter);
 	freenode(iter);
 }
 

@@ -665,6 +665,109 @@ void do_delete_loop(Node *symbol, Node **lhs)
 }
 
 /* ------------------------------------------------------------------ */
+/* The list a for-in loop walks                                        */
+
+/* Blocks of finished lists kept for the next ones: an inner loop lists
+   its array again at every turn of the outer one. A large block goes
+   back at once. */
+constexpr int SPARE_LISTS = 4;
+constexpr size_t SPARE_MAX = 1 << 16;	/* slots */
+static ForSlot *spare_list[SPARE_LISTS];
+static size_t spare_capacity[SPARE_LISTS];
+static int spare_count;
+
+static ForSlot *take_slots(size_t n, size_t *capacity)
+{
+	for (int i = spare_count; i-- > 0;)
+		if (spare_capacity[i] >= n) {
+			ForSlot *slots = spare_list[i];
+			*capacity = spare_capacity[i];
+			spare_count--;
+			spare_list[i] = spare_list[spare_count];
+			spare_capacity[i] = spare_capacity[spare_count];
+			return slots;
+		}
+	*capacity = n;
+	return static_cast<ForSlot *>(emalloc(n * sizeof(ForSlot), "for_in_list", "slots"));
+}
+
+static void give_slots(ForSlot *slots, size_t capacity)
+{
+	if (capacity <= SPARE_MAX && spare_count < SPARE_LISTS) {
+		spare_list[spare_count] = slots;
+		spare_capacity[spare_count++] = capacity;
+	} else
+		std::free(slots);
+}
+
+/* The indices of array in for-in's own order, as cint_list, int_list and
+ * str_list give them, into at most limit slots: the values first (counted
+ * in *values), then the keys of the integer types. An overflow array is
+ * listed first, so its values come before any key. */
+static size_t fill_slots(Node *array, ForSlot *slots, size_t limit, size_t *values)
+{
+	const ArrayOps *f = array->array_func;
+	if (f == &str_array_func) {
+		size_t n = str_for_slots(array, slots, limit);
+		*values += n;
+		return n;
+	}
+	if (f == &cint_array_func || f == &int_array_func) {
+		size_t k = 0;
+		if (array->overflow != nullptr)
+			k = fill_slots(array->overflow, slots, limit, values);
+		if (f == &cint_array_func)
+			return k + cint_for_keys(array, slots + k, limit - k);
+		return k + int_for_keys(array, slots + k, limit - k);
+	}
+	/* another kind of overflow: its own listing */
+	Node akind;
+	std::memset(&akind, 0, sizeof(akind));
+	akind.flags = LIST_INDEX;
+	Node **list = f->op_list(array, &akind);
+	size_t n = std::min<size_t>(limit, list != nullptr ? array->table_size : 0);
+	for (size_t i = 0; i < n; i++)
+		slots[i].index = list[i];
+	std::free(list);
+	*values += n;
+	return n;
+}
+
+void list_for_in(Node *it, Node *array, const char *sort_str, size_t count)
+{
+	const ArrayOps *f = array->array_func;
+	if (std::strcmp(sort_str, "@unsorted") == 0 && make_number == r_make_number
+	    && (f == &cint_array_func || f == &int_array_func || f == &str_array_func)) {
+		size_t capacity;
+		ForSlot *slots = take_slots(count, &capacity);
+		size_t values = 0;
+		it->subscript_count = static_cast<long>(fill_slots(array, slots, count, &values));
+		it->for_slots = slots;
+		it->key_slots_from = static_cast<long>(values);
+		it->slot_capacity = capacity;
+		return;
+	}
+	Node **list = assoc_list(array, sort_str, LIST_FOR_IN);
+	it->for_slots = reinterpret_cast<ForSlot *>(list);
+	it->subscript_count = list != nullptr ? static_cast<long>(count) : 0;
+	it->key_slots_from = it->subscript_count;
+	it->slot_capacity = count;
+}
+
+void free_for_in_list(Node *it)
+{
+	ForSlot *slots = it->for_slots;
+	if (slots == nullptr)
+		return;
+	/* the values the loop reached went to its variable; last to first */
+	for (long i = it->key_slots_from; i > 0; i--)
+		if (slots[i - 1].index != nullptr)
+			DEREF(slots[i - 1].index);
+	give_slots(slots, it->slot_capacity);
+	it->for_slots = nullptr;
+}
+
+/* ------------------------------------------------------------------ */
 /* Structure dump                                                      */
 
 void dump_indent(int indent_level)

@@ -234,6 +234,24 @@ Node *make_int_index(long k, uint32_t assoc_kind);
 	r->flags |= INTIND | NUMINT;
 	return r;
 }
+/* The loop variable's value *lhs becomes the listed integer key k: the
+ * value itself, when only the variable holds it and it is such an index,
+ * else a new one */
+[[gnu::always_inline]] static inline void store_int_index(Node **lhs, long k)
+{
+	Node *v = *lhs;
+	if (v->refcount == 1 && v->flags == (MALLOC | NUMCUR | NUMBER | INTIND | NUMINT)) {
+		v->num = static_cast<double>(k);
+		return;
+	}
+	unref(v);
+	*lhs = int_index_node(k);
+}
+/* for-in's keys of an integer array, its own part alone (the overflow
+ * comes first), and a string array's keys, counted once more */
+size_t cint_for_keys(const Node *symbol, ForSlot *slots, size_t limit);
+size_t int_for_keys(const Node *symbol, ForSlot *slots, size_t limit);
+size_t str_for_slots(const Node *symbol, ForSlot *slots, size_t limit);
 /* a value entry of a listing, forced by VALUE_NUM or VALUE_STR */
 static inline Node *list_value(Node *val, uint32_t assoc_kind)
 {

@@ -769,6 +769,47 @@ static size_t tree_list(Node *tree, Node **list, uint32_t assoc_kind, size_t lim
 	return k;
 }
 
+/* for-in's keys of a leaf and of a tree, in cint_list's order */
+static size_t leaf_keys(const Node *leaf, ForSlot *slots, size_t limit)
+{
+	Node *const *slot = leaf->nodes;
+	const long base = leaf->base;
+	const long size = static_cast<long>(leaf->array_size);
+	size_t k = 0;
+	for (long i = 0; i < size && k < limit; i++)
+		if (slot[i] != nullptr)
+			slots[k++].key = base + i;
+	return k;
+}
+
+static size_t tree_keys(const Node *tree, ForSlot *slots, size_t limit)
+{
+	size_t k = 0;
+	long entries = tree_entries(tree);
+	for (long j = 0; j < entries && k < limit; j++) {
+		const Node *tn = tree->nodes[j];
+		if (tn == nullptr)
+			continue;
+		if (tn->type == Node_array_tree)
+			k += tree_keys(tn, slots + k, limit - k);
+		else
+			k += leaf_keys(tn, slots + k, limit - k);
+	}
+	return k;
+}
+
+size_t cint_for_keys(const Node *symbol, ForSlot *slots, size_t limit)
+{
+	size_t k = 0;
+	if (symbol->nodes != nullptr)
+		for (int i = NHAT; i < NUM_ROOTS && k < limit; i++) {
+			const Node *tn = symbol->nodes[i];
+			if (tn != nullptr)
+				k += tree_keys(tn, slots + k, limit - k);
+		}
+	return k;
+}
+
 static Node **cint_list(Node *symbol, Node *t)
 {
 	if (symbol->table_size == 0)

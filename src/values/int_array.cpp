@@ -402,6 +402,18 @@ Node *make_int_index(long k, uint32_t assoc_kind)
 	return subs;
 }
 
+size_t int_for_keys(const Node *symbol, ForSlot *slots, size_t limit)
+{
+	size_t k = 0;
+	for (unsigned long i = 0; i < symbol->array_size && k < limit; i++)
+		for (const Bucket *b = symbol->chains[i]; b != nullptr && k < limit; b = b->next) {
+			slots[k++].key = b->ints.keys[0];
+			if (b->ints.pair_count > 1 && k < limit)
+				slots[k++].key = b->ints.keys[1];
+		}
+	return k;
+}
+
 static Node **int_list(Node *symbol, Node *t)
 {
 	if (symbol->table_size == 0)

@@ -295,6 +295,19 @@ static Node **str_copy(Node *symbol, Node *newsymb)
 	return nullptr;
 }
 
+size_t str_for_slots(const Node *symbol, ForSlot *slots, size_t limit)
+{
+	size_t k = 0;
+	Bucket *const *chains = symbol->chains;
+	for (unsigned long i = 0; i < symbol->array_size && k < limit; i++)
+		for (const Bucket *b = chains[i]; b != nullptr && k < limit; b = b->next) {
+			Node *key = b->str.key;	/* counted: always MALLOC */
+			key->refcount++;
+			slots[k++].index = key;
+		}
+	return k;
+}
+
 static Node **str_list(Node *symbol, Node *t)
 {
 	if (symbol->table_size == 0)

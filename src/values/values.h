@@ -222,6 +222,13 @@ void do_delete(Node *array, int nsubs);
 void do_delete_loop(Node *array, Node **lhs);
 Node *do_adump(int nargs);
 Node **assoc_list(Node *array, const char *sort_str, ListPurpose purpose);
+/* A for-in loop's list of the count indices of array in the order of
+ * sort_str into its iterator: for_slots, subscript_count, and from
+ * key_slots_from on the keys of an integer array, whose values the loop
+ * makes as it reaches them (store_int_index). free_for_in_list drops the
+ * values the loop did not take and keeps the block for the next list. */
+void list_for_in(Node *it, Node *array, const char *sort_str, size_t count);
+void free_for_in_list(Node *it);
 Node *do_asort(int nargs);
 Node *do_asorti(int nargs);
 /* SYMTAB and FUNCTAB hold symbol records: destructive operations on them are
