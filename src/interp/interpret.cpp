@@ -1179,12 +1179,10 @@ static int interpret_loop(Instruction *code)
 				JUMP(pc->next);
 			}
 			/* the list's reference moves to the variable: the listed
-			   value is not touched now, nor again when the list goes */
+			   value (always a counted one) is not touched now, nor
+			   again when the list goes */
 			Node *sub = slot->index;
-			if ((sub->flags & MALLOC) != 0)
-				slot->index = nullptr;
-			else
-				sub = dupnode(sub);
+			slot->index = nullptr;
 			unref(*lhs);
 			*lhs = sub;
 			JUMP(pc->next);	/* the body's first record: a jump of its own */

@@ -727,7 +727,7 @@ static size_t fill_slots(Node *array, ForSlot *slots, size_t limit, size_t *valu
 	Node **list = f->op_list(array, &akind);
 	size_t n = std::min<size_t>(limit, list != nullptr ? array->table_size : 0);
 	for (size_t i = 0; i < n; i++)
-		slots[i].index = list[i];
+		slots[i].index = (list[i]->flags & MALLOC) != 0 ? list[i] : dupnode(list[i]);
 	std::free(list);
 	*values += n;
 	return n;
@@ -748,8 +748,12 @@ void list_for_in(Node *it, Node *array, const char *sort_str, size_t count)
 		return;
 	}
 	Node **list = assoc_list(array, sort_str, LIST_FOR_IN);
-	it->for_slots = reinterpret_cast<ForSlot *>(list);
 	it->subscript_count = list != nullptr ? static_cast<long>(count) : 0;
+	/* every index a counted value: the loop moves them to its variable */
+	for (long i = 0; i < it->subscript_count; i++)
+		if ((list[i]->flags & MALLOC) == 0)
+			list[i] = dupnode(list[i]);
+	it->for_slots = reinterpret_cast<ForSlot *>(list);
 	it->key_slots_from = it->subscript_count;
 	it->slot_capacity = count;
 }

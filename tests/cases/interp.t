@@ -450,6 +450,53 @@ k1k1 k1k2 k1k3 k2k1 k2k2 k2k3 k3k1 k3k2 k3k3
 54321
 exit at 5
 end 5
+=== for-in's index values: kept by the body, changed, nested over the same array, deleted from, many loops deep
+$ vesk -f prog.awk
+--- file prog.awk
+function rec(n,   k, s) { if (n == 0) return ""; for (k in small) s = s k rec(n - 1); return s "." }
+function deep(   a1, a2, a3, a4, a5, a6, s) {
+	for (a1 in small) for (a2 in mid) for (a3 in small) for (a4 in big) { for (a5 in small) for (a6 in mid) s++; if (a4 == 3) break }
+	return s " " a1 a2 a3 a4 a5 a6
+}
+BEGIN {
+	for (i = 1; i <= 5; i++) a[i] = i
+	for (k in a) { kept[k] = k; last = k; s = s k }
+	for (k in kept) t = t kept[k] "/" (k + 1)
+	print s, t, last, k
+	for (k in a) { printf "%s", k; u = k ""; v = k + 0.5 }
+	print "", u, v, k
+	for (k in a) { w = w k; k = "s" k; w = w k }
+	print w, k
+	for (k in a) { x = x k; k++; x = x k }
+	print x, k
+	small[1]; small[2]; for (i = 0; i < 300; i++) mid[i * 3]; for (i = 0; i < 70000; i++) big[i]
+	print rec(2), deep()
+	for (i = 1; i <= 4; i++) b[i] = i
+	for (i in b) for (j in b) { delete b[j]; y = y i j }
+	print y, length(b)
+	for (i = 1; i <= 4; i++) b[i] = i
+	for (k in b) { delete b; z = z k (k in b) }
+	print z, length(b)
+	c[3]; c[-2]; c["q"]; c[1.5]; c[0]; c[-7]
+	for (k in c) { o = o k ","; c[k + 100] }
+	print o, length(c)
+	for (i = -3; i <= 3; i++) n[i] = i; n["x"]
+	for (k in n) { p = p k ","; delete n[k]; delete n[-k] }
+	print p, length(n)
+	for (k in big) if (k % 10000 == 0) q = q k " "; else if (k == 69999) q = q k
+	print q
+}
+--- stdout
+12345 1/22/33/44/55/6 5 5
+12345 5 5.5 5
+1s12s23s34s45s5 s5
+1223344556 6
+112.212.. 2880000 2897232897
+11121314 0
+10203040 0
+1.5,q,-7,-2,0,3, 11
+x,0,-1,3,-3,-2,2,1, 0
+0 10000 20000 30000 40000 50000 60000 69999
 === every predefined order
 $ vesk -f prog.awk
 --- file prog.awk
