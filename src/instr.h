@@ -61,8 +61,13 @@ inline long&in_rule(Instruction *p) { return p->operand2.dl; }
 inline Node *&func_body(Instruction *p) { return p->operand2.dn; }
 /* print, printf, getline: RedirectType */
 inline long&redir_type(Instruction *p) { return p->operand1.dl; }
-/* getline: 1 with a target variable */
+/* getline: 1 with a target variable; a plain getline into an element has
+ * GETLINE_INTO_ELEMENT, its element's Op_subscript_lhs made an Op_sub_array:
+ * the array and the subscript wait on the stack, and the element is found
+ * once the record is read, since the rules a new file runs first may delete
+ * it (the hook record after the getline is the element's as before) */
 inline long&into_var(Instruction *p) { return p->operand2.dl; }
+constexpr long GETLINE_INTO_ELEMENT = 2;
 /* Op_get_record: 1 when ENDFILE rules exist */
 inline long&has_endfile(Instruction *p) { return p->operand2.dl; }
 /* Op_exec_count */

@@ -81,8 +81,13 @@ int pre_execute_code(Instruction **pi)
 		/* the rest of the text runs: the target goes, the result reads
 		 * as a getline that read nothing */
 		d_error(_("`%s' not allowed in current context; statement ignored"), op2str(pc->opcode));
-		if (into_var(pc))
+		if (into_var(pc) == GETLINE_INTO_ELEMENT) {
+			while (TOP()->type == Node_val)	/* the subscripts, then the array */
+				DEREF(POP());
 			(void) POP();
+		} else if (into_var(pc)) {
+			(void) POP();
+		}
 		PUSH(make_number(0));
 		*pi = pc->next;
 		return 0;

@@ -497,11 +497,16 @@ Instruction *mk_getline(Instruction *op, Instruction *var, Instruction *redir, i
 	}
 
 	Instruction *asgn = nullptr;
+	long into = var != nullptr;
 	if (var != nullptr) {
 		Instruction *tp = make_assignable(list_last(var));
 		if (tp == nullptr)
 			cant_happen_at("awkgram", __LINE__);
 		asgn = assign_context(tp, op->opcode);
+		if (redir == nullptr && tp->opcode == Op_subscript_lhs) {
+			tp->opcode = Op_sub_array;	/* the element is found after the read */
+			into = GETLINE_INTO_ELEMENT;
+		}
 	}
 
 	Instruction *ip;
@@ -513,7 +518,7 @@ Instruction *mk_getline(Instruction *op, Instruction *var, Instruction *redir, i
 	else
 		ip = list_create(op);
 
-	into_var(op) = var != nullptr;
+	into_var(op) = into;
 	redir_type(op) = redir != nullptr ? redirtype : 0;
 	if (asgn != nullptr)
 		(void) list_append(ip, asgn);

@@ -427,6 +427,47 @@ static Node *pop_sub_chain()
 	return truth == (j->opcode == Op_jmp_true) ? target_jmp(j) : j->next;
 }
 
+/* The cell of a[s] a store goes into, the subscripts and the array popped.
+   A store the array must see (its op_store) or a variable reached through
+   SYMTAB (its assign hook) waits in the pending three for
+   Op_subscript_assign. */
+[[gnu::always_inline]] static inline Node **element_lhs(long subs, bool reference, Node *&pend_array, Node *&pend_sub,
+							 HookFn &pend_hook)
+{
+	pend_hook = nullptr;
+	Node *s = pop_subscript(subs);
+	Node *a = pop_elem_array();
+	if (do_lint() && in_array(a, s) == nullptr)
+		lint_missing_element(a, s, reference);
+	Node **lhs = assoc_lookup(a, s);
+	if ((*lhs)->type == Node_var_array)
+		fatal_array_elem_scalar(a, s);
+	if (a == func_table) {
+		fatal(_("cannot assign to elements of FUNCTAB"));
+	} else if (a == symbol_table && ((*lhs)->type == Node_var || (*lhs)->type == Node_var_new)) {
+		update_global_values();
+		Node *var = *lhs;
+		if (var->type == Node_var_new) {
+			var->type = Node_var;
+			var->value = dupnode(Nnull_string);
+		}
+		lhs = &var->value;
+		pend_hook = var->assign_hook;
+	}
+	if (pend_sub != nullptr) {	/* a store that never completed */
+		DEREF(pend_sub);
+		pend_sub = nullptr;
+		pend_array = nullptr;
+	}
+	if (a->array_func->op_store != nullptr) {
+		pend_array = a;
+		pend_sub = s;
+	} else {
+		DEREF(s);
+	}
+	return lhs;
+}
+
 /* a fused record's case gives the record back to its base opcode's case */
 #define FALL_BACK(name) goto F_##name
 
@@ -1047,42 +1088,9 @@ static int interpret_loop(Instruction *code)
 			break;
 
 		L_Op_subscript_lhs:
-		case Op_subscript_lhs: {
-			pend_hook = nullptr;
-			Node *s = pop_subscript(sub_count(pc));
-			Node *a = pop_elem_array();
-			if (do_lint() && in_array(a, s) == nullptr)
-				lint_missing_element(a, s, do_reference(pc) != 0);
-			Node **lhs = assoc_lookup(a, s);
-			if ((*lhs)->type == Node_var_array)
-				fatal_array_elem_scalar(a, s);
-			if (a == func_table) {
-				fatal(_("cannot assign to elements of FUNCTAB"));
-			} else if (a == symbol_table &&
-				   ((*lhs)->type == Node_var || (*lhs)->type == Node_var_new)) {
-				update_global_values();
-				Node *var = *lhs;
-				if (var->type == Node_var_new) {
-					var->type = Node_var;
-					var->value = dupnode(Nnull_string);
-				}
-				lhs = &var->value;
-				pend_hook = var->assign_hook;
-			}
-			if (pend_sub != nullptr) {	/* a store that never completed */
-				DEREF(pend_sub);
-				pend_sub = nullptr;
-				pend_array = nullptr;
-			}
-			if (a->array_func->op_store != nullptr) {
-				pend_array = a;
-				pend_sub = s;
-			} else {
-				DEREF(s);
-			}
-			PUSH_CELL(lhs);
+		case Op_subscript_lhs:
+			PUSH_CELL(element_lhs(sub_count(pc), do_reference(pc) != 0, pend_array, pend_sub, pend_hook));
 			break;
-		}
 
 		L_Op_subscript_assign:
 		case Op_subscript_assign:
@@ -1437,14 +1445,27 @@ static int interpret_loop(Instruction *code)
 			int r;
 			for (;;) {
 				/* an input still open that has not ended needs no nextfile */
-				int ret = curfile != nullptr && (curfile->flags & IOP_AT_EOF) == 0 ? 0
-					  : nextfile(&curfile, false);
+				int ret = 0;
+				if (curfile == nullptr || (curfile->flags & IOP_AT_EOF) != 0) {
+					if (into_var(pc) == 1)
+						hold_getline_target(stack_ptr);
+					ret = nextfile(&curfile, false);
+				}
 				if (ret > 0) {
 					/* the BEGINFILE or ENDFILE part runs, then this instruction again */
-					if (into_var(pc))
-						hold_getline_target(stack_ptr);
 					push_exec_state(pc, currule, source, stack_ptr);
 					JUMP(curfile != nullptr ? target_beginfile(pc + 1) : target_endfile(pc + 1));
+				}
+				if (into_var(pc) == GETLINE_INTO_ELEMENT) {
+					GetlineText t;
+					r = getline_text(curfile, &t);
+					if (r == GETLINE_INPUT_ENDED)
+						continue;
+					/* found even when nothing was read, as a target is */
+					Node **lhs = element_lhs(1, false, pend_array, pend_sub, pend_hook);
+					if (r == 1)
+						store_getline_text(lhs, &t);
+					break;
 				}
 				r = do_getline((int) into_var(pc), curfile);
 				if (r != GETLINE_INPUT_ENDED)

@@ -1285,8 +1285,8 @@ int getline_var_redir(Node **lhs, Node *redir_exp, int redirtype)
 	return 1;
 }
 
-/* The rules that run first may grow, split anew or replace the fields, so
-   a field's cell would not last: the slot holds this cell instead, which
+/* The operands and rules that run first may grow, split anew or replace
+   the fields, so a field's cell would not last: the slot holds this cell instead, which
    reads as a variable to unwind_stack, and the field's number. */
 static Node held_target;
 static long held_field;
@@ -1334,6 +1334,21 @@ int do_getline(int into_variable, InputBuffer *iop)
 	else
 		store_into(getline_target(), s, (size_t) cnt, ascii);
 	return 1;
+}
+
+int getline_text(InputBuffer *iop, GetlineText *t)
+{
+	if (iop == nullptr)
+		return 0;
+	int got = main_line(iop, &t->text, &t->length);
+	if (got == 1)
+		t->ascii = record_ascii(iop, t->text, t->length);
+	return got;
+}
+
+void store_getline_text(Node **lhs, const GetlineText *t)
+{
+	store_into(lhs, t->text, (size_t) t->length, t->ascii);
 }
 
 int getline_var_main(Node **lhs, InputBuffer *iop)

@@ -392,9 +392,21 @@ int inrec(InputBuffer *iop, int *errcode);
    also says GETLINE_INPUT_ENDED when the next input must be opened */
 constexpr int GETLINE_INPUT_ENDED = 2;
 int do_getline(int into_variable, InputBuffer *iop);
-/* A plain getline's target at *slot waits while BEGINFILE or ENDFILE
-   rules run: a field is then found again by its number for the read. */
+/* A plain getline's target at *slot waits while the next file's operands
+   and its BEGINFILE or ENDFILE rules run: a field is then found again by
+   its number for the read. */
 void hold_getline_target(Node **slot);
+/* A plain getline into an element (GETLINE_INTO_ELEMENT) reads first and
+   stores once the loop has found the element: getline_text gives do_getline's
+   value, 0 with no input left, and the record's text as it lies in the
+   input buffer, for store_getline_text before anything else reads. */
+struct GetlineText {
+	char *text;
+	long length;
+	bool ascii;
+};
+int getline_text(InputBuffer *iop, GetlineText *t);
+void store_getline_text(Node **lhs, const GetlineText *t);
 int do_getline_redir(int into_variable, int redirtype);
 /* The same into *lhs, with nothing on the stack: getline var < redir_exp
    (redirect_input and its kin), and getline var from iop, the main input

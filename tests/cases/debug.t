@@ -1490,6 +1490,8 @@ eval "getline; newy = 7"
 print newy
 eval "getline x; z = (getline) + 5"
 print x z NR
+eval "getline a[x]; getline b[1][x]; w = 3"
+print w
 next
 delete 1
 continue
@@ -1507,6 +1509,9 @@ error: `getline' not allowed in current context; statement ignored
 x = 1
 z = 5
 NR = 1
+error: `getline' not allowed in current context; statement ignored
+error: `getline' not allowed in current context; statement ignored
+w = 3
 rec a
 Breakpoint 1, main() at `prog.awk':5
 5       	print "rec", $0

@@ -224,3 +224,20 @@ a b   x
 p q a s t u v w x y z
 11
 end
+=== getline into a field across an operand that sets NF before the first file
+$ printf 'b\n' > f1 && vesk 'BEGIN { getline $3; print "[" $0 "]", NF }' NF=5 f1
+--- stdout
+[  b  ] 5
+=== getline into an element across files: the element found after the rules, its subscript as evaluated before
+$ printf 'b\n' > f1 && printf 'x\n' > f2 && vesk 'BEGINFILE { delete a } { print (getline a[NR]), NR; for (k in a) print k, a[k] }' f1 f2 && vesk '{ getline a[NR] } ENDFILE { print "end"; exit } END { print length(a) }' f1 f2 && vesk '{ getline a[NR] } ENDFILE { delete a; print "end"; exit }' f1 f2 && vesk 'function f(arr) { return getline arr[NR] } BEGINFILE { delete g; g[7] = 7 } { print f(g), NR, g[1], g[7], length(g) }' f1 f2 && vesk 'BEGINFILE { delete a; n += 10 } { getline a[n++]["k"]; print n; for (k in a) print k, a[k]["k"] }' f1 f2 && vesk '{ getline ENVIRON["ZZ"] } BEGINFILE { delete ENVIRON } END { print ENVIRON["ZZ"], length(ENVIRON) }' f1 f2 && vesk 'BEGIN { while ((getline a[n++]) > 0) ; print n, length(a), a[0] a[1] } BEGINFILE { delete a }' f1 f2
+--- stdout
+1 2
+1 x
+end
+0
+end
+1 2 x 7 2
+21
+10 x
+x 1
+3 2 x

@@ -267,6 +267,12 @@ TEST(Operators, GetlineForms)
 	ASSERT_EQ(names(v), "push_i K_getline_redir pop");
 	EXPECT_EQ(redir_type(v[1]), redirect_twoway);
 	EXPECT_EQ(into_var(v[1]), 0);
+	/* a plain getline finds its element after the read; a redirected one before */
+	v = begin_body("getline a[1, 2]");
+	ASSERT_EQ(names(v), "push_array push_i push_i sub_array K_getline subscript_assign pop");
+	EXPECT_EQ(sub_count(v[3]), 2);
+	EXPECT_EQ(into_var(v[4]), GETLINE_INTO_ELEMENT);
+	EXPECT_EQ(body("getline a[1] < \"f\""), "push_i push_array push_i subscript_lhs K_getline_redir subscript_assign pop");
 }
 
 /* ------------------------------------------------------------------ */
