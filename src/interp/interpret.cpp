@@ -427,45 +427,71 @@ static Node *pop_sub_chain()
 	return truth == (j->opcode == Op_jmp_true) ? target_jmp(j) : j->next;
 }
 
-/* The cell of a[s] a store goes into, the subscripts and the array popped.
-   A store the array must see (its op_store) or a variable reached through
-   SYMTAB (its assign hook) waits in the pending three for
-   Op_subscript_assign. */
-[[gnu::always_inline]] static inline Node **element_lhs(long subs, bool reference, Node *&pend_array, Node *&pend_sub,
-							 HookFn &pend_hook)
+/* lhs := the cell of a[s] a store goes into, the subscripts and the array
+   popped. A store the array must see (its op_store) or a variable reached
+   through SYMTAB (its assign hook) waits in pend_array, pend_sub and
+   pend_hook for Op_subscript_assign. reference is read only by lint. A
+   macro: written into the loop's case, the loop keeps its registers. */
+#define ELEMENT_LHS(lhs, subs, reference)                                                \
+	do {                                                                             \
+		pend_hook = nullptr;                                                     \
+		Node *s_ = pop_subscript(subs);                                          \
+		Node *a_ = pop_elem_array();                                             \
+		if (do_lint() && in_array(a_, s_) == nullptr)                            \
+			lint_missing_element(a_, s_, (reference) != 0);                  \
+		lhs = assoc_lookup(a_, s_);                                              \
+		if ((*lhs)->type == Node_var_array)                                      \
+			fatal_array_elem_scalar(a_, s_);                                 \
+		if (a_ == func_table) {                                                  \
+			fatal(_("cannot assign to elements of FUNCTAB"));                \
+		} else if (a_ == symbol_table &&                                         \
+			   ((*lhs)->type == Node_var || (*lhs)->type == Node_var_new)) { \
+			update_global_values();                                          \
+			Node *var_ = *lhs;                                               \
+			if (var_->type == Node_var_new) {                                \
+				var_->type = Node_var;                                   \
+				var_->value = dupnode(Nnull_string);                     \
+			}                                                                \
+			lhs = &var_->value;                                              \
+			pend_hook = var_->assign_hook;                                   \
+		}                                                                        \
+		if (pend_sub != nullptr) { /* a store that never completed */            \
+			DEREF(pend_sub);                                                 \
+			pend_sub = nullptr;                                              \
+			pend_array = nullptr;                                            \
+		}                                                                        \
+		if (a_->array_func->op_store != nullptr) {                               \
+			pend_array = a_;                                                 \
+			pend_sub = s_;                                                   \
+		} else {                                                                 \
+			DEREF(s_);                                                       \
+		}                                                                        \
+	} while (0)
+
+/* the element store Op_subscript_assign completes, out of the loop */
+struct PendingStore {
+	Node *array;
+	Node *sub;
+	HookFn hook;
+};
+
+/* A plain getline into an element (GETLINE_INTO_ELEMENT): the record read
+   from the main input, then the element found, even when nothing was read,
+   as a target is, and the record stored in it. */
+[[gnu::noinline]] static int getline_element(PendingStore *pend)
 {
-	pend_hook = nullptr;
-	Node *s = pop_subscript(subs);
-	Node *a = pop_elem_array();
-	if (do_lint() && in_array(a, s) == nullptr)
-		lint_missing_element(a, s, reference);
-	Node **lhs = assoc_lookup(a, s);
-	if ((*lhs)->type == Node_var_array)
-		fatal_array_elem_scalar(a, s);
-	if (a == func_table) {
-		fatal(_("cannot assign to elements of FUNCTAB"));
-	} else if (a == symbol_table && ((*lhs)->type == Node_var || (*lhs)->type == Node_var_new)) {
-		update_global_values();
-		Node *var = *lhs;
-		if (var->type == Node_var_new) {
-			var->type = Node_var;
-			var->value = dupnode(Nnull_string);
-		}
-		lhs = &var->value;
-		pend_hook = var->assign_hook;
-	}
-	if (pend_sub != nullptr) {	/* a store that never completed */
-		DEREF(pend_sub);
-		pend_sub = nullptr;
-		pend_array = nullptr;
-	}
-	if (a->array_func->op_store != nullptr) {
-		pend_array = a;
-		pend_sub = s;
-	} else {
-		DEREF(s);
-	}
-	return lhs;
+	GetlineText t;
+	int r = getline_text(curfile, &t);
+	if (r == GETLINE_INPUT_ENDED)
+		return r;
+	Node *&pend_array = pend->array;
+	Node *&pend_sub = pend->sub;
+	HookFn &pend_hook = pend->hook;
+	Node **lhs;
+	ELEMENT_LHS(lhs, 1, 0);
+	if (r == 1)
+		store_getline_text(lhs, &t);
+	return r;
 }
 
 /* a fused record's case gives the record back to its base opcode's case */
@@ -1088,9 +1114,12 @@ static int interpret_loop(Instruction *code)
 			break;
 
 		L_Op_subscript_lhs:
-		case Op_subscript_lhs:
-			PUSH_CELL(element_lhs(sub_count(pc), do_reference(pc) != 0, pend_array, pend_sub, pend_hook));
+		case Op_subscript_lhs: {
+			Node **lhs;
+			ELEMENT_LHS(lhs, sub_count(pc), do_reference(pc));
+			PUSH_CELL(lhs);
 			break;
+		}
 
 		L_Op_subscript_assign:
 		case Op_subscript_assign:
@@ -1457,17 +1486,14 @@ static int interpret_loop(Instruction *code)
 					JUMP(curfile != nullptr ? target_beginfile(pc + 1) : target_endfile(pc + 1));
 				}
 				if (into_var(pc) == GETLINE_INTO_ELEMENT) {
-					GetlineText t;
-					r = getline_text(curfile, &t);
-					if (r == GETLINE_INPUT_ENDED)
-						continue;
-					/* found even when nothing was read, as a target is */
-					Node **lhs = element_lhs(1, false, pend_array, pend_sub, pend_hook);
-					if (r == 1)
-						store_getline_text(lhs, &t);
-					break;
+					PendingStore pend = { pend_array, pend_sub, pend_hook };
+					r = getline_element(&pend);
+					pend_array = pend.array;
+					pend_sub = pend.sub;
+					pend_hook = pend.hook;
+				} else {
+					r = do_getline((int) into_var(pc), curfile);
 				}
-				r = do_getline((int) into_var(pc), curfile);
 				if (r != GETLINE_INPUT_ENDED)
 					break;
 			}
