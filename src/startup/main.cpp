@@ -14,6 +14,7 @@
 #include "debug/debug.h"
 
 #include <cctype>
+#include <iterator>
 
 namespace vesk {
 
@@ -257,26 +258,32 @@ static void init_groupset()
 	}
 }
 
-static char *copy_str(const char *s)
-{
-	return estrdup(s != nullptr ? s : "", s != nullptr ? std::strlen(s) : 0);
-}
-
-/* The user's numeric and monetary conventions, in private copies. */
+/* The user's numeric and monetary conventions, in private copies: the ten
+ * strings share one block, kept for the whole run (a start pays one
+ * allocation, not ten). */
 static void init_locale(struct lconv *l)
 {
 	struct lconv *t = localeconv();
 	*l = *t;
-	l->thousands_sep = copy_str(t->thousands_sep);
-	l->decimal_point = copy_str(t->decimal_point);
-	l->grouping = copy_str(t->grouping);
-	l->int_curr_symbol = copy_str(t->int_curr_symbol);
-	l->currency_symbol = copy_str(t->currency_symbol);
-	l->mon_decimal_point = copy_str(t->mon_decimal_point);
-	l->mon_thousands_sep = copy_str(t->mon_thousands_sep);
-	l->mon_grouping = copy_str(t->mon_grouping);
-	l->positive_sign = copy_str(t->positive_sign);
-	l->negative_sign = copy_str(t->negative_sign);
+	char **member[] = {
+		&l->thousands_sep, &l->decimal_point, &l->grouping, &l->int_curr_symbol,
+		&l->currency_symbol, &l->mon_decimal_point, &l->mon_thousands_sep,
+		&l->mon_grouping, &l->positive_sign, &l->negative_sign,
+	};
+	size_t len[std::size(member)];
+	size_t total = 0;
+	for (size_t i = 0; i < std::size(member); i++) {
+		len[i] = *member[i] != nullptr ? std::strlen(*member[i]) : 0;
+		total += len[i] + 1;
+	}
+	char *p = static_cast<char *>(emalloc(total, "init_locale", "copies"));
+	for (size_t i = 0; i < std::size(member); i++) {
+		if (len[i] > 0)
+			std::memcpy(p, *member[i], len[i]);
+		p[len[i]] = '\0';
+		*member[i] = p;
+		p += len[i] + 1;
+	}
 }
 
 static void save_argv(int argc, char **argv)
