@@ -11,6 +11,8 @@ SECTIONS
     *crti.o(.text .text.*)
     *crtbegin*.o(.text .text.*)
     *(.text.startup .text.startup.*)
+    /* the exit's _fini, else alone in the last page of code */
+    KEEP (*(SORT_NONE(.fini)))
     /* BEGIN {} */
     *(.text._ZN4vesk16close_extensionsEv)
     *(.text._ZN4vesk12init_ext_apiEv)
@@ -62,7 +64,6 @@ SECTIONS
     *(.text._ZN4vesk18_getopt_internal_rEiPPcPKcPKNS_10LongOptionEPiiPNS_11GetoptStateEi)
     *(.text._ZN4vesk11getopt_longEiPKPcPKcPKNS_10LongOptionEPi)
     *(.text._ZN4veskL8ext_exitEi)
-    *(.text._ZN4veskL8copy_strEPKc)
     *(.text._ZN4vesk8init_fdsEv)
     *(.text._ZN4vesk9vesk_mainEiPPc)
     *(.text._ZN4vesk7emallocEmPKcS1_)
@@ -136,7 +137,6 @@ SECTIONS
     *(.text._ZN4veskL12renew_recordEv)
     *(.text._ZN4vesk15grow_fields_arrEl)
     *(.text._ZN4vesk15get_field_splitElPPFvvE.part.0)
-    *(.text._ZN4vesk15def_parse_fieldElPPcmPNS_4NodeEPNS_13CompiledRegexEPFvlS0_mS3_ES3_S3_b)
     *(.text._ZN4vesk18set_record_generalEPcmbS0_)
     *(.text._ZN4vesk16keep_record_textEPKcS1_)
     *(.text._ZN4vesk15get_field_splitElPPFvvE)
@@ -157,6 +157,7 @@ SECTIONS
     *(.text._ZN4vesk15optimal_bufsizeEiP4stat)
     *(.text._ZN4vesk13os_isreadableEiPK4statPb)
     *(.text._ZN4vesk11unset_ERRNOEv)
+    *(.text._ZN4vesk15def_parse_fieldElPPcmPNS_4NodeEPNS_13CompiledRegexEPFvlS0_mS3_ES3_S3_i)
     /* { print $1 } FILE */
     *(.text._ZN4veskL10inrec_lineEPNS_11InputBufferEPcS2_)
     *(.text._ZN4veskL10inrec_longEPNS_11InputBufferEPi)
@@ -169,8 +170,8 @@ SECTIONS
     *(.text._ZN4vesk16update_ERRNO_intEi)
     /* { print $1, $2 } */
     /* -F: { print $1 } */
-    *(.text._ZN4vesk14sc_parse_fieldElPPcmPNS_4NodeEPNS_13CompiledRegexEPFvlS0_mS3_ES3_S3_b)
     *(.text._ZN4veskL13add_preassignEiPKc)
+    *(.text._ZN4vesk14sc_parse_fieldElPPcmPNS_4NodeEPNS_13CompiledRegexEPFvlS0_mS3_ES3_S3_i)
     /* { s += $2 } END { print s } */
     *(.text._ZN4vesk12list_prependEPNS_11InstructionES1_)
     *(.text._ZN4vesk13mk_assignmentEPNS_11InstructionES1_S1_)
