@@ -321,13 +321,19 @@ static int build_charclass(const unsigned char *trans, RegexByteSet *sbcset, Reg
 	mbcset->classes[mbcset->class_count++] = wctype(name);
 
 	int (*test)(int) = nullptr;
+	/* the C library's tests are called from functions of ours: a table of
+	   their own addresses would have the loader look up all twelve at every
+	   start */
 	static const struct {
 		const char *name;
 		int (*fn)(int);
 	} table[] = {
-	    {"alnum", isalnum}, {"cntrl", iscntrl}, {"lower", islower}, {"space", isspace},
-	    {"alpha", isalpha}, {"digit", isdigit}, {"print", isprint}, {"upper", isupper},
-	    {"blank", isblank}, {"graph", isgraph}, {"punct", ispunct}, {"xdigit", isxdigit},
+	    {"alnum", [](int c) { return isalnum(c); }}, {"cntrl", [](int c) { return iscntrl(c); }},
+	    {"lower", [](int c) { return islower(c); }}, {"space", [](int c) { return isspace(c); }},
+	    {"alpha", [](int c) { return isalpha(c); }}, {"digit", [](int c) { return isdigit(c); }},
+	    {"print", [](int c) { return isprint(c); }}, {"upper", [](int c) { return isupper(c); }},
+	    {"blank", [](int c) { return isblank(c); }}, {"graph", [](int c) { return isgraph(c); }},
+	    {"punct", [](int c) { return ispunct(c); }}, {"xdigit", [](int c) { return isxdigit(c); }},
 	};
 	for (const auto &row : table)
 		if (strcmp(name, row.name) == 0) {

@@ -158,6 +158,7 @@ SECTIONS
     *(.text._ZN4vesk13os_isreadableEiPK4statPb)
     *(.text._ZN4vesk11unset_ERRNOEv)
     *(.text._ZN4vesk15def_parse_fieldElPPcmPNS_4NodeEPNS_13CompiledRegexEPFvlS0_mS3_ES3_S3_i)
+    *(.text._ZN4veskL14substr_run_endEPNS_11InstructionES1_.isra.0)
     /* { print $1 } FILE */
     *(.text._ZN4veskL10inrec_lineEPNS_11InputBufferEPcS2_)
     *(.text._ZN4veskL10inrec_longEPNS_11InputBufferEPi)
@@ -172,6 +173,7 @@ SECTIONS
     /* -F: { print $1 } */
     *(.text._ZN4veskL13add_preassignEiPKc)
     *(.text._ZN4vesk14sc_parse_fieldElPPcmPNS_4NodeEPNS_13CompiledRegexEPFvlS0_mS3_ES3_S3_i)
+    *(.text._ZN4veskL21unmarked_record_asciiEPNS_4NodeE)
     /* { s += $2 } END { print s } */
     *(.text._ZN4vesk12list_prependEPNS_11InstructionES1_)
     *(.text._ZN4vesk13mk_assignmentEPNS_11InstructionES1_S1_)
@@ -278,12 +280,10 @@ SECTIONS
     *(.text._ZN4vesk13free_arrayforEPNS_4NodeE)
     *(.text._ZN4vesk11null_lengthEPNS_4NodeES1_)
     *(.text._ZN4vesk11force_arrayEPNS_4NodeEb)
-    *(.text._ZN4vesk15is_symbol_tableEPKNS_4NodeE)
-    *(.text._ZN4vesk17release_subarraysEPNS_12SubarrayHoldE)
-    *(.text._ZN4veskL9drop_heldEPPNS_4NodeEPNS_8ListHoldE)
-    *(.text._ZN4veskL15assoc_list_heldEPNS_4NodeEPKcNS_11ListPurposeEPNS_8ListHoldE)
-    *(.text._ZN4vesk10assoc_listEPNS_4NodeEPKcNS_11ListPurposeE)
-    *(.text._ZN4veskL8str_listEPNS_4NodeES1_)
+    *(.text._ZN4veskL10fill_slotsEPNS_4NodeEPNS_7ForSlotEmPm.constprop.0)
+    *(.text._ZN4vesk11list_for_inEPNS_4NodeES1_PKcm)
+    *(.text._ZN4vesk16free_for_in_listEPNS_4NodeE)
+    *(.text._ZN4vesk13str_for_slotsEPKNS_4NodeEPNS_7ForSlotEm)
     /* { printf "%-5s %d\n", $1, length($1) } */
     *(.text._ZN4vesk5snodeEPNS_11InstructionES1_)
     *(.text._ZN4veskL19release_format_argsEPPNS_4NodeEi)
@@ -311,7 +311,7 @@ SECTIONS
     *(.bss._ZN4veskL12altstack_memE)
     *(.bss._ZN4veskL13stdout_bufferE)
     *(.bss._ZN4veskL6ftableE)
-    *(.bss._ZZN4veskL10text_pieceEPKcmbE8one_byte)
+    *(.bss._ZZN4vesk10text_pieceEPKcmbE8one_byte)
   }
 }
 INSERT AFTER .bss;
