@@ -131,6 +131,50 @@ static size_t item_length(const char *s, size_t n)
 	return i < n ? i + 1 : 0;
 }
 
+/* Whether a "{" may open a counted repetition: one outside every bracket
+ * expression, or brackets not read as simply (a backslash before a "]" or
+ * "[" in one, an unclosed one). "[][{}:,]" has none. */
+static bool may_count(const char *s, size_t n)
+{
+	for (size_t i = 0; i < n; i++) {
+		if (s[i] == '{' || (s[i] == '\\' && i + 1 < n && s[i + 1] == '{'))
+			return true;
+		if (s[i] == '\\') {
+			i++;
+			continue;
+		}
+		if (s[i] != '[')
+			continue;
+		size_t j = i + 1;
+		if (j < n && s[j] == '^')
+			j++;
+		if (j < n && s[j] == ']')
+			j++;	/* a "]" first is one of the set */
+		while (j < n && s[j] != ']') {
+			char c = s[j];
+			if (c == '\\') {
+				if (j + 1 >= n || s[j + 1] == ']' || s[j + 1] == '[')
+					return true;
+				j += 2;
+			} else if (c == '[' && j + 1 < n && (s[j + 1] == ':' || s[j + 1] == '.' || s[j + 1] == '=')) {
+				char kind = s[j + 1];
+				size_t k = j + 2;
+				while (k + 1 < n && !(s[k] == kind && s[k + 1] == ']'))
+					k++;
+				if (k + 1 >= n)
+					return true;
+				j = k + 2;
+			} else {
+				j++;
+			}
+		}
+		if (j >= n)
+			return true;
+		i = j;
+	}
+	return false;
+}
+
 constexpr int MAX_SEQUENCE = 32;
 
 /* The items of a text that is only items (with "+" after a single one):
@@ -321,7 +365,7 @@ CompiledRegex *make_regexp(const char *s, size_t len, bool ignorecase, bool dfa,
 	 * long one or one with counted repetitions: a second compile would
 	 * cost what a search saves. */
 	if (dfa && vesk_mb_cur_max > 1 && !ignorecase && rlen > 0 && rlen <= 256 && ascii_plain_bytes(buf, rlen)
-	    && std::memchr(buf, '\0', rlen) == nullptr && std::memchr(buf, '{', rlen) == nullptr) {
+	    && std::memchr(buf, '\0', rlen) == nullptr && !may_count(buf, rlen)) {
 		rp->bytes_text = estrdup(buf, rlen);
 		rp->bytes_len = rlen;
 		rp->bytes_syntax = syn | RE_BYTE_CHARS;

@@ -258,6 +258,25 @@ BEGIN {
 2 é#é#
 1 1 2
 --- each-env LC_ALL=C.UTF-8 LC_ALL=C.UTF-8,VESK_NO_DFA=1
+=== braces in bracket expressions and counted repetitions, ASCII and other texts
+$ vesk -f prog.awk
+--- file prog.awk
+BEGIN {
+	t = "{\"a\":[1,{\"b\":\"x{2}\"}]}"; print gsub(/"([^"\\]|\\.)*"|-?[0-9]+|[][{}:,]/, "<&>", t), t
+	t = "x{2}"; print gsub(/[{}]/, "<&>", t), t
+	t = "aa{2}aaa"; print gsub(/a{2}/, "X", t), t
+	t = "x{y}z"; print gsub(/[[:alpha:]{]+/, "<&>", t), t
+	print match("ab{}c", /[]{]+/), RSTART, RLENGTH
+	t = "é{é}"; print gsub(/[{}]/, "<&>", t), t
+}
+--- stdout
+13 <{><"a"><:><[><1><,><{><"b"><:><"x{2}"><}><]><}>
+2 x<{>2<}>
+2 X{2}Xa
+2 <x{y>}<z>
+3 3 1
+2 é<{>é<}>
+--- each-env LC_ALL=C LC_ALL=C.UTF-8 LC_ALL=C.UTF-8,VESK_FULL_MATCHER=1
 === end-anchored patterns of bounded length over long records
 $ vesk -f prog.awk input
 --- file prog.awk
