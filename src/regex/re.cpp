@@ -16,7 +16,8 @@ static char *buf;		/* rewrite buffer: only grows */
 static size_t buflen;
 static bool dfa_disabled;
 /* VESK_FULL_MATCHER: every full search reads characters and places all
- * groups, for checking the byte-by-byte and whole-match searches */
+ * groups, and a test of an end sequence asks the matchers, for checking
+ * the byte-by-byte, whole-match and end-sequence searches */
 static bool plain_full_matcher;
 static bool dfa_checked;
 
@@ -100,13 +101,16 @@ static bool ascii_plain_bytes(const char *s, size_t n)
 }
 
 /* The length of the item at s: one ordinary byte, or a bracket expression
- * of ordinary bytes, ranges and [:class:] names; 0 for anything else
- * (escapes, [= =], [. .]), which is left to the matchers. */
-static size_t item_length(const char *s, size_t n)
+ * of ordinary bytes, ranges and [:class:] names, or with dot a "." (the
+ * end sequences take it); 0 for anything else (escapes, [= =], [. .]),
+ * which is left to the matchers. */
+static size_t item_length(const char *s, size_t n, bool dot)
 {
 	if (n == 0)
 		return 0;
 	unsigned char c = s[0];
+	if (c == '.')
+		return dot ? 1 : 0;
 	if (c != '[')
 		return c == '\0' || is_metachar(c) || (vesk_mb_cur_max > 1 && c >= 0x80) ? 0 : 1;
 	size_t i = n > 1 && s[1] == '^' ? 2 : 1;
@@ -179,13 +183,13 @@ constexpr int MAX_SEQUENCE = 32;
 
 /* The items of a text that is only items (with "+" after a single one):
  * their count, or 0 */
-static int count_items(const char *s, size_t n, bool *plus)
+static int count_items(const char *s, size_t n, bool *plus, bool dot = false)
 {
 	*plus = n > 1 && s[n - 1] == '+';
 	size_t len = *plus ? n - 1 : n;
 	int count = 0;
 	for (size_t i = 0; i < len; count++) {
-		size_t l = item_length(s + i, len - i);
+		size_t l = item_length(s + i, len - i, dot);
 		if (l == 0 || count == MAX_SEQUENCE)
 			return 0;
 		i += l;
@@ -203,7 +207,7 @@ static int char_run_form(const char *s, size_t n)
 		return plus ? 2 : 1;
 	if (count > 1)
 		return 4;
-	if (n >= 2 && s[n - 1] == '$' && count_items(s, n - 1, &plus) > 0 && !plus)
+	if (n >= 2 && s[n - 1] == '$' && count_items(s, n - 1, &plus, !plain_full_matcher) > 0 && !plus)
 		return 5;
 	return 0;
 }
@@ -425,12 +429,12 @@ static bool find_item_set(CompiledRegex *rp, const char *item, size_t len, uint8
 static void find_sequence_sets(CompiledRegex *rp, int top, int form)
 {
 	bool plus;
-	int count = count_items(rp->literal, rp->literal_len, &plus);
+	int count = count_items(rp->literal, rp->literal_len, &plus, form == 5);
 	rp->seq_sets = static_cast<uint8_t *>(ezalloc((size_t) count * 256, "find_sequence_sets", "rp->seq_sets"));
 	char witness[MAX_SEQUENCE];
 	size_t at = 0;
 	for (int k = 0; k < count; k++) {
-		size_t l = item_length(rp->literal + at, rp->literal_len - at);
+		size_t l = item_length(rp->literal + at, rp->literal_len - at, form == 5);
 		uint8_t *set = rp->seq_sets + (size_t) k * 256;
 		if (!find_item_set(rp, rp->literal + at, l, set, top))
 			return;
@@ -702,26 +706,37 @@ static bool sequence_search(CompiledRegex *rp, const char *str, const unsigned c
 	return true;
 }
 
-/* A sequence anchored at the text's end can match only its last seq_len
- * bytes; ASCII bytes there are as many characters in UTF-8. */
-[[gnu::always_inline]] static inline bool end_sequence_search(CompiledRegex *rp, const char *str, int start, size_t len,
-								 long *res)
+/* Whether a sequence anchored at the text's end matches: only its last
+ * seq_len bytes can; ASCII bytes there are as many characters in UTF-8.
+ * -1 when a byte there is not ASCII in a multibyte locale (the full
+ * matcher decides). */
+[[gnu::always_inline]] static inline int end_sequence_test(const CompiledRegex *rp, const char *str, int start,
+							  size_t len)
 {
 	size_t n = (size_t) rp->seq_len;
-	*res = -1;
 	if (len < n)
-		return true;
+		return 0;
 	const unsigned char *p = reinterpret_cast<const unsigned char *>(str) + start + (len - n);
 	if (vesk_mb_cur_max > 1)
 		for (size_t k = 0; k < n; k++)
 			if (p[k] >= 0x80)
-				return false;
+				return -1;
 	const uint8_t *sets = rp->seq_sets;
 	for (size_t k = 0; k < n; k++)
 		if (!sets[k * 256 + p[k]])
-			return true;
-	long so = (long) (p - reinterpret_cast<const unsigned char *>(str));
-	set_match(rp, so, so + (long) n);
+			return 0;
+	return 1;
+}
+
+[[gnu::always_inline]] static inline bool end_sequence_search(CompiledRegex *rp, const char *str, int start, size_t len,
+								 long *res)
+{
+	int r = end_sequence_test(rp, str, start, len);
+	*res = -1;
+	if (r <= 0)
+		return r == 0;
+	long so = (long) start + (long) (len - (size_t) rp->seq_len);
+	set_match(rp, so, so + rp->seq_len);
 	*res = so;
 	return true;
 }
@@ -783,8 +798,17 @@ static long research_full(CompiledRegex *rp, const char *str, int start, size_t 
 long research(CompiledRegex *rp, const char *str, int start, size_t len, int flags)
 {
 	long res;
-	if ((flags & RESEARCH_WANT_POSITION) != 0 && rp->char_run > 0 && char_run_search(rp, str, start, len, &res))
-		return res;
+	if (rp->char_run > 0) {
+		if ((flags & RESEARCH_WANT_POSITION) != 0) {
+			if (char_run_search(rp, str, start, len, &res))
+				return res;
+		} else if (rp->char_run == 5 && !plain_full_matcher) {
+			/* a few bytes at the end decide: cheaper than the DFA's set-up */
+			int r = end_sequence_test(rp, str, start, len);
+			if (r >= 0)
+				return r > 0 ? 1 : -1;
+		}
+	}
 	return research_full(rp, str, start, len, flags);
 }
 
@@ -854,10 +878,10 @@ static long full_search(CompiledRegex *rp, const char *str, int start, size_t le
 	bool need_start = (flags & RESEARCH_WANT_POSITION) != 0;
 	bool no_bol = (flags & RESEARCH_NOT_AT_LINE_START) != 0;
 
-	if (need_start && rp->char_run < 0) {
+	if ((need_start || (rp->char_run == -5 && !plain_full_matcher)) && rp->char_run < 0) {
 		find_char_set(rp, -rp->char_run);
-		if (rp->char_run > 0 && char_run_search(rp, str, start, len, &res))
-			return res;
+		if (rp->char_run > 0 && (need_start || rp->char_run == 5))
+			return research(rp, str, start, len, flags);
 	}
 	if (no_bol)
 		pb_set_flag(&rp->pat, PB_NOT_AT_LINE_START, true);
@@ -1234,7 +1258,9 @@ void resetup()
 
 bool avoid_dfa(Node *re, const char *str, size_t len)
 {
-	if (re->compiled == nullptr || !re->compiled->has_line_anchor)
+	/* the end sequences' test reads newlines as any other byte */
+	if (re->compiled == nullptr || !re->compiled->has_line_anchor
+	    || (re->compiled->char_run == 5 && !plain_full_matcher))
 		return false;
 	return std::memchr(str, '\n', len) != nullptr;
 }

@@ -294,3 +294,54 @@ xyz;zzzzzzzzzzzzzzzzzzzzéx;azzzzzzzzzzzzzzzzzbz;
 00011
 00000
 --- each-env - LC_ALL=C.UTF-8 LC_ALL=C.UTF-8,VESK_NO_DFA=1
+=== @text end sequence records
+d|1 1 1|0 -1
+d2|3 3 1|0 -1
+d2|3 3 1|0 -1
+=== @text end sequence rest
+b|0 0 -1|0 -1
+dan2|2 2 1|1 2
+d2|2 2 1|0 -1
+d2b|2 2 1|0 -1
+d|1 1 1|0 -1
+1 1 2 1 0 1 1
+=== pattern rules of a few items before the end anchor, "." among them
+$ printf 'a;ab\n;x\ny;a\303\251;a\303;;a1;b\n;\nb;9' | vesk -f prog.awk
+--- file prog.awk
+BEGIN { RS = ";" }
+/.$/ { printf "d" }
+/a.$/ { printf "a" }
+/.[0-9]$/ { printf "n" }
+/..$/ { printf "2" }
+!/[^b]$/ { printf "b" }
+{ printf "|%d %d %d|%d %d\n", match($0, /.$/), RSTART, RLENGTH, match($0, /a.$/), RLENGTH }
+END {
+	s = "a\0"; t = "\0b"
+	print (s ~ /.$/), (s ~ /a.$/), match(s, /.$/), (t ~ /.b$/), ("" ~ /.$/), ("\n" ~ /.$/), ("ab" ~ /[[:alpha:]].$/)
+}
+--- stdout
+@@ end sequence records
+d2|3 3 1|0 -1
+da2|2 2 1|1 2
+@@ end sequence rest
+--- each-env - VESK_NO_DFA=1 VESK_FULL_MATCHER=1
+=== pattern rules of a few items before the end anchor in UTF-8: a last character of two bytes
+$ printf 'a;ab\n;x\ny;a\303\251;a\303;;a1;b\n;\nb;9' | vesk -f prog.awk
+--- file prog.awk
+BEGIN { RS = ";" }
+/.$/ { printf "d" }
+/a.$/ { printf "a" }
+/.[0-9]$/ { printf "n" }
+/..$/ { printf "2" }
+!/[^b]$/ { printf "b" }
+{ printf "|%d %d %d|%d %d\n", match($0, /.$/), RSTART, RLENGTH, match($0, /a.$/), RLENGTH }
+END {
+	s = "a\0"; t = "\0b"
+	print (s ~ /.$/), (s ~ /a.$/), match(s, /.$/), (t ~ /.b$/), ("" ~ /.$/), ("\n" ~ /.$/), ("ab" ~ /[[:alpha:]].$/)
+}
+--- stdout
+@@ end sequence records
+da2|2 2 1|1 2
+da2|2 2 1|1 2
+@@ end sequence rest
+--- each-env LC_ALL=C.UTF-8 LC_ALL=C.UTF-8,VESK_NO_DFA=1 LC_ALL=C.UTF-8,VESK_FULL_MATCHER=1
