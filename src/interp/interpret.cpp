@@ -1288,8 +1288,7 @@ static int interpret_loop(Instruction *code)
 					t = force_string(TOP_SCALAR());
 				}
 			}
-			long r = research(re_update(m), t->stptr, 0, t->stlength,
-					  avoid_dfa(m, t->stptr, t->stlength) ? 1 : 0);
+			long r = research(re_update(m), t->stptr, 0, t->stlength, 0);
 			bool b = pc->opcode == Op_nomatch ? r < 0 : r >= 0;
 			if (pc->opcode == Op_match_rec) {
 				PUSH(dupnode(node_Boolean[b ? 1 : 0]));
@@ -1335,8 +1334,7 @@ static int interpret_loop(Instruction *code)
 			if (match_exp(pc + 1) != 0) {
 				Node *m = POP();
 				Node *s = force_string(TOP_SCALAR());
-				matched = research(re_update(m), s->stptr, 0, s->stlength,
-						   avoid_dfa(m, s->stptr, s->stlength) ? 1 : 0) >= 0;
+				matched = research(re_update(m), s->stptr, 0, s->stlength, 0) >= 0;
 			} else {
 				Node *c = POP_SCALAR();
 				Node *s = TOP_SCALAR();

@@ -374,6 +374,14 @@ CompiledRegex *make_regexp(const char *s, size_t len, bool ignorecase, bool dfa,
 		rp->bytes_len = rlen;
 		rp->bytes_syntax = syn | RE_BYTE_CHARS;
 	}
+	/* ".*" takes any prefix only where "." matches every byte */
+	if (anchor && (syn & RE_DOT_NEWLINE) != 0 && (syn & RE_DOT_NOT_NULL) == 0) {
+		rp->any_len = rlen + 4;
+		rp->any_text = static_cast<char *>(emalloc(rp->any_len, "make_regexp", "rp->any_text"));
+		std::memcpy(rp->any_text, ".*(", 3);
+		std::memcpy(rp->any_text + 3, buf, rlen);
+		rp->any_text[rlen + 3] = ')';
+	}
 	rp->char_run = dfa ? (int16_t) -char_run_form(buf, rlen) : 0;
 	if (dfa && !ignorecase && rlen > 0 && !rp->has_metachars && std::memchr(buf, '\0', rlen) == nullptr
 	    && (vesk_mb_cur_max == 1 || ascii_plain_bytes(buf, rlen)))
@@ -848,6 +856,73 @@ static PatternBuffer *bytes_pattern(CompiledRegex *rp)
 	return rp->bytes_pat;
 }
 
+/* Texts shorter than this are left to the full matcher's search from
+ * every place: its cost is bounded by their length squared, and it skips
+ * by the pattern's first bytes where the ".*" form reads every one. */
+constexpr size_t ANY_FORM_MIN = 1024;
+
+/* Whether rp's pattern matches str[start .. start + len) somewhere, by its
+ * ".*" form from start: -1 no, 1 yes, 0 when it has no such form. For a
+ * line-anchored pattern over a long text with a newline, which the DFA
+ * leaves to the full matcher. In a multibyte locale an ASCII text is read
+ * by the form compiled byte by byte, as full_search does. */
+static int any_match(CompiledRegex *rp, const char *str, int start, size_t len)
+{
+	if (rp->any_text == nullptr || plain_full_matcher)
+		return 0;
+	bool mb = vesk_mb_cur_max > 1;
+	const unsigned char *text = reinterpret_cast<const unsigned char *>(str) + start;
+	int form = mb && rp->bytes_syntax != 0 && ascii_plain_bytes(str + start, len) ? 1 : 0;
+	if (rp->any_state[form] == 0) {
+		rp->any_state[form] = -1;
+		if (re_only_at_start(&rp->pat))
+			return 0;	/* its search tries one place only */
+		PatternBuffer *pb = static_cast<PatternBuffer *>(ezalloc(sizeof(PatternBuffer), "research", "any_pat"));
+		pb->fastmap = static_cast<char *>(emalloc(256, "research", "any_pat->fastmap"));
+		pb->translate = rp->pat.translate;
+		RegexSyntax saved = re_set_syntax(form == 1 ? rp->bytes_syntax : rp->pat.syntax);
+		const char *err = re_compile_pattern(rp->any_text, rp->any_len, pb);
+		(void) re_set_syntax(saved);
+		if (err == nullptr) {
+			pb_set_flag(pb, PB_NEWLINE_IS_ANCHOR, false);
+			rp->any_pat[form] = pb;
+			rp->any_state[form] = 1;
+		} else {
+			pb->translate = nullptr;
+			regfree(pb);
+			std::free(pb);
+		}
+	}
+	if (rp->any_state[form] < 0)
+		return 0;
+	/* the first place a match can start, by the pattern's first bytes: up
+	 * to it the search from every place would have tried nothing; in a
+	 * multibyte locale a byte that is not ASCII stops the skip (after an
+	 * ASCII byte it starts a character) */
+	PatternBuffer *own = &rp->pat;
+	if (own->fastmap != nullptr && !pb_flag(own, PB_FASTMAP_VALID))
+		re_compile_fastmap(own);
+	if (own->fastmap != nullptr && !pb_flag(own, PB_MAY_MATCH_EMPTY) && !(mb && (own->syntax & RE_ICASE) != 0)) {
+		const unsigned char *t = own->translate;
+		size_t i = 0;
+		for (; i < len; i++) {
+			unsigned c = text[i];
+			if ((mb && c >= 0x80) || own->fastmap[t != nullptr ? t[c] : c])
+				break;
+		}
+		if (i == len)
+			return -1;
+		start += (int) i;
+		len -= i;
+	}
+	PatternBuffer *pat = rp->any_pat[form];
+	pb_set_flag(pat, PB_NOT_AT_LINE_START, pb_flag(own, PB_NOT_AT_LINE_START));
+	int r = re_search_exists(pat, str, start + len, start, 0);
+	if (r == -2)
+		fatal(_("regular-expression matching failed: %s"), _("Memory exhausted"));
+	return r;
+}
+
 /* The full matcher's search, byte by byte where pattern and text allow */
 static long full_search(CompiledRegex *rp, const char *str, int start, size_t len, int flags)
 {
@@ -914,6 +989,21 @@ static long full_search(CompiledRegex *rp, const char *str, int start, size_t le
 			try_full = false;
 			res = -1;
 		} else if (!try_backref) {
+			try_full = false;
+			res = 1;
+		}
+	}
+	/* where a newline keeps the DFA out, one pass tells whether there is
+	 * a match; for a search of positions, as the DFA does, only over the
+	 * text from its start, where a later search (the next of gsub's)
+	 * would pay it again */
+	if (try_full && rp->has_line_anchor && len >= ANY_FORM_MIN && rp->any_text != nullptr
+	    && (!need_start || (start == 0 && !no_bol)) && std::memchr(str + start, '\n', len) != nullptr) {
+		int any = any_match(rp, str, start, len);
+		if (any < 0) {
+			try_full = false;
+			res = -1;
+		} else if (any > 0 && !need_start) {
 			try_full = false;
 			res = 1;
 		}
@@ -1191,6 +1281,13 @@ void refree(CompiledRegex *rp)
 		regfree(rp->bytes_pat);
 		std::free(rp->bytes_pat);
 	}
+	std::free(rp->any_text);
+	for (PatternBuffer *pb : rp->any_pat)
+		if (pb != nullptr) {
+			pb->translate = nullptr;
+			regfree(pb);
+			std::free(pb);
+		}
 	if (rp->use_dfa && rp->dfa_matcher != nullptr) {
 		dfafree(rp->dfa_matcher);
 		std::free(rp->dfa_matcher);
@@ -1254,15 +1351,6 @@ void resetup()
 	if (do_intervals())
 		syn |= RE_INTERVALS | RE_NO_BK_BRACES | RE_INVALID_INTERVAL_ORD;
 	re_set_syntax(syn);	/* the DFA's syntax is set by each compile */
-}
-
-bool avoid_dfa(Node *re, const char *str, size_t len)
-{
-	/* the end sequences' test reads newlines as any other byte */
-	if (re->compiled == nullptr || !re->compiled->has_line_anchor
-	    || (re->compiled->char_run == 5 && !plain_full_matcher))
-		return false;
-	return std::memchr(str, '\n', len) != nullptr;
 }
 
 bool reisstring(const char *text, size_t len, CompiledRegex *re, const char *buf)

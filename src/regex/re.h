@@ -46,6 +46,17 @@ struct CompiledRegex {
 	size_t bytes_len;
 	uint64_t bytes_syntax;
 	int16_t bytes_state;
+	/* A line-anchored pattern after ".*", run once from the start of a
+	 * text whose newlines keep the DFA out, where asking the full matcher
+	 * at every place would take the text's length each: whether there is
+	 * a match at all. any_text is the form's text; the form is compiled
+	 * on first use, read by characters [0] and, for ASCII texts in a
+	 * multibyte locale, byte by byte [1]: any_state 1 once made, -1 if it
+	 * failed or is not wanted. */
+	char *any_text;
+	size_t any_len;
+	PatternBuffer *any_pat[2];
+	int16_t any_state[2];
 };
 
 /* research flags */
@@ -78,7 +89,6 @@ inline bool re_reads_ascii_bytes(const CompiledRegex *rp)
 {
 	return rp != nullptr && rp->char_run <= 0 && (rp->bytes_state > 0 || (rp->bytes_state == 0 && rp->bytes_text != nullptr));
 }
-bool avoid_dfa(Node *re, const char *str, size_t len);
 void refree(CompiledRegex *rp);
 bool reisstring(const char *text, size_t len, CompiledRegex *re, const char *buf);
 

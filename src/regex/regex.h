@@ -215,6 +215,12 @@ regoff_t re_search(PatternBuffer *buffer, const char *string, size_t length, reg
    are set to -1, and the work of placing them is not done. */
 regoff_t re_search_whole(PatternBuffer *buffer, const char *string, size_t length, regoff_t start,
                          regoff_t range, MatchRegisters *regs);
+/* Whether a match can start only at the text's start (every branch
+   begins with a start anchor): a search tries nothing else. */
+bool re_only_at_start(const PatternBuffer *buffer);
+/* Whether a match starts between start and start + range: 1 yes, -1 no,
+   -2 as above. Each try stops where its first match ends. */
+int re_search_exists(PatternBuffer *buffer, const char *string, size_t length, regoff_t start, regoff_t range);
 /* Length of the longest match anchored at start; -1, -2 as above. */
 regoff_t re_match(PatternBuffer *buffer, const char *string, size_t length, regoff_t start,
                   MatchRegisters *regs);

@@ -807,6 +807,40 @@ regoff_t re_search_whole(PatternBuffer *buf, const char *string, size_t length, 
 	return re_search_stub(buf, string, int64_t(length), start, range, int64_t(length), regs, false, true);
 }
 
+bool re_only_at_start(const PatternBuffer *buf)
+{
+	const RegexProgram *p = buf->program;
+	return p != nullptr && p->start_state != nullptr && p->start_state_word != nullptr
+	       && p->start_state_newline != nullptr && p->start_state->nodes.count == 0
+	       && p->start_state_word->nodes.count == 0
+	       && (p->start_state_newline->nodes.count == 0 || !pb_flag(buf, PB_NEWLINE_IS_ANCHOR));
+}
+
+int re_search_exists(PatternBuffer *buf, const char *string, size_t length, regoff_t start, regoff_t range)
+{
+	if (length > size_t(INT32_MAX))
+		return -2;
+	if (start < 0 || size_t(start) > length)
+		return -1;
+	if (size_t(start) + size_t(range < 0 ? 0 : range) > length)
+		range = regoff_t(length) - start;
+	else if (start + range < 0)
+		range = -start;
+	int eflags = 0;
+	if (pb_flag(buf, PB_NOT_AT_LINE_START))
+		eflags |= REG_NOTBOL;
+	if (pb_flag(buf, PB_NOT_AT_LINE_END))
+		eflags |= REG_NOTEOL;
+	if (range > 0 && buf->fastmap && !pb_flag(buf, PB_FASTMAP_VALID) && buf->program)
+		re_compile_fastmap(buf);
+	/* no registers: the run stops at the first place a match ends */
+	int err = re_search_internal(buf, string, int32_t(length), int32_t(start), int32_t(range), int32_t(length), 0,
+	                             nullptr, eflags);
+	if (err == REG_NOERROR)
+		return 1;
+	return err == REG_NOMATCH ? -1 : -2;
+}
+
 regoff_t re_match(PatternBuffer *buf, const char *string, size_t length, regoff_t start, MatchRegisters *regs)
 {
 	if (length > size_t(INT32_MAX))

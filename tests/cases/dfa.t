@@ -345,3 +345,15 @@ da2|2 2 1|1 2
 da2|2 2 1|1 2
 @@ end sequence rest
 --- each-env LC_ALL=C.UTF-8 LC_ALL=C.UTF-8,VESK_NO_DFA=1 LC_ALL=C.UTF-8,VESK_FULL_MATCHER=1
+=== a line-anchored pattern over a long text with a newline is decided in one pass, not from every place
+$ timeout 20 vesk -v n=40000 -f prog.awk
+--- file prog.awk
+BEGIN {
+	s = sprintf("%*s", n, ""); gsub(/ /, "x", s); t = s "\n"
+	print (t ~ /x+$/), match(t, /x+$/), (t ~ /[xy]+$/), (t "x" ~ /x+$/), (t ~ /^x+\n$/), (t ~ /x+$|^y/)
+	u = t s "y"; print (u ~ /x+y$/), match(u, /\nx+y$/), RLENGTH, (u ~ /x+z$/), (u ~ /(x|\n)+z$/)
+}
+--- stdout
+0 0 0 1 1 0
+1 40001 40002 0 0
+--- each-env - VESK_NO_DFA=1 LC_ALL=C.UTF-8
