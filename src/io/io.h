@@ -426,6 +426,9 @@ inline Node **get_field(long num, HookFn *assign)
 			*assign = invalidate_field0;
 		return &fields_arr[num];
 	}
+	/* $0 read as it stands (a pattern's test of the record) */
+	if (num == 0 && assign == nullptr && field0_valid)
+		return &fields_arr[0];
 	return get_field_split(num, assign);
 }
 void reset_record();
