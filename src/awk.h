@@ -381,7 +381,8 @@ enum : long { REGEX_CASE_FOLDED = 1, REGEX_CONSTANT = 2, REGEX_DEFAULT_FS = 4 };
 	X(case_elem, builtin, "a[tolower(x)]++ (toupper) as a statement") \
 	X(substr_run, push, "substr(s, v, c) or substr(s, v), v a variable or a number constant, c a number constant; the piece stored (t = ...), handed to index(w, ...) and its jump, or compared with a text constant deciding a jump or && / ||") \
 	X(field_substr, push_i, "substr($k, v, c) or substr($k, v), k a number constant, v a variable: as substr_run") \
-	X(cmp_length, push, "v op length(w) or v op length($k), k a number constant, deciding a jump or the first operand of && or ||")
+	X(cmp_length, push, "v op length(w) or v op length($k), k a number constant, deciding a jump or the first operand of && or ||") \
+	X(match_rec_jmp, match_rec, "a pattern's test of the record deciding a jump, or the first operand of && or ||")
 
 enum Opcode : int32_t {
 #define VESK_OPCODE_ENUM(name, text) Op_##name,

@@ -344,6 +344,11 @@ static void fuse_one(Instruction *pc)
 			pc->opcode = Op_equal_jmp + (op - Op_equal);
 		return;
 	}
+	if (op == Op_match_rec) {
+		if (decides(n1))
+			pc->opcode = Op_match_rec_jmp;
+		return;
+	}
 	Instruction *n2 = n1->next;
 	switch (op) {
 	case Op_push_i: {

@@ -357,3 +357,28 @@ BEGIN {
 0 0 0 1 1 0
 1 40001 40002 0 0
 --- each-env - VESK_NO_DFA=1 LC_ALL=C.UTF-8
+=== pattern tests of the record deciding rules, joined by && and ||, negated, in ranges and in conditions
+$ vesk -f prog.awk input
+--- file prog.awk
+/b$/ { printf "1" }
+/a/ && /c$/ { printf "2" }
+/^x/ || /y$/ { printf "3" }
+!/a/ { printf "4" }
+/^s/, /^e/ { printf "5" }
+{ if (/a/) printf "6"; x = /b/ ? "7" : "-"; printf "%s", x; while (/^a/ && !done) { printf "8"; $0 = "z" } print "" }
+--- file input
+ab
+ac
+xy
+s
+abc
+e
+zy
+--- stdout
+1678
+26-8
+34-
+45-
+25678
+45-
+34-

@@ -138,6 +138,8 @@ TEST(Fuse, CommonShapes)
 		{ "{ if (index(\"aeiou\", substr($0, i, 1))) n++ }", "field_substr" },
 		{ "BEGIN { for (i = 1; i <= length(s); i++) n++ }", "cmp_length" },
 		{ "{ while (i < length($2) && x) i++ }", "cmp_length" },
+		{ "/x$/ { n++ }", "match_rec_jmp" },
+		{ "/x/ && NF > 2", "match_rec_jmp" },
 	};
 	for (auto &c : cases) {
 		Names made = fused(c.text);
