@@ -301,6 +301,7 @@ static void adopt_array(Node *var, Node *array)
 	*var = *array;
 	var->vname = name;
 	var->parent = nullptr;
+	array_record_moved();
 	freenode(array);
 
 	if (assoc_empty(var))

@@ -622,6 +622,11 @@ bool cint_dense_append(Node *symbol, long k, Node *v)
 	return true;
 }
 
+void array_record_moved()
+{
+	hint_epoch++;	/* the leaf hints and the dense list name arrays by address */
+}
+
 /* a leaf the last key left; a hint may name it */
 [[gnu::noinline]] static void drop_dense_leaf(Node *symbol, Node *tree, unsigned long i)
 {

@@ -506,6 +506,7 @@ static Node *asort_actual(int nargs, ListPurpose ctxt)
 		/* the sorted copy takes the source's place, at the same node */
 		assoc_clear(array);
 		*array = *result;
+		array_record_moved();
 		freenode(result);
 	}
 	return make_number(static_cast<double>(num_elems));

@@ -623,6 +623,10 @@ $ vesk 'function cmp(i1, v1, i2, v2) { print "called"; return 0 } BEGIN{b[1] = 1
 $ vesk 'BEGIN{a["x"] = "b"; a["y"] = "a"; print asort(a, a), a[1], a[2], ("x" in a)}'
 --- stdout
 2 a b 0
+=== the arrays made after asort in place are their own
+$ vesk 'BEGIN { c["k"] = 7; asort(c); s[1][1] = 9; print c[1], s[1][1], length(c), length(s[1]) }'
+--- stdout
+7 9 1 1
 === lint reports uninitialized variables, arguments and elements
 $ vesk --lint 'function f(p){ return p } BEGIN{ x = y + 1; z = f(); t = a[""]; print (b[""] = 1) }'
 --- stdout
