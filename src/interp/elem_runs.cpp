@@ -377,7 +377,9 @@ Instruction *field_elem_run(Instruction *pc)
 			if (lhs == nullptr)
 				lhs = str_lookup_lent(a, key);
 		} else {
+			const NumberCache nc = number_cache(key);
 			lhs = a->array_func == &str_array_func ? str_lookup_inline(a, key) : assoc_lookup(a, key);
+			restore_number_cache(key, nc);
 		}
 		if ((*lhs)->type == Node_var_array)
 			fatal_array_elem_scalar(a, key);

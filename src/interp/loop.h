@@ -28,6 +28,25 @@ static inline Node *pop_subscript(long count)
 }
 
 
+/* What a numeric conversion caches on a value. A fast path that hands an
+   input field on uncopied (a subscript, a summand) gives the field these
+   back afterwards: the general path converts a copy, so a number cached on
+   the field would follow it into a store and a rebuilt record. */
+constexpr uint32_t NUMBER_CACHE = MAYBE_NUM | NUMCUR | NUMBER | NUMINT;
+struct NumberCache {
+	uint32_t flags;
+	double num;
+};
+static inline NumberCache number_cache(const Node *f)
+{
+	return {f->flags & NUMBER_CACHE, f->num};
+}
+static inline void restore_number_cache(Node *f, NumberCache c)
+{
+	f->flags = (f->flags & ~NUMBER_CACHE) | c.flags;
+	f->num = c.num;
+}
+
 /* A number value that only its cell holds may be changed in place. */
 static inline bool plain_number(const Node *n)
 {

@@ -502,3 +502,8 @@ A 65|65 cdef +6566
 +6|
 B 66|66 cdef +6666
 +6|
+=== a field looked up as a subscript keeps no number for a store and a rebuilt record
+$ printf '100 66\n101 67\n' | vesk '{ y = a[1] b[1]; z = a[$1]; for (i = 1; i <= NF; i++) b[$i]++; $1 = $1; x = $0; printf "%c|", $1; c[$2] = c[1] $NF; $2 = $2; x = $0; printf "%c|\n", $2 }'
+--- stdout
+1|6|
+1|6|
