@@ -733,6 +733,46 @@ static size_t fill_slots(Node *array, ForSlot *slots, size_t limit, size_t *valu
 	return n;
 }
 
+/* The keys of the string array listed last, in their order, while its keys
+   stay as they were (key_epoch): a loop inside a loop lists the same keys
+   again and again, and a copy takes neither a walk of the chains nor a
+   look at the buckets. Not counted: they are the array's own. */
+static const Node *kept_array;
+static unsigned long kept_epoch;
+static Node **kept_keys;
+static size_t kept_count, kept_capacity;
+
+static size_t kept_listing(const Node *array, ForSlot *slots, size_t count)
+{
+	if (array != kept_array || array->key_epoch != kept_epoch || count != kept_count)
+		return 0;
+	for (size_t i = 0; i < count; i++) {
+		Node *key = kept_keys[i];
+		key->refcount++;
+		slots[i].index = key;
+	}
+	return count;
+}
+
+static void keep_listing(const Node *array, const ForSlot *slots, size_t count)
+{
+	if (count > SPARE_MAX)
+		return;
+	if (count > kept_capacity) {
+		kept_array = nullptr;	/* recorded as gone before the call that may fail */
+		std::free(kept_keys);
+		kept_keys = nullptr;
+		kept_capacity = 0;
+		kept_keys = static_cast<Node **>(emalloc(count * sizeof(Node *), "for_in_list", "kept"));
+		kept_capacity = count;
+	}
+	for (size_t i = 0; i < count; i++)
+		kept_keys[i] = slots[i].index;
+	kept_array = array;
+	kept_epoch = array->key_epoch;
+	kept_count = count;
+}
+
 void list_for_in(Node *it, Node *array, const char *sort_str, size_t count)
 {
 	const ArrayOps *f = array->array_func;
@@ -741,6 +781,19 @@ void list_for_in(Node *it, Node *array, const char *sort_str, size_t count)
 		size_t capacity;
 		ForSlot *slots = take_slots(count, &capacity);
 		size_t values = 0;
+		if (f == &str_array_func) {
+			size_t n = kept_listing(array, slots, count);
+			if (n == 0) {
+				n = fill_slots(array, slots, count, &values);
+				keep_listing(array, slots, n);
+			}
+			values = n;
+			it->subscript_count = static_cast<long>(n);
+			it->for_slots = slots;
+			it->key_slots_from = static_cast<long>(values);
+			it->slot_capacity = capacity;
+			return;
+		}
 		it->subscript_count = static_cast<long>(fill_slots(array, slots, count, &values));
 		it->for_slots = slots;
 		it->key_slots_from = static_cast<long>(values);
@@ -763,8 +816,9 @@ void free_for_in_list(Node *it)
 	ForSlot *slots = it->for_slots;
 	if (slots == nullptr)
 		return;
-	/* the values the loop reached went to its variable; last to first */
-	for (long i = it->key_slots_from; i > 0; i--)
+	/* the values the loop reached went to its variable (all before its
+	   position); the rest last to first */
+	for (long i = it->key_slots_from; i > 0 && i > it->position; i--)
 		if (slots[i - 1].index != nullptr)
 			DEREF(slots[i - 1].index);
 	give_slots(slots, it->slot_capacity);

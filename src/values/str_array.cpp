@@ -116,6 +116,16 @@ static void grow_table(Node *symbol)
 	std::free(old);
 }
 
+/* Each change of a string array's keys gives it a number no array had:
+   a listing of its keys made under the same number is still its listing
+   (for-in keeps one, array.cpp). */
+static unsigned long last_key_epoch;
+
+static inline void keys_changed(Node *symbol)
+{
+	symbol->key_epoch = ++last_key_epoch;
+}
+
 static Node **str_lookup(Node *symbol, Node *subs)
 {
 	subs = force_string(subs);
@@ -158,6 +168,7 @@ static Node **str_lookup(Node *symbol, Node *subs)
 	b->str.key_length = subs->stlength;
 	b->str.hash_code = code1;
 	b->str.value = dupnode(Nnull_string);
+	keys_changed(symbol);
 	return &b->str.value;
 }
 
@@ -232,6 +243,7 @@ static Node **str_clear(Node *symbol, Node *)
 	}
 	std::free(symbol->chains);
 	symbol->chains = nullptr;
+	keys_changed(symbol);
 	(void) symbol->array_func->op_init(symbol, nullptr);
 	return nullptr;
 }
@@ -255,6 +267,7 @@ static Node **str_remove(Node *symbol, Node *subs)
 			prev->next = b->next;
 		unref(b->str.key);
 		freebucket(b);
+		keys_changed(symbol);
 		if (--symbol->table_size == 0) {
 			std::free(symbol->chains);
 			symbol->chains = nullptr;
@@ -292,6 +305,7 @@ static Node **str_copy(Node *symbol, Node *newsymb)
 	newsymb->array_size = cursize;
 	newsymb->chain_magic = chain_magic_of(cursize);
 	newsymb->flags = symbol->flags;
+	keys_changed(newsymb);
 	return nullptr;
 }
 
