@@ -497,6 +497,35 @@ BEGIN {
 1.5,q,-7,-2,0,3, 11
 x,0,-1,3,-3,-2,2,1, 0
 0 10000 20000 30000 40000 50000 60000 69999
+=== for-in over a string array lists its keys anew after any change, even to as many keys
+$ vesk -f prog.awk
+--- file prog.awk
+function walk(arr,   k, s) { for (k in arr) s = s k " "; return s }
+BEGIN {
+	for (i = 1; i <= 4; i++) s["k" i]
+	for (i in s) { o = o "[" walk(s) "]"; delete s[i]; s[i "z"] }
+	print o
+	print walk(s)
+	for (k in s) delete s[k]
+	for (i = 1; i <= 4; i++) s["k" i]
+	print walk(s), walk(s)
+	for (i in s) for (j in s) { delete s; p = p i j " " }
+	print p, length(s)
+	t["a"]; t["b"]; u["a"]; u["b"]
+	print walk(t) walk(u) walk(t)
+	split("p q r", t)
+	print walk(t)
+	delete t; t["x"]; t["y"]
+	print walk(t)
+}
+--- stdout
+[k1 k2 k3 k4 ][k2 k3 k4 k1z ][k3 k4 k1z k2z ][k4 k1z k2z k3z ]
+k1z k2z k3z k4z 
+k1 k2 k3 k4  k1 k2 k3 k4 
+k1k1 k1k2 k1k3 k1k4  0
+a b a b a b 
+1 2 3 
+x y 
 === every predefined order
 $ vesk -f prog.awk
 --- file prog.awk
