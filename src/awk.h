@@ -167,7 +167,6 @@ struct Node {
 	union {			/* word 6 */
 		wchar_t *wstptr;	/* Node_val */
 		Node *overflow;		/* Node_var_array */
-		unsigned long key_epoch;	/* string arrays: new at each change of their keys */
 		Node *params;		/* Node_func */
 		Node *target_array;	/* Node_arrayfor */
 		Node *next_frame;	/* a Node_frame kept for reuse */

@@ -733,18 +733,17 @@ static size_t fill_slots(Node *array, ForSlot *slots, size_t limit, size_t *valu
 	return n;
 }
 
-/* The keys of the string array listed last, in their order, while its keys
-   stay as they were (key_epoch): a loop inside a loop lists the same keys
-   again and again, and a copy takes neither a walk of the chains nor a
-   look at the buckets. Not counted: they are the array's own. */
-static const Node *kept_array;
-static unsigned long kept_epoch;
+/* The keys of the string array listed last, in their order, until its
+   keys change (keys_changed forgets them): a loop inside a loop lists the
+   same keys again and again, and a copy takes neither a walk of the
+   chains nor a look at the buckets. Not counted: they are the array's own. */
+const Node *for_in_kept;
 static Node **kept_keys;
 static size_t kept_count, kept_capacity;
 
 static size_t kept_listing(const Node *array, ForSlot *slots, size_t count)
 {
-	if (array != kept_array || array->key_epoch != kept_epoch || count != kept_count)
+	if (array != for_in_kept || count != kept_count)
 		return 0;
 	for (size_t i = 0; i < count; i++) {
 		Node *key = kept_keys[i];
@@ -759,7 +758,7 @@ static void keep_listing(const Node *array, const ForSlot *slots, size_t count)
 	if (count > SPARE_MAX)
 		return;
 	if (count > kept_capacity) {
-		kept_array = nullptr;	/* recorded as gone before the call that may fail */
+		for_in_kept = nullptr;	/* recorded as gone before the call that may fail */
 		std::free(kept_keys);
 		kept_keys = nullptr;
 		kept_capacity = 0;
@@ -768,8 +767,7 @@ static void keep_listing(const Node *array, const ForSlot *slots, size_t count)
 	}
 	for (size_t i = 0; i < count; i++)
 		kept_keys[i] = slots[i].index;
-	kept_array = array;
-	kept_epoch = array->key_epoch;
+	for_in_kept = array;
 	kept_count = count;
 }
 

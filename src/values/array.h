@@ -247,6 +247,14 @@ Node *make_int_index(long k, uint32_t assoc_kind);
 	unref(v);
 	*lhs = int_index_node(k);
 }
+/* The string array whose listing for-in keeps (array.cpp); any change of
+ * a string array's keys forgets it */
+extern const Node *for_in_kept;
+static inline void keys_changed(const Node *symbol)
+{
+	if (symbol == for_in_kept)
+		for_in_kept = nullptr;
+}
 /* for-in's keys of an integer array, its own part alone (the overflow
  * comes first), and a string array's keys, counted once more */
 size_t cint_for_keys(const Node *symbol, ForSlot *slots, size_t limit);

@@ -116,16 +116,6 @@ static void grow_table(Node *symbol)
 	std::free(old);
 }
 
-/* Each change of a string array's keys gives it a number no array had:
-   a listing of its keys made under the same number is still its listing
-   (for-in keeps one, array.cpp). */
-static unsigned long last_key_epoch;
-
-static inline void keys_changed(Node *symbol)
-{
-	symbol->key_epoch = ++last_key_epoch;
-}
-
 static Node **str_lookup(Node *symbol, Node *subs)
 {
 	subs = force_string(subs);
