@@ -625,6 +625,7 @@ bool cint_dense_append(Node *symbol, long k, Node *v)
 void array_record_moved()
 {
 	hint_epoch++;	/* the leaf hints and the dense list name arrays by address */
+	for_in_kept = nullptr;	/* so does for-in's kept listing */
 }
 
 /* a leaf the last key left; a hint may name it */

@@ -211,8 +211,8 @@ long cint_dense_slots(Node *symbol, Node ****slots);
 bool cint_dense_append(Node *symbol, long k, Node *v);
 Node *cint_dense_pop(Node *symbol);
 /* Another node has taken over an array's record (asort's sorted copy, an
- * extension's array): what the integer arrays remember by the old node's
- * address is dropped, since the allocator gives that node to the next
+ * extension's array): what the integer arrays and for-in remember by the
+ * old node's address is dropped, since the allocator gives that node to the next
  * array. Call it before freeing the old node. */
 void array_record_moved();
 Node *assoc_copy(Node *src, Node *dest);

@@ -517,6 +517,8 @@ BEGIN {
 	print walk(t)
 	delete t; t["x"]; t["y"]
 	print walk(t)
+	v["x"] = "c"; v["y"] = "a"; v["z"] = "b"; for (k in v) for (j in v) n++
+	asort(v); print n, walk(v) v[1] v[2] v[3]
 }
 --- stdout
 [k1 k2 k3 k4 ][k2 k3 k4 k1z ][k3 k4 k1z k2z ][k4 k1z k2z k3z ]
@@ -526,6 +528,7 @@ k1k1 k1k2 k1k3 k1k4  0
 a b a b a b 
 1 2 3 
 x y 
+9 1 2 3 abc
 === every predefined order
 $ vesk -f prog.awk
 --- file prog.awk
