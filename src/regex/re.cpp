@@ -508,6 +508,9 @@ static void find_char_set(CompiledRegex *rp, int form)
 			size_t shift = m - 1 - i;
 			rp->char_set[(unsigned char) rp->literal[i]] = (uint8_t) (shift < 255 ? shift : 255);
 		}
+		/* the first and last bytes, for sixteen windows at a time */
+		std::memset(rp->seq_vectors[0], rp->literal[0], 16);
+		std::memset(rp->seq_vectors[1], rp->literal[m - 1], 16);
 		rp->char_run = 3;
 		return;
 	}
@@ -545,7 +548,8 @@ static void find_char_set(CompiledRegex *rp, int form)
 	const unsigned char last = (unsigned char) lit[m - 1];
 	size_t i = 0;
 #ifdef __SSE2__
-	const __m128i first_b = _mm_set1_epi8(lit[0]), last_b = _mm_set1_epi8((char) last);
+	const __m128i first_b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rp->seq_vectors[0])),
+		      last_b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rp->seq_vectors[1]));
 	if (len >= m - 1 + 16) {
 		/* the last block may overlap the one before: the windows seen
 		 * are masked off */
@@ -801,21 +805,31 @@ static bool sequence_search(CompiledRegex *rp, const char *str, const unsigned c
 
 static long research_full(CompiledRegex *rp, const char *str, int start, size_t len, int flags);
 
+/* whether a plain text's pattern, not yet checked, finds just the text */
+[[gnu::noinline]] static bool literal_checked(CompiledRegex *rp)
+{
+	find_char_set(rp, 3);
+	return rp->char_run == 3;
+}
+
 /* the locators answer most searches for positions, before any of the
  * matchers' set-up */
 long research(CompiledRegex *rp, const char *str, int start, size_t len, int flags)
 {
 	long res;
-	if (rp->char_run > 0) {
-		if ((flags & RESEARCH_WANT_POSITION) != 0) {
-			if (char_run_search(rp, str, start, len, &res))
-				return res;
-		} else if (rp->char_run == 5 && !plain_full_matcher) {
-			/* a few bytes at the end decide: cheaper than the DFA's set-up */
-			int r = end_sequence_test(rp, str, start, len);
-			if (r >= 0)
-				return r > 0 ? 1 : -1;
-		}
+	if ((flags & RESEARCH_WANT_POSITION) != 0) {
+		if (rp->char_run > 0 && char_run_search(rp, str, start, len, &res))
+			return res;
+	} else if (rp->char_run == 5 && !plain_full_matcher) {
+		/* a few bytes at the end decide: cheaper than the DFA's set-up */
+		int r = end_sequence_test(rp, str, start, len);
+		if (r >= 0)
+			return r > 0 ? 1 : -1;
+	} else if (!plain_full_matcher && (rp->char_run == 3 || (rp->char_run == -3 && literal_checked(rp)))) {
+		/* a plain text is found at once: the automaton would look for
+		 * it first and then run over the text again */
+		long m = literal_search(rp, str + start, len);
+		return m < 0 ? -1 : m + start;
 	}
 	return research_full(rp, str, start, len, flags);
 }
@@ -1295,19 +1309,8 @@ void refree(CompiledRegex *rp)
 	std::free(rp);
 }
 
-static CompiledRegex *re_update_slow(Node *t);
-
-/* a constant regexp in the current case mode, the common call, is
- * answered before any frame is set up */
-CompiledRegex *re_update(Node *t)
-{
-	long want = REGEX_CONSTANT | (IGNORECASE ? (long) REGEX_CASE_FOLDED : 0L);
-	if ((t->regex_flags & (REGEX_CONSTANT | REGEX_CASE_FOLDED)) == want)
-		return t->compiled;
-	return re_update_slow(t);
-}
-
-[[gnu::noinline]] static CompiledRegex *re_update_slow(Node *t)
+/* the rest of re_update: a dynamic regexp, or IGNORECASE changed */
+CompiledRegex *re_update_slow(Node *t)
 {
 	long ic = IGNORECASE ? 1 : 0;
 	bool case_same = (t->regex_flags & REGEX_CASE_FOLDED) == ic;

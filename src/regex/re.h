@@ -5,6 +5,7 @@
 #define VESK_RE_H
 
 #include "awk.h"
+#include "values/values.h"
 #include "regex/regex.h"
 #include "regex/dfa.h"
 
@@ -37,7 +38,7 @@ struct CompiledRegex {
 	int16_t groups_clear;	/* registers 1.. hold -1, as a locator left them */
 	int16_t seq_second_count;	/* the bytes of its second item, when 1 to 4 (else 0) */
 	uint8_t seq_second[4];
-	uint8_t seq_vectors[5][16];	/* seq_first, then each seq_second, sixteen times */
+	uint8_t seq_vectors[5][16];	/* seq_first, then each seq_second, sixteen times (char_run 3: the literal's first and last bytes) */
 	/* In a multibyte locale, an ASCII pattern's form compiled byte by byte,
 	 * for searches of ASCII texts (made on the first): bytes_text is the
 	 * pattern until then, bytes_state 1 once made, -1 if it failed. */
@@ -72,7 +73,16 @@ enum : int {
 
 void resetup();
 CompiledRegex *make_regexp(const char *s, size_t len, bool ignorecase, bool dfa, bool canfatal);
-CompiledRegex *re_update(Node *t);
+CompiledRegex *re_update_slow(Node *t);
+/* t's compiled form for the current IGNORECASE (and a dynamic regexp's
+ * current text) */
+inline CompiledRegex *re_update(Node *t)
+{
+	long want = REGEX_CONSTANT | (IGNORECASE ? (long) REGEX_CASE_FOLDED : 0L);
+	if ((t->regex_flags & (REGEX_CONSTANT | REGEX_CASE_FOLDED)) == want)
+		return t->compiled;
+	return re_update_slow(t);
+}
 long research(CompiledRegex *rp, const char *str, int start, size_t len, int flags);
 /* split's searches at once: the places of the matches in str[start..len),
  * each found from the end of the one before, as research with positions

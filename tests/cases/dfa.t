@@ -382,3 +382,51 @@ zy
 25678
 45-
 34-
+=== plain texts tested without positions, over texts of every short length
+$ vesk -f prog.awk input
+--- file prog.awk
+function text(len,    s, i) {
+	s = ""
+	for (i = 0; i < len; i++) {
+		seed = (seed * 69069 + 1) % 65536
+		s = s substr("pelo", int(seed / 4096) % 4 + 1, 1)
+	}
+	return s
+}
+BEGIN {
+	n = split("p pe peo pelo people lopelope", lits, " ")
+	for (k = 1; k <= n; k++) {
+		lit = lits[k]; seed = k; a = b = c = 0
+		for (len = 0; len <= 70; len++) {
+			s = text(len)
+			if (s ~ lit) a++
+			if (("é" s) ~ lit) b++
+			if (len % 7 == 0) s = s lit
+			if (s ~ lit) c++
+		}
+		print lit, a, b, c, ("xxpeoplexx" ~ /people/), ("peopl" ~ /people/), ("xpeople" ~ /people/)
+	}
+}
+/people/ { p++ }
+/e/ { e++ }
+!/lo/ { l++ }
+$2 ~ /le/ { f++ }
+END { print p, e, l, f }
+--- file input
+people
+ people x
+peopl eople
+é people
+lo e
+xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxpeople
+xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxpeopl
+
+--- stdout
+p 68 68 69 1 0 1
+pe 55 55 58 1 0 1
+peo 23 23 29 1 0 1
+pelo 7 7 18 1 0 1
+people 1 1 12 1 0 1
+lopelope 0 0 11 1 0 1
+4 7 7 2
+--- each-env - VESK_FULL_MATCHER=1 LC_ALL=C.UTF-8 LC_ALL=C.UTF-8,VESK_FULL_MATCHER=1
