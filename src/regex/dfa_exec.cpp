@@ -216,6 +216,40 @@ static const unsigned char *next_pair(const unsigned char *p, const unsigned cha
 	}
 }
 
+/* Whether the n bytes at m (n >= 2) occur in the len bytes at s. A record's
+   short text is read sixteen windows at a time, those whose first and last
+   bytes fit compared, where memmem's set-up would cost more than the
+   search; a long one goes to memmem, linear in every case. */
+static bool has_must(const unsigned char *s, size_t len, const unsigned char *m, size_t n)
+{
+	if (len > 256)
+		return memmem(s, len, m, n) != nullptr;
+	size_t i = 0;
+#ifdef __SSE2__
+	if (len >= n - 1 + 16) {
+		const __m128i f = _mm_set1_epi8((char) m[0]), l = _mm_set1_epi8((char) m[n - 1]);
+		/* the last block may overlap the one before */
+		size_t last_block = len - (n - 1) - 16;
+		for (;;) {
+			size_t b = i < last_block ? i : last_block;
+			__m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + b));
+			__m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + b + n - 1));
+			unsigned mask = (unsigned) _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(x, f), _mm_cmpeq_epi8(y, l)));
+			for (; mask != 0; mask &= mask - 1)
+				if (std::memcmp(s + b + __builtin_ctz(mask) + 1, m + 1, n - 2) == 0)
+					return true;
+			if (b == last_block)
+				return false;
+			i += 16;
+		}
+	}
+#endif
+	for (; i + n <= len; i++)
+		if (s[i] == m[0] && s[i + n - 1] == m[n - 1] && std::memcmp(s + i + 1, m + 1, n - 2) == 0)
+			return true;
+	return false;
+}
+
 static bool has_high_byte(const unsigned char *p, size_t n)
 {
 	size_t i = 0;
@@ -263,7 +297,8 @@ char *dfaexec(DfaMatcher *d, const char *begin, char *end, int allow_nl, size_t 
 		if (len < d->must_len)
 			return nullptr;
 		if (d->must_len == 1 ? std::memchr(begin, d->must[0], len) == nullptr
-				     : memmem(begin, len, d->must, d->must_len) == nullptr)
+				     : !has_must(reinterpret_cast<const unsigned char *>(begin), len,
+						 reinterpret_cast<const unsigned char *>(d->must), d->must_len))
 			return nullptr;
 	}
 

@@ -382,7 +382,7 @@ zy
 25678
 45-
 34-
-=== plain texts tested without positions, over texts of every short length
+=== plain texts and patterns that must hold a text, tested without positions, over texts of every short length
 $ vesk -f prog.awk input
 --- file prog.awk
 function text(len,    s, i) {
@@ -396,15 +396,19 @@ function text(len,    s, i) {
 BEGIN {
 	n = split("p pe peo pelo people lopelope", lits, " ")
 	for (k = 1; k <= n; k++) {
-		lit = lits[k]; seed = k; a = b = c = 0
-		for (len = 0; len <= 70; len++) {
+		lit = lits[k]; seed = k; a = b = c = d = 0
+		for (len = 0; len <= 262; len++) {
+			if (len == 71)
+				len = 250
 			s = text(len)
 			if (s ~ lit) a++
 			if (("é" s) ~ lit) b++
+			if (s ~ ("q*" lit)) d++
 			if (len % 7 == 0) s = s lit
 			if (s ~ lit) c++
+			if (s ~ ("q*" lit)) d++
 		}
-		print lit, a, b, c, ("xxpeoplexx" ~ /people/), ("peopl" ~ /people/), ("xpeople" ~ /people/)
+		print lit, a, b, c, d, ("xxpeoplexx" ~ /people/), ("peopl" ~ /people/), ("xpeople" ~ /people/)
 	}
 }
 /people/ { p++ }
@@ -422,11 +426,11 @@ xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxpeople
 xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxpeopl
 
 --- stdout
-p 68 68 69 1 0 1
-pe 55 55 58 1 0 1
-peo 23 23 29 1 0 1
-pelo 7 7 18 1 0 1
-people 1 1 12 1 0 1
-lopelope 0 0 11 1 0 1
+p 81 81 82 163 1 0 1
+pe 68 68 71 139 1 0 1
+peo 36 36 42 78 1 0 1
+pelo 16 16 28 44 1 0 1
+people 2 2 15 17 1 0 1
+lopelope 0 0 13 13 1 0 1
 4 7 7 2
---- each-env - VESK_FULL_MATCHER=1 LC_ALL=C.UTF-8 LC_ALL=C.UTF-8,VESK_FULL_MATCHER=1
+--- each-env - VESK_FULL_MATCHER=1 VESK_NO_DFA=1 LC_ALL=C.UTF-8 LC_ALL=C.UTF-8,VESK_FULL_MATCHER=1 LC_ALL=C.UTF-8,VESK_NO_DFA=1
