@@ -940,65 +940,102 @@ void set_ROUNDMODE() {}
 /* ------------------------------------------------------------------ */
 /* Arithmetic built-ins                                                */
 
-/* lintmsg is translated only when it is printed: these run in loops */
-static double pop_math_arg(const char *lintmsg)
+/* The one argument of a math built-in. A number that only the stack held
+ * (a sum, a quotient) is kept in *spare to take the result, instead of a
+ * node released and another made; lintmsg is translated only when it is
+ * printed: these run in loops. */
+[[gnu::always_inline]] static inline double pop_math_arg(const char *lintmsg, Node **spare)
 {
 	Node *tmp = POP_SCALAR();
 	if (do_lint() && is_non_numeric(tmp))
 		lintfunc("%s", _(lintmsg));
+	if (tmp->refcount == 1 && (tmp->flags & ~NUMINT) == (MALLOC | NUMCUR | NUMBER)) {
+		*spare = tmp;
+		return tmp->num;
+	}
+	*spare = nullptr;
 	double d = force_number(tmp)->num;
 	DEREF(tmp);
 	return d;
 }
 
+/* the spare given back before a warning, which may not return */
+static inline Node *drop_spare(Node *spare)
+{
+	if (spare != nullptr)
+		DEREF(spare);
+	return nullptr;
+}
+
+[[gnu::always_inline]] static inline Node *math_result(Node *spare, double r)
+{
+	if (spare == nullptr)
+		return new_number(r);
+	spare->num = r;
+	spare->flags = MALLOC | NUMCUR | NUMBER;
+	return spare;
+}
+
 Node *do_int(int nargs)
 {
 	(void) nargs;
-	double d = pop_math_arg(N_("int: received non-numeric argument"));
-	return make_number(double_to_int(d));
+	Node *spare;
+	double d = pop_math_arg(N_("int: received non-numeric argument"), &spare);
+	return math_result(spare, double_to_int(d));
 }
 
 Node *do_exp(int nargs)
 {
 	(void) nargs;
-	double d = pop_math_arg(N_("exp: received non-numeric argument"));
+	Node *spare;
+	double d = pop_math_arg(N_("exp: received non-numeric argument"), &spare);
 	errno = 0;
 	double res = std::exp(d);
-	if (errno == ERANGE)
+	if (errno == ERANGE) {
+		spare = drop_spare(spare);
 		warning(_("exp: argument %g is out of range"), d);
-	return make_number(res);
+	}
+	return math_result(spare, res);
 }
 
 Node *do_log(int nargs)
 {
 	(void) nargs;
-	double d = pop_math_arg(N_("log: received non-numeric argument"));
-	if (d < 0.0)
+	Node *spare;
+	double d = pop_math_arg(N_("log: received non-numeric argument"), &spare);
+	if (d < 0.0) {
+		spare = drop_spare(spare);
 		warning(_("log: received negative argument %g"), d);
-	return make_number(std::log(d));
+	}
+	return math_result(spare, std::log(d));
 }
 
 Node *do_sqrt(int nargs)
 {
 	(void) nargs;
-	double d = pop_math_arg(N_("sqrt: received non-numeric argument"));
-	if (d < 0.0)
+	Node *spare;
+	double d = pop_math_arg(N_("sqrt: received non-numeric argument"), &spare);
+	if (d < 0.0) {
+		spare = drop_spare(spare);
 		warning(_("sqrt: called with negative argument %g"), d);
-	return make_number(std::sqrt(d));
+	}
+	return math_result(spare, std::sqrt(d));
 }
 
 Node *do_sin(int nargs)
 {
 	(void) nargs;
-	double d = pop_math_arg(N_("sin: received non-numeric argument"));
-	return make_number(std::sin(d));
+	Node *spare;
+	double d = pop_math_arg(N_("sin: received non-numeric argument"), &spare);
+	return math_result(spare, std::sin(d));
 }
 
 Node *do_cos(int nargs)
 {
 	(void) nargs;
-	double d = pop_math_arg(N_("cos: received non-numeric argument"));
-	return make_number(std::cos(d));
+	Node *spare;
+	double d = pop_math_arg(N_("cos: received non-numeric argument"), &spare);
+	return math_result(spare, std::cos(d));
 }
 
 Node *do_atan2(int nargs)

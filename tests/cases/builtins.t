@@ -646,6 +646,15 @@ $ vesk 'BEGIN { x = exp(1000); x = log(-1); x = sqrt(-4); x = log(0) }'
 vesk: cmd. line:1: warning: exp: argument 1000 is out of range
 vesk: cmd. line:1: warning: log: received negative argument -1
 vesk: cmd. line:1: warning: sqrt: called with negative argument -4
+=== math functions of computed values, which may take the result in place
+$ vesk 'BEGIN { a = 7; x = int(a / 2); y = x; x = sqrt(a * a + 15); print x, y, int(a / 2) + int(a / 3), exp(a - 7), log(a - 6), sin(a - 7), cos(a - 7), int(-a / 2) ""; x = exp(a * 200); x = log(a - 8); x = sqrt(a - 11); print x }'
+--- stdout
+8 3 5 1 0 0 1 -3
+-nan
+--- stderr
+vesk: cmd. line:1: warning: exp: argument 1400 is out of range
+vesk: cmd. line:1: warning: log: received negative argument -1
+vesk: cmd. line:1: warning: sqrt: called with negative argument -4
 === int under lint
 $ vesk --lint 'BEGIN { x = int("12abc") }'
 --- stderr
