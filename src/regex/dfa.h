@@ -27,6 +27,13 @@ void dfafree(DfaMatcher *d);
 /* False when dfacomp built no automaton (the pattern is beyond the DFA's
    budgets or reach); the caller then uses the full matcher only. */
 bool dfa_supported(const DfaMatcher *d);
+/* After a dfaexec that found a match (not a "maybe"): no match of its text
+   begins before the place returned, which the automaton passed with no
+   match under way (the text's start when it cannot tell). */
+const char *dfa_match_floor(const DfaMatcher *d);
+/* Whether a match depends on what comes before or after it (anchors,
+   word operators): without, a text's tail is searched as a text of its own. */
+bool dfa_has_contexts(const DfaMatcher *d);
 /* The byte translation table the full matcher folds case with in
    single-byte locales (null: fold with tolower). Read by later dfacomp calls. */
 void dfacasetable(const unsigned char *table);

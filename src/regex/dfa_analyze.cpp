@@ -324,6 +324,17 @@ void dfaanalyze(DfaMatcher *d, int searching)
 		d->state_count = 0;
 		int sep = state_separate_contexts(&set);
 		state_index(d, &set, (sep & CONTEXT_EOL) ? CONTEXT_EOL : (sep ^ CONTEXT_ALL));
+		/* When no position of state 0 follows another, the automaton back
+		   in state 0 has no match under way */
+		bool *first = static_cast<bool *>(xcalloc(d->token_count + 1, sizeof(bool)));
+		const DfaPositionSet &s0 = d->states[0].positions;
+		for (size_t i = 0; i < s0.count; i++)
+			first[s0.items[i].index] = true;
+		d->fresh_start = true;
+		for (size_t i = 0; i < d->token_count && d->fresh_start; i++)
+			for (size_t k = 0; k < d->follow_sets[i].count && d->fresh_start; k++)
+				d->fresh_start = !first[d->follow_sets[i].items[k].index];
+		std::free(first);
 	} else
 		d->over_budget = true;
 

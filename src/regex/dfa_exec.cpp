@@ -181,6 +181,10 @@ void dfacomp(const char *s, size_t len, DfaMatcher *d, int searching)
 
 bool dfa_supported(const DfaMatcher *d) { return d != nullptr && !d->unsupported; }
 
+bool dfa_has_contexts(const DfaMatcher *d) { return d->has_constraints; }
+
+const char *dfa_match_floor(const DfaMatcher *d) { return d->match_floor; }
+
 
 void dfafree(DfaMatcher *d)
 {
@@ -248,6 +252,91 @@ static bool has_must(const unsigned char *s, size_t len, const unsigned char *m,
 		if (s[i] == m[0] && s[i + n - 1] == m[n - 1] && std::memcmp(s + i + 1, m + 1, n - 2) == 0)
 			return true;
 	return false;
+}
+
+/* Looks for state 0's pair filter in the tables built so far: ready once
+   the states its few exits lead to have tables (the matcher builds them
+   as it meets them); given up when a set would be too big, or after a
+   number of looks. */
+static void prepare_pairs(DfaMatcher *d)
+{
+	if (d->has_constraints || !d->searching || d->prefix_len >= 2 || ++d->pair_tries > 64) {
+		d->pair_state = -1;
+		return;
+	}
+	const state_num *t0 = d->transitions[0];
+	if (t0 == nullptr || d->skip_kind[0] == SKIP_NONE) {
+		d->pair_state = -1;
+		return;
+	}
+	unsigned char first[3], second[4];
+	int nf = 0, ns = 0;
+	second[ns++] = eolbyte;
+	for (int b = 0; b < 256; b++) {
+		if (b == eolbyte || t0[b] == 0)
+			continue;
+		state_num sb = t0[b];
+		if (nf == 3 || sb < 0 || sb >= d->table_slots || d->accepting_transitions[sb] != nullptr
+		    || d->dead_states[sb]) {
+			d->pair_state = -1;
+			return;
+		}
+		const state_num *tb = d->transitions[sb];
+		if (tb == nullptr)
+			return;	/* not met yet: look again later */
+		first[nf++] = (unsigned char) b;
+		for (int c = 0; c < 256; c++) {
+			if (tb[c] == 0)
+				continue;
+			bool known = false;
+			for (int i = 0; i < ns && !known; i++)
+				known = second[i] == c;
+			if (known)
+				continue;
+			if (ns == 4) {
+				d->pair_state = -1;
+				return;
+			}
+			second[ns++] = (unsigned char) c;
+		}
+	}
+	if (nf == 0) {
+		d->pair_state = -1;
+		return;
+	}
+	for (int i = 0; i < 3; i++)
+		std::memset(d->pair_vectors[i], first[i < nf ? i : 0], 16);
+	for (int i = 0; i < 4; i++)
+		std::memset(d->pair_vectors[3 + i], second[i < ns ? i : 0], 16);
+	std::memset(d->pair_vectors[7], eolbyte, 16);
+	d->pair_state = 1;
+}
+
+/* The first place in [p, end) that state 0's pair filter lets through,
+   or the last bytes, fewer than seventeen, left to the byte-by-byte scan
+   (the byte at end, the sentinel, is read as the second of a pair). */
+static const unsigned char *next_pair_of(const unsigned char *p, const unsigned char *end, const DfaMatcher *d)
+{
+#ifdef __SSE2__
+	const __m128i *v = reinterpret_cast<const __m128i *>(d->pair_vectors);
+	const __m128i f0 = _mm_loadu_si128(v), f1 = _mm_loadu_si128(v + 1), f2 = _mm_loadu_si128(v + 2),
+		      s0 = _mm_loadu_si128(v + 3), s1 = _mm_loadu_si128(v + 4), s2 = _mm_loadu_si128(v + 5),
+		      s3 = _mm_loadu_si128(v + 6), nl = _mm_loadu_si128(v + 7);
+	for (; end - p >= 16; p += 16) {
+		__m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+		__m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 1));
+		__m128i a = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, f0), _mm_cmpeq_epi8(x, f1)), _mm_cmpeq_epi8(x, f2));
+		__m128i b = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(y, s0), _mm_cmpeq_epi8(y, s1)),
+					 _mm_or_si128(_mm_cmpeq_epi8(y, s2), _mm_cmpeq_epi8(y, s3)));
+		unsigned m = (unsigned) _mm_movemask_epi8(_mm_or_si128(_mm_and_si128(a, b), _mm_cmpeq_epi8(x, nl)));
+		if (m != 0)
+			return p + __builtin_ctz(m);
+	}
+#else
+	(void) end;
+	(void) d;
+#endif
+	return p;
 }
 
 static bool has_high_byte(const unsigned char *p, size_t n)
@@ -318,6 +407,11 @@ char *dfaexec(DfaMatcher *d, const char *begin, char *end, int allow_nl, size_t 
 	state_num **trans = d->transitions;
 
 	const bool prefix_skip = d->prefix_len >= 2 && !d->has_constraints && d->searching && count == nullptr;
+	if (d->pair_state == 0)
+		prepare_pairs(d);
+	const bool pair_skip = d->pair_state > 0 && count == nullptr;
+	const bool floors = d->fresh_start && !d->has_constraints && d->searching;
+	d->match_floor = begin;
 	for (;;) {
 		state_num *t;
 		if (d->skip_any) {
@@ -328,6 +422,12 @@ char *dfaexec(DfaMatcher *d, const char *begin, char *end, int allow_nl, size_t 
 						/* nothing is under way: a match starts at the next prefix */
 						p = next_pair(p, uend, (unsigned char) d->prefix[0],
 							      (unsigned char) d->prefix[1]);
+					} else if (s == 0 && pair_skip) {
+						/* past the places that leave the automaton in state 0 */
+						p = next_pair_of(p, uend, d);
+						const bool *ex = d->skip_exits[0];
+						while (!ex[*p])
+							p++;
 					} else if (k >= 0 && count == nullptr) {
 						const void *q = std::memchr(p, k, (size_t) (uend - p));
 						p = q != nullptr ? static_cast<const unsigned char *>(q) : uend;
@@ -336,6 +436,9 @@ char *dfaexec(DfaMatcher *d, const char *begin, char *end, int allow_nl, size_t 
 						while (!ex[*p])
 							p++;
 					}
+					/* still in state 0 here: nothing under way */
+					if (s == 0 && floors)
+						d->match_floor = reinterpret_cast<const char *>(p);
 				}
 				s1 = s;
 				s = t[*p++];

@@ -173,6 +173,16 @@ struct DfaMatcher {
 	bool skip_any;		/* some state has skip data */
 	int *skip_kind;		/* per state: SKIP_NONE, SKIP_SCAN, or the one byte that leaves it */
 	bool **skip_exits;	/* per state with skip data: the bytes that leave it */
+	/* State 0's pair filter (searching, no contexts): the few bytes that
+	   leave it, then the few that do not lead back to it after one of
+	   them, each sixteen times; a place whose two bytes are not one of
+	   each (nor a newline) leaves the automaton in state 0. pair_state 0
+	   while unknown, 1 ready, -1 none; pair_tries counts the looks. */
+	unsigned char pair_vectors[8][16];
+	bool fresh_start;	/* in state 0 no match is under way (no position of it follows another) */
+	const char *match_floor;	/* the last exec's place before which no match begins */
+	int pair_state;
+	int pair_tries;
 	char *prefix;		/* a string every match begins with, or null */
 	size_t prefix_len;
 	const char *must;	/* longest must string, or null */

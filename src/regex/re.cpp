@@ -977,13 +977,16 @@ static long full_search(CompiledRegex *rp, const char *str, int start, size_t le
 
 	bool try_full = true;
 	res = -1;
+	size_t skip = 0;	/* bytes where no match can begin */
 	/* Positions come from the full matcher only, but the DFA can still say
 	 * at once that there is no match at all: it answers for the text from
 	 * its start, where both see the same context, unless a line anchor
-	 * meets a newline (the DFA takes that as a line end). */
-	if (rp->use_dfa && need_start && !no_bol && start == 0
-	    && !(rp->has_line_anchor && std::memchr(str, '\n', len) != nullptr)) {
-		char *b = dfa_text(str, len);
+	 * meets a newline (the DFA takes that as a line end); for a text's
+	 * tail (the search after a match) when no match depends on context. */
+	if (rp->use_dfa && need_start
+	    && (start == 0 ? !no_bol && !(rp->has_line_anchor && std::memchr(str, '\n', len) != nullptr)
+			   : !dfa_has_contexts(rp->dfa_matcher))) {
+		char *b = dfa_text(str + start, len);
 		char *e = b + len;
 		char save = *e;
 		int try_backref = 0;
@@ -991,6 +994,9 @@ static long full_search(CompiledRegex *rp, const char *str, int start, size_t le
 		*e = save;
 		if (ret == nullptr)
 			try_full = false;
+		else if (!try_backref && len != 0 && !dfa_has_contexts(rp->dfa_matcher))
+			/* the full matcher starts where the DFA saw a match begin */
+			skip = (size_t) (dfa_match_floor(rp->dfa_matcher) - b);
 	}
 	if (rp->use_dfa && (flags & ~(RESEARCH_WHOLE_MATCH | RESEARCH_ASCII_TEXT)) == 0) {
 		char *b = dfa_text(str + start, len);
@@ -1024,7 +1030,7 @@ static long full_search(CompiledRegex *rp, const char *str, int start, size_t le
 	}
 	if (try_full) {
 		rp->groups_clear = 0;
-		res = full_search(rp, str, start, len, flags);
+		res = full_search(rp, str, start + (int) skip, len - skip, flags);
 	}
 
 	if (no_bol)

@@ -434,3 +434,46 @@ people 2 2 15 17 1 0 1
 lopelope 0 0 13 13 1 0 1
 4 7 7 2
 --- each-env - VESK_FULL_MATCHER=1 VESK_NO_DFA=1 LC_ALL=C.UTF-8 LC_ALL=C.UTF-8,VESK_FULL_MATCHER=1 LC_ALL=C.UTF-8,VESK_NO_DFA=1
+=== the automaton narrows where the full matcher starts: a state with no match under way, and patterns whose first items repeat
+$ vesk -f prog.awk in1 RS=";" in2
+--- file prog.awk
+FNR == 1 { f++ }
+f == 1 {
+	s = $0; n = gsub(/(th|wh)(e|at|ere) /, "[&]", s); print match($0, /(th|wh)(e|at|ere) /), RLENGTH, n, s
+	s = $0; n = gsub(/x*ab/, "[&]", s); print match($0, /x*ab/), RLENGTH, n, s
+	s = $0; n = gsub(/(ab)*c/, "[&]", s); print match($0, /(ab)*c/), RLENGTH, n, s
+}
+f == 2 {
+	s = $0; n = gsub(/(th|wh)(e|at|ere) /, "[&]", s); print match($0, /(th|wh)(e|at|ere) /), RLENGTH, n, s
+}
+--- file in1
+xx thx wha the where what thee
+xxxab xab ab
+ababxabc abababc
+tttttttttttttttttttttthhhhhhhhhhh thx whx the end
+--- file in2
+th
+e the 
+what ;thwhthwh;;what ;
+--- stdout
+12 4 3 xx thx wha [the ][where ][what ]thee
+0 -1 0 xx thx wha the where what thee
+0 -1 0 xx thx wha the where what thee
+0 -1 0 xxxab xab ab
+1 5 3 [xxxab] [xab] [ab]
+0 -1 0 xxxab xab ab
+0 -1 0 ababxabc abababc
+1 2 6 [ab][ab][xab]c [ab][ab][ab]c
+6 3 2 ababx[abc] [abababc]
+43 4 1 tttttttttttttttttttttthhhhhhhhhhh thx whx [the ]end
+0 -1 0 tttttttttttttttttttttthhhhhhhhhhh thx whx the end
+0 -1 0 tttttttttttttttttttttthhhhhhhhhhh thx whx the end
+6 4 2 th
+e [the ]
+[what ]
+0 -1 0 thwhthwh
+0 -1 0 
+1 5 1 [what ]
+0 -1 0 
+
+--- each-env - VESK_NO_DFA=1 LC_ALL=C.UTF-8 LC_ALL=C.UTF-8,VESK_NO_DFA=1
