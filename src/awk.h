@@ -347,7 +347,7 @@ enum : long { REGEX_CASE_FOLDED = 1, REGEX_CONSTANT = 2, REGEX_DEFAULT_FS = 4 };
 	X(sink_top, push_lhs, "s op= (the value below) as a statement (op +, - or *)") \
 	X(field_builtin, push_i, "$k handed to length, toupper, tolower, or to index or substr with constants for the other arguments") \
 	X(push_length, push_arg, "length(v)") \
-	X(push_field, push_i, "$k pushed, or added to s as a statement") \
+	X(push_field, push_i, "$k pushed") \
 	X(getline_jmp, push_lhs, "(getline v) op c deciding a jump") \
 	X(push_return, push, "return v, no-ops and jumps with no line between") \
 	X(const_arith, push_i, "c op v, c a number constant") \
@@ -356,6 +356,10 @@ enum : long { REGEX_CASE_FOLDED = 1, REGEX_CONSTANT = 2, REGEX_DEFAULT_FS = 4 };
 	X(field_elem, push_array, "a[$v]++ (--, ++a[$v], --a[$v], +=, -=, *=) or a[tolower($v)]++ (toupper) as a statement (also as the whole body of a loop over v)") \
 	X(getline_redir_jmp, push_lhs, "(getline v < f) op c deciding a jump, f pushed before") \
 	X(field_pair, push_i, "length($k) or index($k, c) joined by + or - to another such run, both done at once") \
+	X(field_sink, push_i, "s op= $k as a statement (op +, - or *)") \
+	X(field_builtin_sink, push_i, "as field_builtin, the number then taken, after a + or - or none, by s op= as a statement") \
+	X(field_pair_sink, push_i, "as field_pair, the sum then taken by s op= as a statement") \
+	X(length_sink, push_arg, "length(v), the number then taken, after a + or - or none, by s op= as a statement") \
 	X(equal_jmp, equal, "a == b deciding a jump, or the first operand of && or ||") \
 	X(notequal_jmp, notequal, "a != b deciding a jump, or the first operand of && or ||") \
 	X(less_jmp, less, "a < b deciding a jump, or the first operand of && or ||") \

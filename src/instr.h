@@ -207,11 +207,12 @@ inline Instruction *&range_second_pair(Instruction *p) { return (p + 1)->operand
  * Op_const_return (made from an Op_push, Op_push_array or Op_push_i, whose
  * second operand is free) also keep the last record of the run the first
  * one does, or for a whole statement the record where control goes on;
- * Op_field_elem the run's Op_subscript_lhs; Op_field_builtin the Op_builtin
- * record that ends its run; Op_substr_run and Op_field_substr the last
- * record they do (the call, or the store, index or test that takes the
- * piece); Op_cmp_length the record that takes the truth. The others keep
- * no end: their runs are read through the records after them. */
+ * Op_field_elem the run's Op_subscript_lhs; Op_field_builtin, Op_field_pair
+ * and their _sink forms the Op_builtin record that ends the run;
+ * Op_substr_run and Op_field_substr the last record they do (the call, or
+ * the store, index or test that takes the piece); Op_cmp_length the record
+ * that takes the truth. The others keep no end: their runs are read
+ * through the records after them. */
 inline Instruction *&fused_end(Instruction *p) { return p->operand2.di; }
 
 /* ------------------------------------------------------------------ */

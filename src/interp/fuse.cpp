@@ -118,6 +118,28 @@ static Instruction *length_test(Instruction *pc)
 	return lb->next->next;
 }
 
+/* s op= (the value below) as a statement at t, on one line */
+static bool sink_stmt(Instruction *t)
+{
+	Instruction *pop = op_assign_stmt(t);
+	return pop != nullptr && one_line(t, pop);
+}
+
+/* A number a fused run makes is taken at t, after a + or - or none, by
+   s op= as a statement: the run may add it to s itself (take_number) */
+static bool sinks(Instruction *t)
+{
+	if (t != nullptr && (base_of(t->opcode) == Op_plus || base_of(t->opcode) == Op_minus))
+		t = t->next;
+	return sink_stmt(t);
+}
+
+/* what takes the sum of the pair whose first run ends at bi */
+static Instruction *pair_taker(Instruction *bi)
+{
+	return field_builtin_run(bi->next)->next->next;
+}
+
 /* g, a getline into a variable, has its value compared with a number
    constant to decide a jump: the record of the jump, else nullptr */
 static Instruction *getline_test(Instruction *g)
@@ -164,7 +186,10 @@ static void fuse_run(Instruction *pc)
 	if (pc->opcode == Op_push_i) {
 		Instruction *ret;
 		if (Instruction *bi = field_builtin_run(pc)) {
-			pc->opcode = pair_run(pc, bi) ? Op_field_pair : Op_field_builtin;
+			if (pair_run(pc, bi))
+				pc->opcode = sinks(pair_taker(bi)) ? Op_field_pair_sink : Op_field_pair;
+			else
+				pc->opcode = sinks(bi->next) ? Op_field_builtin_sink : Op_field_builtin;
 			fused_end(pc) = bi;
 		} else if (plain_constant(pc) && base_of(n1->opcode) == Op_field_spec &&
 			   (ret = substr_run_end(pc, n1)) != nullptr) {
@@ -172,7 +197,8 @@ static void fuse_run(Instruction *pc)
 			fused_end(pc) = ret;
 		} else if (plain_constant(pc) && base_of(n1->opcode) == Op_field_spec && n1->next != nullptr &&
 			   n1->next->opcode != Op_subscript && base_of(n1->next->opcode) != Op_subscript_lhs && one_line(pc, n1)) {
-			pc->opcode = Op_push_field;	/* $k; a field as a subscript keeps its own case */
+			/* $k; a field as a subscript keeps its own case */
+			pc->opcode = sink_stmt(n1->next) ? Op_field_sink : Op_push_field;
 		} else if (plain_constant(pc) && base_of(n1->opcode) == Op_push && fused_end(n1) == nullptr && n1->next != nullptr &&
 			   n1->next->opcode >= Op_times && n1->next->opcode <= Op_exp && (base_of(n1->next->opcode) & 1) != 0 &&
 			   one_line(pc, n1->next)) {
@@ -187,7 +213,7 @@ static void fuse_run(Instruction *pc)
 	if (pc->opcode == Op_push_arg) {
 		/* length(v) */
 		if (base_of(n1->opcode) == Op_builtin && builtin(n1) == do_length && arg_count(n1) == 1 && one_line(pc, n1))
-			pc->opcode = Op_push_length;
+			pc->opcode = sinks(n1->next) ? Op_length_sink : Op_push_length;
 		return;
 	}
 	if (pc->opcode == Op_push_lhs) {

@@ -341,12 +341,10 @@ static Node *pop_sub_chain()
 	return true;
 }
 
-/* s op= x as a statement (an Op_sink_top run) on a plain number s: done, and
-   the record past its pop; else nullptr */
+/* s op= x as a statement, which the pass found at t, on a plain number s:
+   done, and the record past its pop; else nullptr */
 [[gnu::always_inline]] static inline Instruction *sink_number(Instruction *t, double x)
 {
-	if (t->opcode != Op_sink_top)	/* the pass found the statement: cheaper than its shape */
-		return nullptr;
 	Node *sv = scalar_var(memory(t));
 	if (sv == nullptr || !plain_number(sv->value))
 		return nullptr;
@@ -357,9 +355,10 @@ static Node *pop_sub_chain()
 }
 
 /* A number a fused run made, handed to what takes it at nx: the + or - of
-   which it is the right operand, and then s op= as a statement, done
-   where they are; else pushed.  The record where control goes on. */
-[[gnu::always_inline]] static inline Instruction *take_number(double x, Instruction *nx)
+   which it is the right operand, and then s op= as a statement when the
+   pass found one there (sink), done where they are; else pushed.  The
+   record where control goes on. */
+[[gnu::always_inline]] static inline Instruction *take_number(double x, Instruction *nx, bool sink)
 {
 	int op = base_of(nx->opcode);
 	if (op == Op_plus || op == Op_minus) {
@@ -367,7 +366,7 @@ static Node *pop_sub_chain()
 		if (t1->type == Node_val && (t1->flags & NUMCUR) != 0) {
 			x = op == Op_plus ? t1->num + x : t1->num - x;
 			nx = nx->next;
-			if (Instruction *past = sink_number(nx, x)) {
+			if (Instruction *past = sink ? sink_number(nx, x) : nullptr) {
 				stack_ptr--;
 				DEREF(t1);
 				return past;
@@ -381,7 +380,7 @@ static Node *pop_sub_chain()
 			}
 			return nx;
 		}
-	} else if (Instruction *past = sink_number(nx, x)) {
+	} else if (Instruction *past = sink ? sink_number(nx, x) : nullptr) {
 		return past;
 	}
 	PUSH(new_number(x));
