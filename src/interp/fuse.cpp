@@ -140,14 +140,20 @@ static Instruction *pair_taker(Instruction *bi)
 	return field_builtin_run(bi->next)->next->next;
 }
 
+/* c, a number constant, compared with the value below to decide a jump:
+   the record of the jump, else nullptr */
+static Instruction *number_test(Instruction *c)
+{
+	if (!plain_constant(c) || !is_compare(c->next) || !is_cond_jump(c->next->next))
+		return nullptr;
+	return c->next->next;
+}
+
 /* g, a getline into a variable, has its value compared with a number
    constant to decide a jump: the record of the jump, else nullptr */
 static Instruction *getline_test(Instruction *g)
 {
-	Instruction *c = g != nullptr ? g->next : nullptr;
-	if (into_var(g) == 0 || !plain_constant(c) || !is_compare(c->next) || !is_cond_jump(c->next->next))
-		return nullptr;
-	return c->next->next;
+	return into_var(g) != 0 ? number_test(g->next) : nullptr;
 }
 
 /* a[$v]++ (--, ++a[$v], --a[$v], +=, -=, *=) or a[tolower($v)]++ (toupper)
@@ -219,11 +225,11 @@ static void fuse_run(Instruction *pc)
 	if (pc->opcode == Op_push_lhs) {
 		/* (getline v) > 0, (getline v < f) > 0 */
 		Instruction *j;
-		if (n1->opcode == Op_K_getline && (j = getline_test(n1)) != nullptr && one_line(pc, j)) {
+		if (base_of(n1->opcode) == Op_K_getline && (j = getline_test(n1)) != nullptr && one_line(pc, j)) {
 			pc->opcode = Op_getline_jmp;
 			return;
 		}
-		if (n1->opcode == Op_K_getline_redir && redir_type(n1) == redirect_input &&
+		if (base_of(n1->opcode) == Op_K_getline_redir && redir_type(n1) == redirect_input &&
 		    (j = getline_test(n1)) != nullptr && one_line(pc, j)) {
 			pc->opcode = Op_getline_redir_jmp;
 			return;
@@ -428,6 +434,11 @@ static void fuse_one(Instruction *pc)
 		break;
 	case Op_func_call:
 		pc->opcode = Op_call_kept_frame;
+		break;
+	case Op_K_getline:
+	case Op_K_getline_redir:
+		if (Instruction *j = number_test(n1); j != nullptr && one_line(pc, j))
+			pc->opcode = op == Op_K_getline ? Op_getline_test : Op_getline_redir_test;
 		break;
 	case Op_builtin: {
 		BuiltinFn f = builtin(pc);

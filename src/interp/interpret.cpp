@@ -415,8 +415,8 @@ static Node *pop_sub_chain()
 	return true;
 }
 
-/* Where the getline g's value r sends the run, g's test and jump known by
-   getline_test */
+/* Where the getline g's value r sends the run, g's test of a number
+   constant and its jump found by the pass */
 [[gnu::always_inline]] static inline Instruction *getline_jump(Instruction *g, int r)
 {
 	Instruction *c = g->next;
@@ -738,18 +738,6 @@ static int interpret_loop(Instruction *code)
 			}
 			Node *t1 = TOP_NUMBER();
 			double v = arith(op, t1->num, r);
-			if constexpr (!hooked) {
-				/* (x + 1) % 256: an operator with a constant after this one
-				   is done on the number here */
-				Instruction *nx;
-				while (((nx = pc->next)->opcode & 1) == 0 && nx->opcode >= Op_times_i && nx->opcode <= Op_exp_i &&
-				       (memory(nx)->flags & NUMCUR) != 0) {
-					if (nx->line > 0)
-						sourceline = nx->line;
-					pc = nx;
-					v = arith(nx->opcode - 1, v, memory(nx)->num);
-				}
-			}
 			/* a temporary that nobody else holds takes the result */
 			if (plain_number(t1)) {
 				put_number(t1, v);
@@ -1307,12 +1295,6 @@ static int interpret_loop(Instruction *code)
 		case Op_K_break:
 		L_Op_K_continue:
 		case Op_K_continue:
-			if constexpr (!hooked) {
-				/* the end of a branch of ?: or if: the join point does nothing */
-				Instruction *t = target_jmp(pc);
-				if (t->opcode == Op_no_op && t->line == 0)
-					JUMP(t->next);
-			}
 			JUMP(target_jmp(pc));
 
 		L_Op_jmp_true:
@@ -1423,7 +1405,7 @@ static int interpret_loop(Instruction *code)
 			Instruction *resume = pop_exec_state(&currule, &source, nullptr);
 			if (resume == nullptr)
 				cant_happen();
-			if (resume->opcode != Op_K_getline && curfile != nullptr)
+			if (base_of(resume->opcode) != Op_K_getline && curfile != nullptr)
 				break;	/* on to Op_get_record */
 			JUMP(resume);
 		}
@@ -1454,12 +1436,6 @@ static int interpret_loop(Instruction *code)
 			    redir_type(pc) == redirect_input)
 				fatal(_("`getline' invalid inside `%s' rule"), ruletab[currule]);
 			int r = do_getline_redir((int) into_var(pc), (int) redir_type(pc));
-			if constexpr (!hooked) {
-				if (Instruction *t = getline_decided(pc, r)) {
-					pc = pc->next->next->next;
-					JUMP(t);
-				}
-			}
 			PUSH(getline_value(r));
 			break;
 		}
@@ -1493,12 +1469,6 @@ static int interpret_loop(Instruction *code)
 				}
 				if (r != GETLINE_INPUT_ENDED)
 					break;
-			}
-			if constexpr (!hooked) {
-				if (Instruction *t = getline_decided(pc, r)) {
-					pc = pc->next->next->next;
-					JUMP(t);
-				}
 			}
 			PUSH(getline_value(r));
 			break;
@@ -1635,66 +1605,7 @@ static int interpret_loop(Instruction *code)
 				resume = unwind_stack(depth);
 			if (resume == nullptr)
 				cant_happen();
-			if constexpr (!hooked) {
-				if (resume->opcode == Op_pop) {	/* a call made as a statement: its value goes unused */
-					if (resume->line > 0)
-						sourceline = resume->line;
-					DEREF(v);
-					pc = resume;
-					JUMP(resume->next);
-				}
-				if (resume->opcode == Op_store_var && initval(resume) == nullptr) {
-					/* x = f(): the value goes straight to x */
-					if (resume->line > 0)
-						sourceline = resume->line;
-					Node **lhs = store_target(memory(resume));
-					unref(*lhs);
-					*lhs = v;
-					pc = resume;
-					JUMP(resume->next);
-				}
-				int rop = resume->opcode;
-				if (rop == Op_plus || rop == Op_minus || rop == Op_times) {
-					/* f(a) + f(b): the second value joined to the first where it is */
-					Node *t1 = TOP();
-					if (t1->type == Node_val && (t1->flags & NUMCUR) != 0 && v->type == Node_val &&
-					    (v->flags & NUMCUR) != 0) {
-						if (resume->line > 0)
-							sourceline = resume->line;
-						double x = arith(rop, t1->num, v->num);
-						if (plain_number(t1)) {	/* as the operator would: a node nobody shares takes it */
-							put_number(t1, x);
-							if (plain_number(v))
-								freenode(v);
-							else
-								DEREF(v);
-						} else if (plain_number(v)) {
-							put_number(v, x);
-							DEREF(t1);
-							REPLACE(v);
-						} else {
-							DEREF(v);
-							DEREF(t1);
-							REPLACE(new_number(x));
-						}
-						pc = resume;
-						Instruction *nx = resume->next;
-						if (nx->opcode == Op_no_op && nx->line == 0)
-							nx = nx->next;
-						if (nx->opcode == Op_K_return) {	/* return f(a) + f(b) */
-							if (nx->line > 0)
-								sourceline = nx->line;
-							pc = nx;
-							ret_val = POP();
-							goto returning;
-						}
-						JUMP(nx);
-					}
-				}
-				*++stack_ptr = v;	/* the frame's slot at least is free */
-				DISPATCH_AT(resume);
-			}
-			PUSH(v);
+			*++stack_ptr = v;	/* the frame's slot at least is free */
 			JUMP(resume);
 		}
 

@@ -222,25 +222,6 @@ static inline Node *getline_value(int r)
 	return r == 1 ? dupnode(node_Boolean[1]) : make_number((double) r);
 }
 
-/* Where getline's value r sends the run when a comparison with a number
-   constant and a conditional jump take it at once, as in
-   while ((getline line < f) > 0); nullptr when the value is pushed. */
-static inline Instruction *getline_decided(Instruction *pc, int r)
-{
-	Instruction *nx = pc->next;
-	if (base_of(nx->opcode) != Op_push_i)
-		return nullptr;
-	Node *m = memory(nx);
-	constexpr uint32_t mask = MALLOC | INTLSTR | NUMCUR | NUMBER | MAYBE_NUM | INTIND;
-	Instruction *cmp = nx->next;
-	if (m->type != Node_val || (m->flags & mask) != (MALLOC | NUMCUR | NUMBER) || base_of(cmp->opcode) < Op_equal ||
-	    base_of(cmp->opcode) > Op_geq || (uint32_t) (cmp->next->opcode - Op_jmp_true) > 1)
-		return nullptr;
-	if (cmp->line > 0)
-		sourceline = cmp->line;
-	return decided_jump(cmp, compare_truth(base_of(cmp->opcode), cmp_doubles((double) r, m->num)));
-}
-
 /* The same bytes: one-character strings are told apart without a call. */
 [[gnu::always_inline]] static inline bool same_text(const Node *a, const Node *b)
 {
