@@ -108,6 +108,41 @@ static void grow_text(Node *t, size_t need)
 	t->stptr = static_cast<char *>(erealloc(t->stptr, cap, "r_interpret", "t1->stptr"));
 }
 
+/* s = s x (Op_assign_concat): t2's text onto the end of t1, the value in lhs */
+[[gnu::always_inline]] static inline void append_text(Node **lhs, Node *t1, Node *t2)
+{
+	size_t nlen = t1->stlength + t2->stlength;
+	if (t1 != t2 && t1->refcount == 1 && (t1->flags & MALLOC) != 0) {
+		/* append in place: building a string piece by piece stays linear */
+		grow_text(t1, nlen + 2);
+		copy_short(t1->stptr + t1->stlength, t2->stptr, t2->stlength);
+		t1->stlength = nlen;
+		t1->stptr[nlen] = '\0';
+		/* now a string of its own: no number, no format that made it */
+		t1->flags &= ~(NUMCUR | NUMBER | NUMINT | MAYBE_NUM);
+		t1->flags |= STRING | STRCUR;
+		t1->stfmt = -1;
+		if ((t1->flags & WSTRCUR) != 0 && (t2->flags & WSTRCUR) != 0) {
+			size_t wlen = t1->wstlength + t2->wstlength;
+			t1->wstptr = static_cast<wchar_t *>(erealloc(t1->wstptr, (wlen + 2) * sizeof(wchar_t),
+								     "r_interpret", "t1->wstptr"));
+			std::memcpy(t1->wstptr + t1->wstlength, t2->wstptr, t2->wstlength * sizeof(wchar_t));
+			t1->wstlength = wlen;
+			t1->wstptr[wlen] = L'\0';
+		} else {
+			free_wstr(t1);
+		}
+	} else {
+		/* a kept block when short: s = "" then s = s x comes often */
+		char *p = text_block(nlen + 2);
+		copy_short(p, t1->stptr, t1->stlength);
+		copy_short(p + t1->stlength, t2->stptr, t2->stlength);
+		p[nlen] = '\0';
+		unref(*lhs);
+		*lhs = make_str_node(p, nlen, ADOPT_BUFFER);
+	}
+}
+
 /* The string s of `s = s a b ...` (Op_concat feeding Op_assign_concat), when
    the pieces can be appended to it where it is. */
 static Node *append_target(Instruction *pc, Instruction *as)
@@ -1001,37 +1036,7 @@ static int interpret_loop(Instruction *code)
 			Node *t1 = force_string(*lhs);
 			*lhs = t1;
 			Node *t2 = POP_STRING();
-			size_t nlen = t1->stlength + t2->stlength;
-
-			if (t1 != t2 && t1->refcount == 1 && (t1->flags & MALLOC) != 0) {
-				/* append in place: building a string piece by piece stays linear */
-				grow_text(t1, nlen + 2);
-				copy_short(t1->stptr + t1->stlength, t2->stptr, t2->stlength);
-				t1->stlength = nlen;
-				t1->stptr[nlen] = '\0';
-				/* now a string of its own: no number, no format that made it */
-				t1->flags &= ~(NUMCUR | NUMBER | NUMINT | MAYBE_NUM);
-				t1->flags |= STRING | STRCUR;
-				t1->stfmt = -1;
-				if ((t1->flags & WSTRCUR) != 0 && (t2->flags & WSTRCUR) != 0) {
-					size_t wlen = t1->wstlength + t2->wstlength;
-					t1->wstptr = static_cast<wchar_t *>(erealloc(t1->wstptr, (wlen + 2) * sizeof(wchar_t),
-										     "r_interpret", "t1->wstptr"));
-					std::memcpy(t1->wstptr + t1->wstlength, t2->wstptr, t2->wstlength * sizeof(wchar_t));
-					t1->wstlength = wlen;
-					t1->wstptr[wlen] = L'\0';
-				} else {
-					free_wstr(t1);
-				}
-			} else {
-				/* a kept block when short: s = "" then s = s x comes often */
-				char *p = text_block(nlen + 2);
-				copy_short(p, t1->stptr, t1->stlength);
-				copy_short(p + t1->stlength, t2->stptr, t2->stlength);
-				p[nlen] = '\0';
-				unref(*lhs);
-				*lhs = make_str_node(p, nlen, ADOPT_BUFFER);
-			}
+			append_text(lhs, t1, t2);
 			DEREF(t2);
 			break;
 		}
