@@ -361,6 +361,7 @@ enum : long { REGEX_CASE_FOLDED = 1, REGEX_CONSTANT = 2, REGEX_DEFAULT_FS = 4 };
 	X(field_pair_sink, push_i, "as field_pair, the sum then taken by s op= as a statement") \
 	X(getline_test, K_getline, "getline or getline v, its value compared with a number constant deciding a jump") \
 	X(getline_redir_test, K_getline_redir, "getline from a file, command or co-process, its value compared with a number constant deciding a jump") \
+	X(sum_return, plus, "return a + b, no-ops and jumps with no line between") \
 	X(length_sink, push_arg, "length(v), the number then taken, after a + or - or none, by s op= as a statement") \
 	X(equal_jmp, equal, "a == b deciding a jump, or the first operand of && or ||") \
 	X(notequal_jmp, notequal, "a != b deciding a jump, or the first operand of && or ||") \

@@ -205,7 +205,7 @@ inline Instruction *&range_second_pair(Instruction *p) { return (p + 1)->operand
  * Op_push_cmp, Op_push_arith, Op_push_sink, Op_push_arith2, Op_push_store,
  * Op_push_elem, Op_store_elem, Op_push_return, Op_push_streq and
  * Op_const_return (made from an Op_push, Op_push_array or Op_push_i, whose
- * second operand is free) also keep the last record of the run the first
+ * second operand is free) and Op_sum_return (from an Op_plus) also keep the last record of the run the first
  * one does, or for a whole statement the record where control goes on;
  * Op_field_elem the run's Op_subscript_lhs; Op_field_builtin, Op_field_pair
  * and their _sink forms the Op_builtin record that ends the run;

@@ -435,6 +435,13 @@ static void fuse_one(Instruction *pc)
 	case Op_func_call:
 		pc->opcode = Op_call_kept_frame;
 		break;
+	case Op_plus:
+		if (Instruction *ret = skip_trivial(n1);
+		    ret != nullptr && ret->opcode == Op_K_return && (ret->line == 0 || ret->line == pc->line)) {
+			pc->opcode = Op_sum_return;
+			fused_end(pc) = ret;
+		}
+		break;
 	case Op_K_getline:
 	case Op_K_getline_redir:
 		if (Instruction *j = number_test(n1); j != nullptr && one_line(pc, j))

@@ -120,6 +120,7 @@ TEST(Fuse, CommonShapes)
 		{ "BEGIN { while ((\"cmd\" | getline line) > 0) n++ }", "getline_redir_test" },
 		{ "function ret_v(v) { return v }", "push_return" },
 		{ "function ret_empty() { return \"\" }", "const_return" },
+		{ "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2) }", "sum_return" },
 		{ "BEGIN { if (v == \"x\") print }", "push_streq" },
 		{ "BEGIN { if (a[1] < a[2]) print }", "less_jmp" },
 		{ "BEGIN { x = (v < 3) }", "cmp_const" },
