@@ -374,13 +374,16 @@ CompiledRegex *make_regexp(const char *s, size_t len, bool ignorecase, bool dfa,
 		rp->bytes_len = rlen;
 		rp->bytes_syntax = syn | RE_BYTE_CHARS;
 	}
-	/* ".*" takes any prefix only where "." matches every byte */
-	if (anchor && (syn & RE_DOT_NEWLINE) != 0 && (syn & RE_DOT_NOT_NULL) == 0) {
-		rp->any_len = rlen + 4;
+	/* any prefix: "." and, where the syntax keeps them from it, a newline
+	 * and a NUL */
+	if (anchor) {
+		static const char any_prefix[] = "(.|\n|\0)*(";
+		size_t n = sizeof(any_prefix) - 1;
+		rp->any_len = n + rlen + 1;
 		rp->any_text = static_cast<char *>(emalloc(rp->any_len, "make_regexp", "rp->any_text"));
-		std::memcpy(rp->any_text, ".*(", 3);
-		std::memcpy(rp->any_text + 3, buf, rlen);
-		rp->any_text[rlen + 3] = ')';
+		std::memcpy(rp->any_text, any_prefix, n);
+		std::memcpy(rp->any_text + n, buf, rlen);
+		rp->any_text[n + rlen] = ')';
 	}
 	rp->char_run = dfa ? (int16_t) -char_run_form(buf, rlen) : 0;
 	if (dfa && !ignorecase && rlen > 0 && !rp->has_metachars && std::memchr(buf, '\0', rlen) == nullptr
