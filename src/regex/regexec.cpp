@@ -729,26 +729,35 @@ void re_set_registers(PatternBuffer *buf, MatchRegisters *regs, uint32_t count, 
 	}
 }
 
-static regoff_t re_search_stub(PatternBuffer *buf, const char *string, int64_t length, int64_t start, int64_t range,
-                               int64_t stop, MatchRegisters *regs, bool ret_len, bool whole_only = false)
+/* What every search does first: the range kept inside the text, the
+   line-end flags, the fastmap built; -1 for a start outside the text, else
+   the flags for the matcher. */
+static int search_setup(PatternBuffer *buf, int64_t length, int64_t start, int64_t *range)
 {
-	if (length > INT32_MAX || stop > INT32_MAX)
-		return -2; /* offsets are 32-bit */
 	if (start < 0 || start > length)
 		return -1;
-	if (start + range > length)
-		range = length - start;
-	else if (start + range < 0)
-		range = -start;
-
+	if (start + *range > length)
+		*range = length - start;
+	else if (start + *range < 0)
+		*range = -start;
 	int eflags = 0;
 	if (pb_flag(buf, PB_NOT_AT_LINE_START))
 		eflags |= REG_NOTBOL;
 	if (pb_flag(buf, PB_NOT_AT_LINE_END))
 		eflags |= REG_NOTEOL;
-
-	if (range > 0 && buf->fastmap && !pb_flag(buf, PB_FASTMAP_VALID) && buf->program)
+	if (*range > 0 && buf->fastmap && !pb_flag(buf, PB_FASTMAP_VALID) && buf->program)
 		re_compile_fastmap(buf);
+	return eflags;
+}
+
+static regoff_t re_search_stub(PatternBuffer *buf, const char *string, int64_t length, int64_t start, int64_t range,
+                               int64_t stop, MatchRegisters *regs, bool ret_len, bool whole_only = false)
+{
+	if (length > INT32_MAX || stop > INT32_MAX)
+		return -2; /* offsets are 32-bit */
+	int eflags = search_setup(buf, length, start, &range);
+	if (eflags < 0)
+		return -1;
 
 	if (pb_flag(buf, PB_NO_POSITIONS))
 		regs = nullptr;
@@ -820,21 +829,12 @@ int re_search_exists(PatternBuffer *buf, const char *string, size_t length, rego
 {
 	if (length > size_t(INT32_MAX))
 		return -2;
-	if (start < 0 || size_t(start) > length)
+	int64_t span = range;
+	int eflags = search_setup(buf, int64_t(length), start, &span);
+	if (eflags < 0)
 		return -1;
-	if (size_t(start) + size_t(range < 0 ? 0 : range) > length)
-		range = regoff_t(length) - start;
-	else if (start + range < 0)
-		range = -start;
-	int eflags = 0;
-	if (pb_flag(buf, PB_NOT_AT_LINE_START))
-		eflags |= REG_NOTBOL;
-	if (pb_flag(buf, PB_NOT_AT_LINE_END))
-		eflags |= REG_NOTEOL;
-	if (range > 0 && buf->fastmap && !pb_flag(buf, PB_FASTMAP_VALID) && buf->program)
-		re_compile_fastmap(buf);
 	/* no registers: the run stops at the first place a match ends */
-	int err = re_search_internal(buf, string, int32_t(length), int32_t(start), int32_t(range), int32_t(length), 0,
+	int err = re_search_internal(buf, string, int32_t(length), int32_t(start), int32_t(span), int32_t(length), 0,
 	                             nullptr, eflags);
 	if (err == REG_NOERROR)
 		return 1;
