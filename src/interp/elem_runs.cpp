@@ -204,9 +204,9 @@ static inline const FieldLoop &field_loop(Instruction *pc, Instruction *after, c
    a loop over v too) */
 Instruction *push_elem_run(Instruction *pc)
 {
-	Node *a = memory(pc);
+	Node *a = plain_array(memory(pc));
 	Node *sv = scalar_var(memory(pc->next));
-	if (a->type == Node_var_array && a != func_table && a != symbol_table && sv != nullptr &&
+	if (a != nullptr && sv != nullptr &&
 	    sv->value != Nnull_string && (sv->value->flags & MALLOC) != 0 && !do_lint()) {
 		Instruction *rest = fused_end(pc);
 		Instruction *t = pc->next->next->next;	/* s += a[v] as a statement: s's push */
@@ -248,9 +248,9 @@ Instruction *push_elem_run(Instruction *pc)
    v too), no element store pending */
 Instruction *store_elem_run(Instruction *pc)
 {
-	Node *a = memory(pc);
+	Node *a = plain_array(memory(pc));
 	Node *sv = scalar_var(memory(pc->next));
-	if (a->type == Node_var_array && a != func_table && a != symbol_table && sv != nullptr &&
+	if (a != nullptr && sv != nullptr &&
 	    sv->value != Nnull_string && (sv->value->flags & MALLOC) != 0 && !do_lint()) {
 		Instruction *rest = fused_end(pc);
 		LoopTest lt;

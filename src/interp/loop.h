@@ -290,6 +290,19 @@ static inline void run_var_update(Instruction *pc)
 	return m->type == Node_var ? m : nullptr;
 }
 
+/* The array a fused element run reads: the array itself, or the one an
+   array parameter stands for (a local array, or the caller's by
+   reference); nullptr for anything else, FUNCTAB and SYMTAB too. */
+[[gnu::always_inline]] static inline Node *plain_array(Node *m)
+{
+	if (m->type == Node_param_list) {
+		m = frame_ptr->stack[m->param_index];
+		if (m->type == Node_array_ref)
+			m = m->original;
+	}
+	return m->type == Node_var_array && m != func_table && m != symbol_table ? m : nullptr;
+}
+
 /* The value an Op_push of a scalar variable or an Op_push_i would leave,
    when nothing but reading it is needed; else nullptr. */
 static inline Node *simple_operand(Instruction *q)

@@ -863,6 +863,33 @@ BEGIN {
 --- stdout
 5000 1 4995 9990 0
 3333 2377319
+=== elements of array parameters read, summed and assigned: the caller's, a local, a subarray, SYMTAB, FUNCTAB, an untyped one
+$ vesk -f prog.awk
+--- file prog.awk
+function sum(a, n,   i, s) { for (i = 1; i <= n; i++) s += a[i]; return s }
+function fill(a, n, v,   i) { for (i = 1; i <= n; i++) a[i] = v; a[0] = "z"; a["k"] = v v }
+function rd(a, k) { return a[k] a[1] a["k"] }
+function loc(n,   l, i) { fill(l, n, 2); l[n] = l[1] + 1; return sum(l, n) rd(l, n) length(l) }
+function sym(a, k) { a[k] = 5; return a[k] }
+function fn(a, k) { return a[k] }
+function sub2(a, i) { a[i] = i * 3; return a[i] + a[i - 1] }
+BEGIN {
+	fill(A, 4, 3); print sum(A, 4), rd(A, 2), length(A)
+	print loc(3), loc(2)
+	print sym(SYMTAB, "zz"), zz
+	print fn(FUNCTAB, "sum")
+	B[1][0] = 10; print sub2(B[1], 1), B[1][1]
+	print rd(C, 7), length(C), (7 in C)
+	print sum(D, 3), length(D)
+}
+--- stdout
+12 3333 6
+732225 532224
+5 5
+sum
+13 3
+ 3 1
+0 3
 === integer elements found again after deletes, clears and local arrays
 $ vesk 'function f(n,  loc) { loc[n] = n; return loc[n] + length(loc) } BEGIN { a[1] = 1; a[2] = 2; x = a[1]; delete a[1]; print (1 in a), length(a), a[2]; y = a[2]; delete a; print length(a), a[2] == "", length(a); c[3] = 3; z = c[3]; delete c[3]; c[4] = 4; print c[4], c[3] == "", length(c); for (i = 0; i < 40; i++) { p[i] = i; q[i] = -i } for (i = 0; i < 40; i++) s += p[i] * q[39 - i] + q[i]; print s; print f(1), f(1), f(2); for (i = 0; i < 3000; i += 7) r[i] = i; for (i = 2999; i >= 0; i--) if (i in r) t += r[i]; print t, length(r) }'
 --- stdout
