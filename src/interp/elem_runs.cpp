@@ -235,10 +235,29 @@ Instruction *push_elem_run(Instruction *pc)
 					continue;
 				}
 			}
+			Instruction *nx = pc->next->next->next;
+			if (bare_number(v) && nx->opcode == Op_store_var && initval(nx) == nullptr) {
+				/* t = a[v]: the number copied, the element's node left
+				   to the element alone (see store_number_in_place) */
+				if (nx->line > 0)
+					sourceline = nx->line;
+				Node **lhs = store_target(memory(nx));
+				Node *n = *lhs;
+				if (plain_number(n)) {
+					n->num = v->num;
+					n->flags = v->flags;
+				} else {
+					Node *c = new_number(v->num);
+					c->flags = v->flags;
+					unref(n);
+					*lhs = c;
+				}
+				return nx->next;
+			}
 			if (v->type == Node_val)
 				v = dupnode(v);
 			PUSH(v);
-			return pc->next->next->next;
+			return nx;
 		}
 	}
 	return nullptr;
@@ -269,8 +288,10 @@ Instruction *store_elem_run(Instruction *pc)
 				x = TOP_SCALAR();
 				stack_ptr--;
 			}
-			unref(*lhs);
-			*lhs = x;	/* the value's reference moves to the element */
+			if (!store_number_in_place(lhs, x)) {
+				unref(*lhs);
+				*lhs = x;	/* the value's reference moves to the element */
+			}
 			if (a->array_func->op_store != nullptr)
 				(void) a->array_func->op_store(a, s);
 			if (first == nullptr) {

@@ -60,6 +60,27 @@ static inline void put_number(Node *n, double v)
 	n->flags = MALLOC | NUMCUR | NUMBER;
 }
 
+/* A number with no text, whoever else holds it */
+static inline bool bare_number(const Node *x)
+{
+	return x->type == Node_val && (x->flags & ~NUMINT) == (MALLOC | NUMCUR | NUMBER);
+}
+
+/* An element store of a bare number x into the plain number the cell holds:
+   the number goes into the element's own node and x's reference is
+   dropped. The node stays where the element's neighbours lie, so a swap of
+   elements does not scatter them in memory. */
+static inline bool store_number_in_place(Node **lhs, Node *x)
+{
+	Node *n = *lhs;
+	if (!plain_number(n) || !bare_number(x))
+		return false;
+	n->num = x->num;
+	n->flags = x->flags;
+	DEREF(x);
+	return true;
+}
+
 /* x++, ++x, x--, --x as a statement of its own on a variable whose number
    is known: done with no cell pushed, in place when nobody shares the
    node.  nx follows the push. */

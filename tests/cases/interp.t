@@ -890,6 +890,46 @@ sum
 13 3
  3 1
 0 3
+=== numbers moved between elements and variables: each keeps its own value, its text and its use as a key
+$ vesk -f prog.awk
+--- file prog.awk
+function swap(A, i, j,   t) { t = A[i]; A[i] = A[j]; A[j] = t }
+BEGIN {
+	a[1] = 1.5; a[2] = 2; a[3] = "s"; a[4] = 3e20
+	t = a[1]; a[1] = a[2]; print t, a[1], a[2]
+	a[2] = 7; print t, a[1], a[2]
+	a[1] = a[1]; x = a[1]; x++; print x, a[1]
+	u = "text"; u = a[4]; print u, a[4]; CONVFMT = "%.2f"; v = a[4] ""; print v
+	w = a[3]; a[3] = 9; print w, a[3]
+	swap(a, 1, 4); swap(a, 2, 3); print a[1], a[2], a[3], a[4]
+	b[a[2]] = "k"; for (k in b) print k, b[k]
+	c[1] = 0.1; c[2] = c[1] + 0.2; y = c[2]; c[1] = y; print (c[1] == y), c[1] y
+	split("5 6", d); e = d[1]; d[1] = d[2]; print e, d[1], d[1] + e
+	z[1] = 2; z[2] = z[1]; z[1]++; print z[1], z[2]
+}
+--- stdout
+1.5 2 2
+1.5 2 7
+3 2
+300000000000000000000 300000000000000000000
+300000000000000000000
+s 9
+300000000000000000000 9 7 2
+9 k
+1 0.300.30
+5 6 11
+3 2
+=== an element stored into a local that is an array
+$ vesk -f prog.awk
+--- file prog.awk
+function g(a,  t) {
+	t[1] = 1
+	t = a[1]
+}
+BEGIN { q[1] = 2; g(q) }
+--- stderr
+vesk: prog.awk:3: fatal: attempt to use array `t' in a scalar context
+--- status 2
 === integer elements found again after deletes, clears and local arrays
 $ vesk 'function f(n,  loc) { loc[n] = n; return loc[n] + length(loc) } BEGIN { a[1] = 1; a[2] = 2; x = a[1]; delete a[1]; print (1 in a), length(a), a[2]; y = a[2]; delete a; print length(a), a[2] == "", length(a); c[3] = 3; z = c[3]; delete c[3]; c[4] = 4; print c[4], c[3] == "", length(c); for (i = 0; i < 40; i++) { p[i] = i; q[i] = -i } for (i = 0; i < 40; i++) s += p[i] * q[39 - i] + q[i]; print s; print f(1), f(1), f(2); for (i = 0; i < 3000; i += 7) r[i] = i; for (i = 2999; i >= 0; i--) if (i in r) t += r[i]; print t, length(r) }'
 --- stdout
