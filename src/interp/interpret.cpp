@@ -1177,6 +1177,7 @@ static int interpret_loop(Instruction *code)
 			it->type = Node_arrayfor;
 			it->position = -1;
 			it->target_array = a;
+			for_in_started(it);
 
 			/* under the iterator, so that a body that deletes the array
 			 * leaves it parked, never freed, while the loop runs */
@@ -1201,17 +1202,22 @@ static int interpret_loop(Instruction *code)
 				}
 				JUMP(target_jmp(pc));
 			}
-			Node **lhs = store_target(array_var(pc));
 			ForSlot *slot = it->for_slots + at;
 			if (at >= it->key_slots_from) {
-				store_int_index(lhs, slot->key);
+				store_int_index(store_target(array_var(pc)), slot->key);
 				JUMP(pc->next);
 			}
-			/* the list's reference moves to the variable: the listed
-			   value (always a counted one) is not touched now, nor
-			   again when the list goes */
+			/* the list's reference moves to the variable (a string
+			   array's list takes it now), and its slot empties */
 			Node *sub = slot->index;
 			slot->index = nullptr;
+			if ((it->flags & FOR_UNCOUNTED) != 0) {
+				/* keys lie apart: the one a few steps on is asked for now */
+				if (at + FOR_AHEAD < it->subscript_count)
+					__builtin_prefetch(&slot[FOR_AHEAD].index->refcount, 1);
+				sub->refcount++;
+			}
+			Node **lhs = store_target(array_var(pc));
 			unref(*lhs);
 			*lhs = sub;
 			JUMP(pc->next);	/* the body's first record: a jump of its own */

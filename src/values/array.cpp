@@ -707,8 +707,10 @@ static void give_slots(ForSlot *slots, size_t capacity)
 static size_t fill_slots(Node *array, ForSlot *slots, size_t limit, size_t *values)
 {
 	const ArrayOps *f = array->array_func;
-	if (f == &str_array_func) {
+	if (f == &str_array_func) {	/* an integer array's overflow: counted */
 		size_t n = str_for_slots(array, slots, limit);
+		for (size_t i = 0; i < n; i++)
+			slots[i].index->refcount++;
 		*values += n;
 		return n;
 	}
@@ -745,11 +747,7 @@ static size_t kept_listing(const Node *array, ForSlot *slots, size_t count)
 {
 	if (array != for_in_kept || count != kept_count)
 		return 0;
-	for (size_t i = 0; i < count; i++) {
-		Node *key = kept_keys[i];
-		key->refcount++;
-		slots[i].index = key;
-	}
+	std::memcpy(slots, kept_keys, count * sizeof(ForSlot));
 	return count;
 }
 
@@ -771,6 +769,39 @@ static void keep_listing(const Node *array, const ForSlot *slots, size_t count)
 	kept_count = count;
 }
 
+/* The loops whose lists hold keys they have not counted: few, so that
+   counting them before a key leaves costs a short look */
+constexpr int UNCOUNTED_MAX = 16;
+static Node *uncounted_list[UNCOUNTED_MAX];
+int uncounted_walks;
+
+void for_in_started(Node *it)
+{
+	if ((it->flags & FOR_UNCOUNTED) != 0)
+		uncounted_list[uncounted_walks++] = it;
+}
+
+static void forget_uncounted(Node *it)
+{
+	for (int i = uncounted_walks; i-- > 0;)
+		if (uncounted_list[i] == it) {
+			uncounted_list[i] = uncounted_list[--uncounted_walks];
+			break;
+		}
+	it->flags &= ~FOR_UNCOUNTED;
+}
+
+void count_for_in_walks()
+{
+	while (uncounted_walks > 0) {
+		Node *it = uncounted_list[uncounted_walks - 1];
+		for (long i = it->position + 1; i < it->key_slots_from; i++)
+			if (it->for_slots[i].index != nullptr)
+				it->for_slots[i].index->refcount++;
+		forget_uncounted(it);
+	}
+}
+
 void list_for_in(Node *it, Node *array, const char *sort_str, size_t count)
 {
 	const ArrayOps *f = array->array_func;
@@ -782,9 +813,16 @@ void list_for_in(Node *it, Node *array, const char *sort_str, size_t count)
 		if (f == &str_array_func) {
 			size_t n = kept_listing(array, slots, count);
 			if (n == 0) {
-				n = fill_slots(array, slots, count, &values);
+				n = str_for_slots(array, slots, count);
 				keep_listing(array, slots, n);
 			}
+			/* the step counts each key it reaches, when there is room to
+			   note the list (for_in_started) */
+			if (uncounted_walks < UNCOUNTED_MAX)
+				it->flags = FOR_UNCOUNTED;
+			else
+				for (size_t i = 0; i < n; i++)
+					slots[i].index->refcount++;
 			values = n;
 			it->subscript_count = static_cast<long>(n);
 			it->for_slots = slots;
@@ -814,6 +852,12 @@ void free_for_in_list(Node *it)
 	ForSlot *slots = it->for_slots;
 	if (slots == nullptr)
 		return;
+	if ((it->flags & FOR_UNCOUNTED) != 0) {	/* nothing held */
+		forget_uncounted(it);
+		give_slots(slots, it->slot_capacity);
+		it->for_slots = nullptr;
+		return;
+	}
 	/* the values the loop reached went to its variable (all before its
 	   position); the rest last to first */
 	for (long i = it->key_slots_from; i > 0 && i > it->position; i--)

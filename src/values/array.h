@@ -255,8 +255,22 @@ static inline void keys_changed(const Node *symbol)
 	if (symbol == for_in_kept)
 		for_in_kept = nullptr;
 }
+/* Loops over string arrays whose lists hold the keys without a
+ * reference (Node_arrayfor flag FOR_UNCOUNTED): the step takes one. Any
+ * key about to leave any string array first makes every such list count
+ * the keys its loop has not reached (count_for_in_walks), so no listed key
+ * goes while listed. */
+constexpr uint32_t FOR_UNCOUNTED = 1;
+constexpr long FOR_AHEAD = 8;	/* steps: how far ahead the step fetches a key */
+extern int uncounted_walks;
+void count_for_in_walks();
+static inline void keys_leaving()
+{
+	if (uncounted_walks != 0)
+		count_for_in_walks();
+}
 /* for-in's keys of an integer array, its own part alone (the overflow
- * comes first), and a string array's keys, counted once more */
+ * comes first), and a string array's keys, not counted */
 size_t cint_for_keys(const Node *symbol, ForSlot *slots, size_t limit);
 size_t int_for_keys(const Node *symbol, ForSlot *slots, size_t limit);
 size_t str_for_slots(const Node *symbol, ForSlot *slots, size_t limit);

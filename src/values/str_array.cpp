@@ -221,6 +221,7 @@ static Node **str_clear(Node *symbol, Node *)
 	/* split(), match() and the like must not wipe the symbol tables */
 	if (is_symbol_table(symbol) && !clearing_symbol_tables)
 		fatal(_("clearing is not allowed with %s"), symbol == symbol_table ? "SYMTAB" : "FUNCTAB");
+	keys_leaving();
 	for (unsigned long i = 0; i < symbol->array_size; i++) {
 		Bucket *next;
 		for (Bucket *b = symbol->chains[i]; b != nullptr; b = next) {
@@ -251,6 +252,7 @@ static Node **str_remove(Node *symbol, Node *subs)
 			continue;
 		if (subs->stlength != 0 && std::memcmp(b->str.key_text, subs->stptr, subs->stlength) != 0)
 			continue;
+		keys_leaving();
 		if (prev == nullptr)
 			symbol->chains[hash1] = b->next;
 		else
@@ -305,9 +307,7 @@ size_t str_for_slots(const Node *symbol, ForSlot *slots, size_t limit)
 	Bucket *const *chains = symbol->chains;
 	for (unsigned long i = 0; i < symbol->array_size && k < limit; i++)
 		for (const Bucket *b = chains[i]; b != nullptr && k < limit; b = b->next) {
-			Node *key = b->str.key;	/* counted: always MALLOC */
-			key->refcount++;
-			slots[k++].index = key;
+			slots[k++].index = b->str.key;	/* always MALLOC */
 		}
 	return k;
 }

@@ -233,6 +233,9 @@ Node **assoc_list(Node *array, const char *sort_str, ListPurpose purpose);
  * makes as it reaches them (store_int_index). free_for_in_list drops the
  * values the loop did not take and keeps the block for the next list. */
 void list_for_in(Node *it, Node *array, const char *sort_str, size_t count);
+/* the iterator that took list_for_in's list: notes it when the list counts
+ * nothing yet */
+void for_in_started(Node *it);
 void free_for_in_list(Node *it);
 Node *do_asort(int nargs);
 Node *do_asorti(int nargs);

@@ -529,6 +529,32 @@ a b a b a b
 1 2 3 
 x y 
 9 1 2 3 abc
+=== for-in over a string array visits keys deleted before it reaches them: by the body, a nested loop, split, more than sixteen walks deep
+$ vesk -f prog.awk
+--- file prog.awk
+function r(n,   k, s) { for (k in w) { s = s k; if (n == 0) delete w; else if (k == "a") s = s "(" r(n - 1) ")" } return s }
+BEGIN {
+	s["p"]; s["q"]; s["r"]; s["t"]
+	for (k in s) { for (j in s) if (j != k) delete s[j]; o = o k length(s) }
+	print o, length(s)
+	w["a"]; w["b"]; w["c"]
+	print r(20), length(w)
+	for (i = 1; i <= 4; i++) s["k" i]
+	for (k in s) last = k
+	o = ""; for (k in s) { delete s[last]; last = ""; o = o k }
+	print o, length(s)
+	o = ""; for (k in s) { n = split("x y", s); delete t[k]; o = o k }
+	print o, length(s), n
+	for (i = 1; i <= 3; i++) { u["u" i]; v["v" i] }
+	o = ""; for (k in u) for (j in v) { delete u; delete v[j]; o = o k j " " }
+	print o, length(u), length(v)
+}
+--- stdout
+p1q0r0t0 0
+a(a(a(a(a(a(a(a(a(a(a(a(a(a(a(a(a(a(a(a(abc)bc)bc)bc)bc)bc)bc)bc)bc)bc)bc)bc)bc)bc)bc)bc)bc)bc)bc)bc)bc 0
+k1k2k3k4 3
+k1k2k3 2 2
+u1v3 u1v1 u1v2  0 0
 === every predefined order
 $ vesk -f prog.awk
 --- file prog.awk
