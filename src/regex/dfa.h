@@ -34,6 +34,15 @@ const char *dfa_match_floor(const DfaMatcher *d);
 /* Whether a match depends on what comes before or after it (anchors,
    word operators): without, a text's tail is searched as a text of its own. */
 bool dfa_has_contexts(const DfaMatcher *d);
+/* For an automaton compiled with searching 0 (a match only at the text's
+   start): the leftmost-longest match of the text that ends at end among
+   those beginning in [from, to): its length, its start in *so; -1 when
+   none begins there; -2 when it cannot tell, *so then the first place not
+   decided (its state budget, a byte >= 0x80 read when stop_high, or more
+   than budget bytes read past the places tried before a match's end);
+   -3 never (a pattern with contexts, or one that matches the empty text). */
+long dfa_leftmost(DfaMatcher *d, const char *from, const char *to, const char *end, bool stop_high, long budget,
+		  const char **so);
 /* The byte translation table the full matcher folds case with in
    single-byte locales (null: fold with tolower). Read by later dfacomp calls. */
 void dfacasetable(const unsigned char *table);

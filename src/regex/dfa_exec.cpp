@@ -512,4 +512,88 @@ char *dfaexec(DfaMatcher *d, const char *begin, char *end, int allow_nl, size_t 
 	}
 }
 
+namespace dfa_impl {
+
+/* The anchored automaton run from state s at p, the match begun at begin:
+   the length of the longest match, -1 none, -2 cannot tell (see
+   dfa_leftmost). s has taken one byte, so it has not accepted yet. */
+static long longest_from(DfaMatcher *d, state_num s, const unsigned char *p, const unsigned char *begin,
+			 const unsigned char *end, bool stop_high, long *budget)
+{
+	long last = -1;
+	for (;;) {
+		const state_num *t = d->transitions[s];
+		if (t == nullptr) {
+			t = d->accepting_transitions[s];
+			if (t == nullptr) {
+				if (d->dead_states[s])
+					break;
+				build_state(s, d);
+				if (d->state_count > MAX_STATES || d->state_positions > MAX_STATE_POSITIONS) {
+					d->exhausted = true;
+					return -2;
+				}
+				continue;
+			}
+			/* no contexts: an accepting state accepts whatever follows */
+			if (d->states[s].has_backref)
+				return -2;
+			last = (long) (p - begin);
+		}
+		if (p == end)
+			break;
+		const unsigned char c = *p;
+		if (stop_high && c >= 0x80)
+			return -2;
+		const state_num next = c == eolbyte ? d->newline_targets[s] : t[c];
+		if (next < 0)
+			break;
+		s = next;
+		p++;
+		if (last < 0 && --*budget < 0)
+			return -2;
+	}
+	return last;
+}
+
+} // namespace dfa_impl
+
+long dfa_leftmost(DfaMatcher *d, const char *from, const char *to, const char *end, bool stop_high, long budget,
+		  const char **so)
+{
+	if (d->unsupported || d->searching || d->has_constraints)
+		return -3;
+	if (d->exhausted)
+		return -2;
+	if (d->table_slots == 0)
+		build_state_zero(d);
+	/* a match of the empty text: the caller's rules for those apply */
+	if (d->states[0].accept_constraint != 0)
+		return -3;
+	const unsigned char *p = reinterpret_cast<const unsigned char *>(from);
+	const unsigned char *lim = reinterpret_cast<const unsigned char *>(to);
+	const unsigned char *uend = reinterpret_cast<const unsigned char *>(end);
+	for (; p < lim; p++) {
+		const state_num *t0 = d->transitions[0];
+		if (t0 == nullptr) {
+			build_state(0, d);
+			t0 = d->transitions[0];
+		}
+		const unsigned char c = *p;
+		if (stop_high && c >= 0x80) {
+			*so = reinterpret_cast<const char *>(p);
+			return -2;
+		}
+		const state_num s = c == eolbyte ? d->newline_targets[0] : t0[c];
+		if (s < 0)
+			continue;
+		long n = longest_from(d, s, p + 1, p, uend, stop_high, &budget);
+		if (n == -1)
+			continue;
+		*so = reinterpret_cast<const char *>(p);
+		return n;
+	}
+	return -1;
+}
+
 } // namespace vesk

@@ -351,6 +351,14 @@ CompiledRegex *make_regexp(const char *s, size_t len, bool ignorecase, bool dfa,
 		}
 	} else
 		rp->use_dfa = 0;
+	/* a search for the whole match may take it from an automaton of its own */
+	if (rp->use_dfa && !dfa_has_contexts(rp->dfa_matcher)) {
+		rp->whole_text = estrdup(buf, rlen);
+		rp->whole_len = rlen;
+		rp->whole_syntax = syn | (ignorecase ? RE_ICASE : 0);
+		rp->whole_fold = ignorecase ? 1 : 0;
+	} else
+		rp->whole_state = -1;
 
 	rp->has_line_anchor = anchor ? 1 : 0;
 	rp->has_metachars = 0;
@@ -962,6 +970,58 @@ static long full_search(CompiledRegex *rp, const char *str, int start, size_t le
 	return res;
 }
 
+/* The automaton of rp's matches from a given place, made on first use;
+ * nullptr when it has none */
+static DfaMatcher *whole_automaton(CompiledRegex *rp)
+{
+	if (rp->whole_state == 0) {
+		rp->whole_state = -1;
+		DfaMatcher *d = dfaalloc();
+		dfasyntax(rp->whole_syntax, rp->whole_fold != 0, '\n');
+		dfacasetable(casetable);
+		dfacomp(rp->whole_text, rp->whole_len, d, 0);
+		if (dfa_supported(d)) {
+			rp->whole_dfa = d;
+			rp->whole_state = 1;
+		} else {
+			dfafree(d);
+			std::free(d);
+		}
+		std::free(rp->whole_text);
+		rp->whole_text = nullptr;
+	}
+	return rp->whole_dfa;
+}
+
+/* A search for the whole match of a pattern without contexts, after the
+ * searching automaton has found the first place a match ends (ret) and the
+ * place before which none begins (floor): the leftmost-longest match
+ * begins in [floor, ret), where the anchored automaton finds it. Its
+ * start, recorded; -1 when it cannot tell, *from then the place the full
+ * matcher may start at. Its work past the places it tries is bounded by a
+ * few times the text the search has read. */
+static long whole_search(CompiledRegex *rp, const char *str, const char *b, const char *floor, const char *ret,
+			 const char *e, const char **from)
+{
+	DfaMatcher *d = whole_automaton(rp);
+	*from = floor;
+	if (d == nullptr)
+		return -1;
+	const char *so = floor;
+	long n = dfa_leftmost(d, floor, ret, e, vesk_mb_cur_max > 1, 4 * (long) (ret - b) + 64, &so);
+	if (n > 0) {
+		long at = (long) (so - str);
+		set_match(rp, at, at + n);
+		return at;
+	}
+	if (n == -3) {
+		/* it never answers: no more tries */
+		rp->whole_state = -1;
+	} else if (n == -2)
+		*from = so;
+	return -1;
+}
+
 [[gnu::noinline]] static long research_full(CompiledRegex *rp, const char *str, int start, size_t len, int flags)
 {
 	if (plain_full_matcher)
@@ -987,8 +1047,8 @@ static long full_search(CompiledRegex *rp, const char *str, int start, size_t le
 	 * meets a newline (the DFA takes that as a line end); for a text's
 	 * tail (the search after a match) when no match depends on context. */
 	if (rp->use_dfa && need_start
-	    && (start == 0 ? !no_bol && !(rp->has_line_anchor && std::memchr(str, '\n', len) != nullptr)
-			   : !dfa_has_contexts(rp->dfa_matcher))) {
+	    && (!dfa_has_contexts(rp->dfa_matcher)
+		|| (start == 0 && !no_bol && !(rp->has_line_anchor && std::memchr(str, '\n', len) != nullptr)))) {
 		char *b = dfa_text(str + start, len);
 		char *e = b + len;
 		char save = *e;
@@ -997,9 +1057,16 @@ static long full_search(CompiledRegex *rp, const char *str, int start, size_t le
 		*e = save;
 		if (ret == nullptr)
 			try_full = false;
-		else if (!try_backref && len != 0 && !dfa_has_contexts(rp->dfa_matcher))
+		else if (!try_backref && len != 0 && !dfa_has_contexts(rp->dfa_matcher)) {
 			/* the full matcher starts where the DFA saw a match begin */
-			skip = (size_t) (dfa_match_floor(rp->dfa_matcher) - b);
+			const char *from = dfa_match_floor(rp->dfa_matcher);
+			if ((flags & RESEARCH_WHOLE_MATCH) != 0 && rp->whole_state >= 0 && rp->registers.count > 0) {
+				res = whole_search(rp, str, b, from, ret, e, &from);
+				if (res >= 0)
+					try_full = false;
+			}
+			skip = (size_t) (from - b);
+		}
 	}
 	if (rp->use_dfa && (flags & ~(RESEARCH_WHOLE_MATCH | RESEARCH_ASCII_TEXT)) == 0) {
 		char *b = dfa_text(str + start, len);
@@ -1305,6 +1372,11 @@ void refree(CompiledRegex *rp)
 		std::free(rp->bytes_pat);
 	}
 	std::free(rp->any_text);
+	std::free(rp->whole_text);
+	if (rp->whole_dfa != nullptr) {
+		dfafree(rp->whole_dfa);
+		std::free(rp->whole_dfa);
+	}
 	for (PatternBuffer *pb : rp->any_pat)
 		if (pb != nullptr) {
 			pb->translate = nullptr;

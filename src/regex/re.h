@@ -58,6 +58,17 @@ struct CompiledRegex {
 	size_t any_len;
 	PatternBuffer *any_pat[2];
 	int16_t any_state[2];
+	/* A pattern without contexts: the automaton of its matches from a
+	 * given place (not searching), which answers searches for the whole
+	 * match only, compiled on the first: whole_state 1 once made, -1 when
+	 * it failed or the pattern can match the empty text. whole_text and
+	 * whole_syntax are what it is compiled from until then. */
+	DfaMatcher *whole_dfa;
+	char *whole_text;
+	size_t whole_len;
+	uint64_t whole_syntax;
+	int16_t whole_state;
+	int16_t whole_fold;
 };
 
 /* research flags */

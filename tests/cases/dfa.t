@@ -477,3 +477,157 @@ e [the ]
 0 -1 0 
 
 --- each-env - VESK_NO_DFA=1 LC_ALL=C.UTF-8 LC_ALL=C.UTF-8,VESK_NO_DFA=1
+
+=== searches for the whole match: leftmost, then longest, across alternatives and repetitions; split, patsplit, gsub, gensub and match agree
+$ vesk -f prog.awk in
+--- file prog.awk
+function show(n, a, s,    o, i) {
+	o = n ":"
+	for (i = 1; i <= n; i++)
+		o = o a[i] (i in s ? "<" s[i] ">" : "")
+	return o
+}
+{
+	s = $0; n = gsub(/ab|xabc/, "<&>", s); print n, s, match($0, /ab|xabc/), RLENGTH, show(split($0, A, /ab|xabc/, S), A, S)
+	s = $0; n = gsub(/b|abcd/, "<&>", s); print n, s, match($0, /b|abcd/), RLENGTH, show(split($0, A, /b|abcd/, S), A, S)
+	s = $0; n = gsub(/a|ab|abc/, "<&>", s); print n, s, match($0, /a|ab|abc/), RLENGTH, show(split($0, A, /a|ab|abc/, S), A, S)
+	s = $0; n = gsub(/x(a|ab)(c|bcd)/, "<&>", s); print n, s, match($0, /x(a|ab)(c|bcd)/), RLENGTH
+	s = $0; n = gsub(/c|[a-c]+d/, "<&>", s); print n, s, match($0, /c|[a-c]+d/), RLENGTH, show(split($0, A, /c|[a-c]+d/, S), A, S)
+	s = $0; n = gsub(/[0-9]+\.[0-9]+/, "<&>", s); print n, s, match($0, /[0-9]+\.[0-9]+/), RLENGTH
+	print show(split($0, A, /\t[0-9]+\.[0-9]+\t/, S), A, S), gensub(/[0-9]+\.[0-9]+|x/, "[\\0]", "g"), patsplit($0, a, /[0-9]+\.[0-9]+/), a[1] a[2]
+}
+--- file in
+xabc
+abcd
+xabcdabc abcd
+aabcbcd xabcd
+1.5	22	3.25	.5	7.	10.125	x
+7.5	8.25		9.0	
+--- stdout
+1 <xabc> 1 4 2:<xabc>
+1 xa<b>c 3 1 2:xa<b>c
+1 x<abc> 2 3 2:x<abc>
+1 <xabc> 1 4
+1 xab<c> 4 1 2:xab<c>
+0 xabc 0 -1
+1:xabc [x]abc 0 
+1 <ab>cd 1 2 2:<ab>cd
+1 <abcd> 1 4 2:<abcd>
+1 <abc>d 1 3 2:<abc>d
+0 abcd 0 -1
+1 <abcd> 1 4 2:<abcd>
+0 abcd 0 -1
+1:abcd abcd 0 
+3 <xabc>d<ab>c <ab>cd 1 4 4:<xabc>d<ab>c <ab>cd
+3 x<abcd>a<b>c <abcd> 2 4 4:x<abcd>a<b>c <abcd>
+3 x<abc>d<abc> <abc>d 2 3 4:x<abc>d<abc> <abc>d
+1 <xabcd>abc abcd 1 5
+3 x<abcd>ab<c> <abcd> 2 4 4:x<abcd>ab<c> <abcd>
+0 xabcdabc abcd 0 -1
+1:xabcdabc abcd [x]abcdabc abcd 0 
+2 a<ab>cbcd <xabc>d 2 2 3:a<ab>cbcd <xabc>d
+3 aa<b>c<b>cd x<abcd> 3 1 4:aa<b>c<b>cd x<abcd>
+3 <a><abc>bcd x<abc>d 1 1 4:<a><abc>bcd x<abc>d
+1 aabcbcd <xabcd> 9 5
+2 <aabcbcd> x<abcd> 1 7 3:<aabcbcd> x<abcd>
+0 aabcbcd xabcd 0 -1
+1:aabcbcd xabcd aabcbcd [x]abcd 0 
+0 1.5	22	3.25	.5	7.	10.125	x 0 -1 1:1.5	22	3.25	.5	7.	10.125	x
+0 1.5	22	3.25	.5	7.	10.125	x 0 -1 1:1.5	22	3.25	.5	7.	10.125	x
+0 1.5	22	3.25	.5	7.	10.125	x 0 -1 1:1.5	22	3.25	.5	7.	10.125	x
+0 1.5	22	3.25	.5	7.	10.125	x 0 -1
+0 1.5	22	3.25	.5	7.	10.125	x 0 -1 1:1.5	22	3.25	.5	7.	10.125	x
+3 <1.5>	22	<3.25>	.5	7.	<10.125>	x 1 3
+3:1.5	22<	3.25	>.5	7.<	10.125	>x [1.5]	22	[3.25]	.5	7.	[10.125]	[x] 3 1.53.25
+0 7.5	8.25		9.0	 0 -1 1:7.5	8.25		9.0	
+0 7.5	8.25		9.0	 0 -1 1:7.5	8.25		9.0	
+0 7.5	8.25		9.0	 0 -1 1:7.5	8.25		9.0	
+0 7.5	8.25		9.0	 0 -1
+0 7.5	8.25		9.0	 0 -1 1:7.5	8.25		9.0	
+3 <7.5>	<8.25>		<9.0>	 1 3
+3:7.5<	8.25	><	9.0	> [7.5]	[8.25]		[9.0]	 3 7.58.25
+--- each-env - VESK_NO_DFA=1 LC_ALL=C.UTF-8 LC_ALL=C.UTF-8,VESK_NO_DFA=1
+
+=== searches for the whole match: a regexp FS and FPAT
+$ vesk -F'\t[0-9]+[.][0-9]+\t' '{ print NF, $1, $2, $NF }' in && vesk 'BEGIN { FPAT = "[0-9]+[.][0-9]+|[a-c]+d" } { print NF, $1, $2, $NF }' in
+--- file in
+xabc
+abcd
+xabcdabc abcd
+aabcbcd xabcd
+1.5	22	3.25	.5	7.	10.125	x
+7.5	8.25		9.0	
+--- stdout
+1 xabc  xabc
+1 abcd  abcd
+1 xabcdabc abcd  xabcdabc abcd
+1 aabcbcd xabcd  aabcbcd xabcd
+3 1.5	22 .5	7. x
+3 7.5  
+0   xabc
+1 abcd  abcd
+2 abcd abcd abcd
+2 aabcbcd abcd abcd
+3 1.5 3.25 10.125
+3 7.5 8.25 9.0
+--- each-env - VESK_NO_DFA=1 LC_ALL=C.UTF-8 LC_ALL=C.UTF-8,VESK_NO_DFA=1
+
+=== searches for the whole match: empty matches, anchors after the first match, a search that gives up to the full matcher, a character of two bytes, IGNORECASE
+$ vesk -f prog.awk
+--- file prog.awk
+BEGIN {
+	s = "abc"; n = gsub(/x*/, "-", s); print n, s
+	s = "abc"; n = gsub(/b*/, "-", s); print n, s
+	n = split("axbxxc", a, /x*/); print n, a[1] "|" a[2] "|" a[3]
+	s = "aaa"; gsub(/^a/, "-", s); t = "aaa"; gsub(/a$/, "-", t); print s, t
+	n = split("abab", a, /^a/); print n, "[" a[1] "][" a[2] "]"
+	print match("abab", /b$|ab/), RLENGTH, match("xx ab", /\<ab|b/), RLENGTH
+	for (i = 1; i <= 2; i++) {
+		s = sprintf("%3000s", ""); gsub(/ /, "a", s); s = s "bb"
+		print match(s, /a[^x]*bc|b/), RLENGTH, gsub(/a[^x]*bc|b/, "", s), length(s)
+	}
+	s = "x\té1.5é\t2.25\t"; print match(s, /[0-9]+\.[0-9]+/), RLENGTH, split(s, a, /\t[0-9]+\.[0-9]+\t/), a[1], a[2]
+	IGNORECASE = 1; s = "XABC xAbC ab"; n = gsub(/ab|xabc/, "<&>", s); print n, s
+}
+--- stdout
+4 -a-b-c-
+3 -a-c-
+3 a|b|c
+-aa aa-
+2 [][bab]
+1 2 4 2
+3001 1 2 3000
+3001 1 2 3000
+5 3 2 x	é1.5é 
+3 <XABC> <xAbC> <ab>
+--- each-env - VESK_NO_DFA=1
+
+=== searches for the whole match: the same in UTF-8
+$ vesk -f prog.awk
+--- file prog.awk
+BEGIN {
+	s = "abc"; n = gsub(/x*/, "-", s); print n, s
+	s = "abc"; n = gsub(/b*/, "-", s); print n, s
+	n = split("axbxxc", a, /x*/); print n, a[1] "|" a[2] "|" a[3]
+	s = "aaa"; gsub(/^a/, "-", s); t = "aaa"; gsub(/a$/, "-", t); print s, t
+	n = split("abab", a, /^a/); print n, "[" a[1] "][" a[2] "]"
+	print match("abab", /b$|ab/), RLENGTH, match("xx ab", /\<ab|b/), RLENGTH
+	for (i = 1; i <= 2; i++) {
+		s = sprintf("%3000s", ""); gsub(/ /, "a", s); s = s "bb"
+		print match(s, /a[^x]*bc|b/), RLENGTH, gsub(/a[^x]*bc|b/, "", s), length(s)
+	}
+	s = "x\té1.5é\t2.25\t"; print match(s, /[0-9]+\.[0-9]+/), RLENGTH, split(s, a, /\t[0-9]+\.[0-9]+\t/), a[1], a[2]
+	IGNORECASE = 1; s = "XABC xAbC ab"; n = gsub(/ab|xabc/, "<&>", s); print n, s
+}
+--- stdout
+4 -a-b-c-
+3 -a-c-
+3 a|b|c
+-aa aa-
+2 [][bab]
+1 2 4 2
+3001 1 2 3000
+3001 1 2 3000
+4 3 2 x	é1.5é 
+3 <XABC> <xAbC> <ab>
+--- each-env LC_ALL=C.UTF-8 LC_ALL=C.UTF-8,VESK_NO_DFA=1
