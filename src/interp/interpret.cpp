@@ -1212,9 +1212,9 @@ static int interpret_loop(Instruction *code)
 			Node *sub = slot->index;
 			slot->index = nullptr;
 			if ((it->flags & FOR_UNCOUNTED) != 0) {
-				/* keys lie apart: the one a few steps on is asked for now */
-				if (at + FOR_AHEAD < it->subscript_count)
-					__builtin_prefetch(&slot[FOR_AHEAD].index->refcount, 1);
+				/* keys lie apart: the one a few steps on is asked for now
+				   (such a list has FOR_AHEAD slots more) */
+				__builtin_prefetch(&slot[FOR_AHEAD].index->refcount, 1);
 				sub->refcount++;
 			}
 			Node **lhs = store_target(array_var(pc));

@@ -774,6 +774,7 @@ static void keep_listing(const Node *array, const ForSlot *slots, size_t count)
 constexpr int UNCOUNTED_MAX = 16;
 static Node *uncounted_list[UNCOUNTED_MAX];
 int uncounted_walks;
+static Node ahead_pad;
 
 void for_in_started(Node *it)
 {
@@ -808,7 +809,7 @@ void list_for_in(Node *it, Node *array, const char *sort_str, size_t count)
 	if (std::strcmp(sort_str, "@unsorted") == 0 && make_number == r_make_number
 	    && (f == &cint_array_func || f == &int_array_func || f == &str_array_func)) {
 		size_t capacity;
-		ForSlot *slots = take_slots(count, &capacity);
+		ForSlot *slots = take_slots(f == &str_array_func ? count + FOR_AHEAD : count, &capacity);
 		size_t values = 0;
 		if (f == &str_array_func) {
 			size_t n = kept_listing(array, slots, count);
@@ -818,9 +819,11 @@ void list_for_in(Node *it, Node *array, const char *sort_str, size_t count)
 			}
 			/* the step counts each key it reaches, when there is room to
 			   note the list (for_in_started) */
-			if (uncounted_walks < UNCOUNTED_MAX)
+			if (uncounted_walks < UNCOUNTED_MAX) {
 				it->flags = FOR_UNCOUNTED;
-			else
+				for (size_t i = n; i < n + FOR_AHEAD; i++)	/* what the last steps fetch */
+					slots[i].index = &ahead_pad;
+			} else
 				for (size_t i = 0; i < n; i++)
 					slots[i].index->refcount++;
 			values = n;

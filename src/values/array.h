@@ -261,7 +261,7 @@ static inline void keys_changed(const Node *symbol)
  * the keys its loop has not reached (count_for_in_walks), so no listed key
  * goes while listed. */
 constexpr uint32_t FOR_UNCOUNTED = 1;
-constexpr long FOR_AHEAD = 8;	/* steps: how far ahead the step fetches a key */
+constexpr size_t FOR_AHEAD = 8;	/* steps: how far ahead the step fetches a key */
 extern int uncounted_walks;
 void count_for_in_walks();
 static inline void keys_leaving()

@@ -782,6 +782,12 @@ static size_t leaf_keys(const Node *leaf, ForSlot *slots, size_t limit)
 	const long base = leaf->base;
 	const long size = static_cast<long>(leaf->array_size);
 	size_t k = 0;
+	if (leaf->table_size == leaf->array_size) {	/* every slot holds one */
+		k = std::min(static_cast<size_t>(size), limit);
+		for (size_t i = 0; i < k; i++)
+			slots[i].key = base + static_cast<long>(i);
+		return k;
+	}
 	for (long i = 0; i < size && k < limit; i++)
 		if (slot[i] != nullptr)
 			slots[k++].key = base + i;

@@ -417,6 +417,12 @@ desc 432: 2996 2989 2982 2975 2968 2961
 1x2x3x
 211310410
 1.2=3 1.5=4 7.1=1 
+=== for-in over integer keys in full leaves, leaves with holes, and an overflow
+$ vesk 'BEGIN { for (i = 0; i < 40; i++) d[i]; for (k in d) s = s k " "; print s; delete d[17]; delete d[0]; s = ""; for (k in d) s = s k " "; print s; d[-1]; d["x"]; s = ""; for (k in d) s = s k " "; print s }'
+--- stdout
+0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34 35 36 37 38 39 
+1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34 35 36 37 38 39 
+x -1 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 18 19 20 21 22 23 24 25 26 27 28 29 30 31 32 33 34 35 36 37 38 39 
 === for-in left by return, break, continue and exit, its variable changed in the body
 $ vesk -f prog.awk
 --- file prog.awk
