@@ -15,6 +15,7 @@ namespace vesk {
    found in the current directory must be opened there */
 static void *open_library(const char *path)
 {
+	load_math_library();	/* a library may take its math functions from us */
 	if (std::strchr(path, '/') != nullptr)
 		return dlopen(path, RTLD_LAZY);
 	size_t len = std::strlen(path);

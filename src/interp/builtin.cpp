@@ -990,7 +990,7 @@ Node *do_exp(int nargs)
 	Node *spare;
 	double d = pop_math_arg(N_("exp: received non-numeric argument"), &spare);
 	errno = 0;
-	double res = std::exp(d);
+	double res = mathlib.exp(d);
 	if (errno == ERANGE) {
 		spare = drop_spare(spare);
 		warning(_("exp: argument %g is out of range"), d);
@@ -1007,7 +1007,7 @@ Node *do_log(int nargs)
 		spare = drop_spare(spare);
 		warning(_("log: received negative argument %g"), d);
 	}
-	return math_result(spare, std::log(d));
+	return math_result(spare, mathlib.log(d));
 }
 
 Node *do_sqrt(int nargs)
@@ -1019,7 +1019,7 @@ Node *do_sqrt(int nargs)
 		spare = drop_spare(spare);
 		warning(_("sqrt: called with negative argument %g"), d);
 	}
-	return math_result(spare, std::sqrt(d));
+	return math_result(spare, mathlib.sqrt(d));
 }
 
 Node *do_sin(int nargs)
@@ -1027,7 +1027,7 @@ Node *do_sin(int nargs)
 	(void) nargs;
 	Node *spare;
 	double d = pop_math_arg(N_("sin: received non-numeric argument"), &spare);
-	return math_result(spare, std::sin(d));
+	return math_result(spare, mathlib.sin(d));
 }
 
 Node *do_cos(int nargs)
@@ -1035,7 +1035,7 @@ Node *do_cos(int nargs)
 	(void) nargs;
 	Node *spare;
 	double d = pop_math_arg(N_("cos: received non-numeric argument"), &spare);
-	return math_result(spare, std::cos(d));
+	return math_result(spare, mathlib.cos(d));
 }
 
 Node *do_atan2(int nargs)
@@ -1053,7 +1053,7 @@ Node *do_atan2(int nargs)
 	double d2 = force_number(t2)->num;
 	DEREF(t1);
 	DEREF(t2);
-	return make_number(std::atan2(d1, d2));
+	return make_number(mathlib.atan2(d1, d2));
 }
 
 /* ------------------------------------------------------------------ */

@@ -57,7 +57,7 @@ inline double calc_mod(double x, double y)
 			return r != 0 ? r : std::copysign(0.0, x);
 		}
 	}
-	return std::fmod(x, y);
+	return mathlib.fmod(x, y);
 }
 
 /* ASCII text in a multibyte locale: its character positions are its byte

@@ -417,7 +417,7 @@ double calc_exp(double x1, double x2)
 			return 1.0 / calc_exp_posint(x1, -lx);
 		}
 	}
-	return std::pow(x1, x2);
+	return mathlib.pow(x1, x2);
 }
 
 void op_assign(int op)

@@ -134,9 +134,11 @@ void grow_fields_arr(long num)
 		if (cap <= 0 || (size_t) cap > SIZE_MAX / sizeof(Node *))
 			alloc_failed("grow_fields_arr", "fields_arr", SIZE_MAX);
 		/* every new field also gets a node: refuse what cannot fit at all
-		 * before any of it is touched, not when the system runs out */
+		 * before any of it is touched, not when the system runs out (a
+		 * small need is left to the allocator: no system calls to learn
+		 * the limit in a short run) */
 		size_t need = (size_t) (num - nf_high_water) * sizeof(Node) + (size_t) cap * sizeof(Node *);
-		if (need > memory_limit()) {
+		if (need > ((size_t) 16 << 20) && need > memory_limit()) {
 			errno = ENOMEM;
 			alloc_failed("grow_fields_arr", "fields_arr", need);
 		}

@@ -24,8 +24,6 @@ namespace vesk {
 bool do_binary = false;
 bool disallow_var_assigns = false;
 const char *varfile = "awkvars.out";
-gid_t *groupset = nullptr;
-int ngroups = 0;
 
 static const char version_string[] = "TOV Awk 4.1.0";
 static const int API_MAJOR = 1;
@@ -242,19 +240,6 @@ void init_fds()
 			/* opened the wrong way round, so any use fails */
 			(void) devopen("/dev/null", fd == 0 ? "w" : "r");
 		}
-	}
-}
-
-static void init_groupset()
-{
-	ngroups = getgroups(0, nullptr);
-	if (ngroups <= 0)
-		return;
-	groupset = static_cast<gid_t *>(emalloc(ngroups * sizeof(gid_t), "init_groupset", "groupset"));
-	if (getgroups(ngroups, groupset) == -1) {
-		std::free(groupset);
-		groupset = nullptr;
-		ngroups = 0;
 	}
 }
 
@@ -586,8 +571,6 @@ int vesk_main(int argc, char **argv)
 
 	if (do_debug())		/* before init_interpret chooses the loop */
 		init_debug();
-
-	init_groupset();
 
 	Nnull_string->num = 0.0;
 	Nnull_string->flags = MALLOC | STRING | STRCUR | NUMCUR | NUMBER;

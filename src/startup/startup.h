@@ -23,10 +23,6 @@ Node *load_environ();
 bool arg_assign(char *arg, bool initing);
 void init_args(int argc0, int argc, const char *argv0, char **argv);
 
-/* supplementary groups, read at start-up and released once PROCINFO has them */
-extern gid_t *groupset;
-extern int ngroups;
-
 } // namespace vesk
 
 #endif

@@ -202,14 +202,20 @@ Node *load_procinfo()
 		fatal(_("unknown value for field spec: %d\n"), sep);
 	}
 
+	/* the supplementary groups, read when first asked for */
+	int ngroups = getgroups(0, nullptr);
+	gid_t *groupset = nullptr;
+	if (ngroups > 0) {
+		groupset = static_cast<gid_t *>(emalloc(ngroups * sizeof(gid_t), "load_procinfo", "groupset"));
+		if (getgroups(ngroups, groupset) == -1)
+			ngroups = 0;
+	}
 	for (int i = 0; i < ngroups; i++) {
 		char name[32];
 		std::snprintf(name, sizeof(name), "group%d", i + 1);
 		update_PROCINFO_num(name, (double) groupset[i]);
 	}
 	std::free(groupset);
-	groupset = nullptr;
-	ngroups = 0;
 	return PROCINFO_node;
 }
 

@@ -531,6 +531,20 @@ const char *vesk_name(const char *filespec);	/* text after the last '/' */
 bool ispath(const char *file);
 bool isdirpunct(int c);
 bool os_is_setuid();
+/* The math library's functions, opened at the first call of any of them
+   (mathlib.cpp); load_math_library opens it at once. */
+struct MathLibrary {
+	double (*sin)(double);
+	double (*cos)(double);
+	double (*atan2)(double, double);
+	double (*exp)(double);
+	double (*log)(double);
+	double (*sqrt)(double);
+	double (*pow)(double, double);
+	double (*fmod)(double, double);
+};
+extern MathLibrary mathlib;
+void load_math_library();
 using SigHandler = void (*)(int);
 SigHandler os_signal(int sig, SigHandler handler);	/* sigaction; returns the previous handler */
 extern const char quote;
