@@ -200,67 +200,79 @@ static inline const FieldLoop &field_loop(Instruction *pc, Instruction *after, c
 	return fl;
 }
 
+/* t = a[v] as the element's number v: copied, the element's node left to
+   the element alone (see store_number_in_place); nx is the store */
+static inline Instruction *store_elem_number(Instruction *nx, const Node *v)
+{
+	if (nx->line > 0)
+		sourceline = nx->line;
+	Node **lhs = store_target(memory(nx));
+	Node *n = *lhs;
+	if (plain_number(n)) {
+		n->num = v->num;
+		n->flags = v->flags;
+	} else {
+		Node *c = new_number(v->num);
+		c->flags = v->flags;
+		unref(n);
+		*lhs = c;
+	}
+	return nx->next;
+}
+
+/* a[v] pushed, or stored into t by the t = a[v] that follows */
+static inline Instruction *push_element(Instruction *nx, Node *v)
+{
+	if (bare_number(v) && nx->opcode == Op_store_var && initval(nx) == nullptr)
+		return store_elem_number(nx, v);
+	if (v->type == Node_val)
+		v = dupnode(v);
+	PUSH(v);
+	return nx;
+}
+
+/* s += a[v] as a statement (-=, *=), and as the whole body of a loop over v */
+[[gnu::noinline]] static Instruction *sum_elem_run(Instruction *pc, Node *a, Node *sv)
+{
+	Instruction *rest = fused_end(pc);
+	Instruction *t = pc->next->next->next;	/* s's push */
+	Node *tv = scalar_var(memory(t));
+	int aop = t->next->opcode;
+	LoopTest lt;
+	LoopRun run;
+	bool looping = false;	/* s += a[v] the whole body of a loop over v */
+	for (;;) {
+		Node *v = *assoc_lookup(a, sv->value);
+		if (tv == nullptr || v->type != Node_val || (v->flags & NUMCUR) == 0 || !plain_number(tv->value))
+			return push_element(t, v);
+		Node *n = tv->value;
+		put_number(n, aop == Op_assign_plus    ? n->num + v->num
+			      : aop == Op_assign_minus ? n->num - v->num
+						   : n->num * v->num);
+		if (!looping) {
+			if (base_of(rest->opcode) != Op_push_lhs || pc->line <= 0 ||
+			    !loop_around(rest, memory(pc->next), lt) || skip_trivial(lt.cmp->next->next) != pc ||
+			    !loop_run(lt, rest, run))
+				return rest;
+			looping = true;
+		}
+		if (Instruction *go = loop_again(rest, run, sv))
+			return go;
+	}
+}
+
 /* Op_push_elem: a[v] read, or s += a[v] as a statement (the whole body of
    a loop over v too) */
 Instruction *push_elem_run(Instruction *pc)
 {
 	Node *a = plain_array(memory(pc));
 	Node *sv = scalar_var(memory(pc->next));
-	if (a != nullptr && sv != nullptr &&
-	    sv->value != Nnull_string && (sv->value->flags & MALLOC) != 0 && !do_lint()) {
-		Instruction *rest = fused_end(pc);
-		Instruction *t = pc->next->next->next;	/* s += a[v] as a statement: s's push */
-		Node *tv = rest != nullptr ? scalar_var(memory(t)) : nullptr;
-		int aop = rest != nullptr ? t->next->opcode : Op_illegal;
-		LoopTest lt;
-		LoopRun run;
-		bool looping = false;	/* s += a[v] the whole body of a loop over v */
-		for (;;) {
-			Node *v = *assoc_lookup(a, sv->value);
-			if (tv != nullptr && v->type == Node_val && (v->flags & NUMCUR) != 0) {
-				if (plain_number(tv->value)) {
-					Node *n = tv->value;
-					put_number(n, aop == Op_assign_plus	   ? n->num + v->num
-						      : aop == Op_assign_minus ? n->num - v->num
-									   : n->num * v->num);
-					if (!looping) {
-						if (base_of(rest->opcode) != Op_push_lhs ||
-						    pc->line <= 0 || !loop_around(rest, memory(pc->next), lt) ||
-						    skip_trivial(lt.cmp->next->next) != pc || !loop_run(lt, rest, run))
-							return rest;
-						looping = true;
-					}
-					if (Instruction *go = loop_again(rest, run, sv))
-						return go;
-					continue;
-				}
-			}
-			Instruction *nx = pc->next->next->next;
-			if (bare_number(v) && nx->opcode == Op_store_var && initval(nx) == nullptr) {
-				/* t = a[v]: the number copied, the element's node left
-				   to the element alone (see store_number_in_place) */
-				if (nx->line > 0)
-					sourceline = nx->line;
-				Node **lhs = store_target(memory(nx));
-				Node *n = *lhs;
-				if (plain_number(n)) {
-					n->num = v->num;
-					n->flags = v->flags;
-				} else {
-					Node *c = new_number(v->num);
-					c->flags = v->flags;
-					unref(n);
-					*lhs = c;
-				}
-				return nx->next;
-			}
-			if (v->type == Node_val)
-				v = dupnode(v);
-			PUSH(v);
-			return nx;
-		}
-	}
-	return nullptr;
+	if (a == nullptr || sv == nullptr || sv->value == Nnull_string || (sv->value->flags & MALLOC) == 0 ||
+	    do_lint())
+		return nullptr;
+	if (fused_end(pc) != nullptr)
+		return sum_elem_run(pc, a, sv);
+	return push_element(pc->next->next->next, *assoc_lookup(a, sv->value));
 }
 
 /* Op_store_elem: a[v] = value as a statement (the whole body of a loop over

@@ -124,12 +124,14 @@ static Node **tree_exists(Node *tree, long k)
 	return tn->type == Node_array_tree ? tree_exists(tn, k) : leaf_exists(tn, k);
 }
 
-/* The leaf that held the last key found in a few arrays: a key in the
-   same leaf is reached with no walk down the tree. Removals and clears
-   free leaves: they make every hint stale. */
+/* The leaf that held the last key found in a few arrays, and the one
+   before it: a key in either is reached with no walk down the tree (a
+   loop that reads a[i] beside a[j] far away, as a sort's, keeps to two
+   leaves). Removals and clears free leaves: they make every hint stale. */
 struct LeafHint {
 	const Node *symbol;
 	Node *leaf;
+	Node *before;	/* the leaf found before leaf, or nullptr */
 	unsigned long epoch;
 	/* the tree levels above the leaf, from its root (depth 0: not known),
 	   and the room a new leaf of its root would take: a new key of the
@@ -156,10 +158,30 @@ static inline Node **hinted(const Node *symbol, long k)
 	const LeafHint &h = hint_of(symbol);
 	if (h.symbol != symbol || h.epoch != hint_epoch)
 		return nullptr;
-	unsigned long i = static_cast<unsigned long>(k - h.leaf->base);
-	if (i >= h.leaf->array_size || h.leaf->nodes[i] == nullptr)
-		return nullptr;
-	return h.leaf->nodes + i;
+	const Node *leaf = h.leaf;
+	unsigned long i = static_cast<unsigned long>(k - leaf->base);
+	if (i >= leaf->array_size) {
+		if ((leaf = h.before) == nullptr)
+			return nullptr;
+		i = static_cast<unsigned long>(k - leaf->base);
+		if (i >= leaf->array_size)
+			return nullptr;
+	}
+	return leaf->nodes[i] != nullptr ? leaf->nodes + i : nullptr;
+}
+
+/* leaf becomes the hint of symbol, the leaf it held before kept too */
+static inline void hint_leaf(LeafHint &h, const Node *symbol, Node *leaf)
+{
+	if (h.symbol == symbol && h.epoch == hint_epoch) {
+		if (h.leaf != leaf)
+			h.before = h.leaf;
+	} else {
+		h.before = nullptr;
+	}
+	h.symbol = symbol;
+	h.leaf = leaf;
+	h.epoch = hint_epoch;
 }
 
 /* the room cint_walk reckons a new leaf below root h1 takes */
@@ -176,9 +198,7 @@ static inline long leaf_room(int h1)
 static inline void set_hint(const Node *symbol, Node *leaf, Node *const *levels, int depth, int h1)
 {
 	LeafHint &h = hint_of(symbol);
-	h.symbol = symbol;
-	h.leaf = leaf;
-	h.epoch = hint_epoch;
+	hint_leaf(h, symbol, leaf);
 	h.depth = depth;
 	h.capacity = leaf_room(h1);
 	for (int i = 0; i < depth; i++)
@@ -304,9 +324,7 @@ static inline Node **tree_fetch(Node *symbol, long k)
 	if (*lhs == nullptr)
 		return nullptr;
 	LeafHint &h = hint_of(symbol);
-	h.symbol = symbol;
-	h.leaf = tn;
-	h.epoch = hint_epoch;
+	hint_leaf(h, symbol, tn);
 	h.depth = 0;
 	return lhs;
 }

@@ -962,6 +962,25 @@ BEGIN { q[1] = 2; g(q) }
 --- stderr
 vesk: prog.awk:3: fatal: attempt to use array `t' in a scalar context
 --- status 2
+=== integer elements read by turns from leaves far apart, added, tested, deleted
+$ vesk -f prog.awk
+--- file prog.awk
+BEGIN {
+	for (i = 0; i < 5000; i += 2) a[i] = i
+	for (i = 0; i < 5000; i += 2) s += a[i] - a[4998 - i] + a[70000 + i % 7]
+	print s, length(a)
+	for (i = 1; i < 5000; i += 2) { n += (i in a); if (i % 3 == 0) a[i] = a[i - 1] + a[4000] }
+	print n, length(a)
+	for (i = 0; i < 5000; i += 4) { delete a[i]; t += a[4998 - i] + 0 }
+	print t, length(a)
+	for (i = 4999; i >= 0; i--) if (i in a) u += a[i] * (i % 5) - a[2] + a[6000]
+	print u, length(a)
+}
+--- stdout
+0 2507
+0 3340
+3125000 2090
+17080492 2091
 === integer elements found again after deletes, clears and local arrays
 $ vesk 'function f(n,  loc) { loc[n] = n; return loc[n] + length(loc) } BEGIN { a[1] = 1; a[2] = 2; x = a[1]; delete a[1]; print (1 in a), length(a), a[2]; y = a[2]; delete a; print length(a), a[2] == "", length(a); c[3] = 3; z = c[3]; delete c[3]; c[4] = 4; print c[4], c[3] == "", length(c); for (i = 0; i < 40; i++) { p[i] = i; q[i] = -i } for (i = 0; i < 40; i++) s += p[i] * q[39 - i] + q[i]; print s; print f(1), f(1), f(2); for (i = 0; i < 3000; i += 7) r[i] = i; for (i = 2999; i >= 0; i--) if (i in r) t += r[i]; print t, length(r) }'
 --- stdout
