@@ -45,6 +45,7 @@ static void update_line_byte()
 
 /* a read size beyond this buys nothing and risks a huge allocation */
 static constexpr size_t MAX_CHUNK = (size_t) 64 * 1024 * 1024;
+static constexpr size_t READ_ALIGN = 64;	/* see read_spot */
 
 /* ------------------------------------------------------------------ */
 /* The all-ASCII mark of records                                      */
@@ -438,7 +439,7 @@ InputBuffer *iop_finish(InputBuffer *iop)
 	iop->open_error = 0;
 	iop->resume_offset = 0;
 	iop->last_read = 0;
-	iop->buffer_size += 2;
+	iop->buffer_size += 2 + READ_ALIGN;
 	iop->buf = static_cast<char *>(emalloc(iop->buffer_size, "iop_finish", "iop->buf"));
 	iop->record_start = iop->buf;
 	iop->filled_end = nullptr;
@@ -493,6 +494,16 @@ static void set_RT(const char *str, size_t len)
 	RT_node->value = make_string(str, len);
 }
 
+/* Where data starting at p may go so that the next read, at p + valid,
+   lies as far into its cache line as the file's bytes do into theirs.
+   The kernel copies a read in blocks and, on some processors, a copy
+   whose destination is a few bytes past its source (modulo a page) waits
+   on its own stores: five times the system time. */
+static inline char *read_spot(InputBuffer *iop, char *p, size_t valid)
+{
+	return p + ((iop->bytes_read - (uintptr_t) (p + valid)) & (READ_ALIGN - 1));
+}
+
 [[gnu::noinline]] static long scan_record(char **out, InputBuffer *iop, int *errcode)
 {
 	if ((iop->flags & IOP_AT_EOF) != 0 && iop->record_start >= iop->filled_end)
@@ -526,7 +537,8 @@ static void set_RT(const char *str, size_t len)
 
 	if (iop->filled_end == nullptr || iop->record_start >= iop->filled_end) {
 		keep_record_text(iop->buf, iop->buffer_end);
-		ssize_t n = (*iop->public_.read_fn)(iop->public_.fd, iop->buf, iop->chunk_size);
+		char *at = read_spot(iop, iop->buf, 0);
+		ssize_t n = (*iop->public_.read_fn)(iop->public_.fd, at, iop->chunk_size);
 		iop->last_read = n;
 		if (n == 0) {
 			iop->flags |= IOP_AT_EOF;
@@ -537,8 +549,9 @@ static void set_RT(const char *str, size_t len)
 			*errcode = errno;
 			return -1;
 		}
-		iop->record_start = iop->buf;
-		iop->filled_end = iop->buf + n;
+		iop->bytes_read += (size_t) n;
+		iop->record_start = at;
+		iop->filled_end = at + n;
 		iop->ascii_start = iop->ascii_end = nullptr;
 	}
 
@@ -551,12 +564,15 @@ static void set_RT(const char *str, size_t len)
 			break;
 
 		/* move the unread data to the front */
-		if (iop->record_start != iop->buf) {
+		size_t valid = (size_t) (iop->filled_end - iop->record_start);
+		char *to = read_spot(iop, iop->buf, valid);
+		if (valid + (size_t) (to - iop->buf) + 2 > iop->buffer_size)
+			to = iop->buf;	/* a full buffer: no room to spare, and it grows next */
+		if (iop->record_start != iop->buf && iop->record_start != to) {
 			keep_record_text(iop->buf, iop->buffer_end);
-			size_t valid = (size_t) (iop->filled_end - iop->record_start);
-			std::memmove(iop->buf, iop->record_start, valid);
-			iop->record_start = iop->buf;
-			iop->filled_end = iop->buf + valid;
+			std::memmove(to, iop->record_start, valid);
+			iop->record_start = to;
+			iop->filled_end = to + valid;
 			iop->ascii_start = iop->ascii_end = nullptr;
 		}
 		result.rec_start = iop->record_start;
@@ -593,6 +609,7 @@ static void set_RT(const char *str, size_t len)
 			iop->flags |= IOP_AT_EOF;
 			break;
 		}
+		iop->bytes_read += (size_t) n;
 		iop->filled_end += n;
 	}
 

@@ -66,6 +66,7 @@ struct InputBuffer {
 	   when nothing is known (the data moved) */
 	char *ascii_start;
 	char *ascii_end;
+	size_t bytes_read;	/* by every read so far: where the next one starts */
 };
 
 inline InputHandle *iop_handle(InputBuffer *iop) { return &iop->public_; }

@@ -387,3 +387,8 @@ $ printf 'a\nb\nc\nd\ne\n' | vesk 'NR == 1 { NR = FNR = 2^63 } NR > 1 { getline;
 --- stdout
 9223372036854775808 9223372036854775808 b c
 9223372036854775808 9223372036854775808 e c
+=== lines read across many full reads keep every byte, by getline and as records
+$ vesk 'BEGIN { for (i = 1; i <= 40000; i++) print i, i * 7 > "f"; close("f"); while ((getline l < "f") > 0) { split(l, a, " "); n++; bad += a[2] != a[1] * 7 } print n, bad }' && vesk '$2 != $1 * 7 { bad++ } END { print NR, bad + 0 }' f
+--- stdout
+40000 0
+40000 0
