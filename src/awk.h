@@ -355,6 +355,8 @@ enum : long { REGEX_CASE_FOLDED = 1, REGEX_CONSTANT = 2, REGEX_DEFAULT_FS = 4 };
 	X(const_return, push_i, "return of a constant text (the \"\" a function that ends returns)") \
 	X(field_elem, push_array, "a[$v]++ (--, ++a[$v], --a[$v], +=, -=, *=) or a[tolower($v)]++ (toupper) as a statement (also as the whole body of a loop over v)") \
 	X(getline_redir_jmp, push_lhs, "(getline v < f) op c deciding a jump, f pushed before") \
+	X(getline_from_jmp, push, "f pushed for (getline v < f) op c deciding a jump: f read where it lies") \
+	X(getline_from_const_jmp, push_i, "as getline_from_jmp, f a constant") \
 	X(field_pair, push_i, "length($k) or index($k, c) joined by + or - to another such run, both done at once") \
 	X(field_sink, push_i, "s op= $k as a statement (op +, - or *)") \
 	X(field_builtin_sink, push_i, "as field_builtin, the number then taken, after a + or - or none, by s op= as a statement") \

@@ -156,6 +156,19 @@ static Instruction *getline_test(Instruction *g)
 	return into_var(g) != 0 ? number_test(g->next) : nullptr;
 }
 
+/* pc pushes f for (getline v < f) op c deciding a jump: the jump, else
+   nullptr */
+static Instruction *getline_from_test(Instruction *pc)
+{
+	Instruction *lp = pc->next;
+	Instruction *g = lp->next;
+	if (base_of(lp->opcode) != Op_push_lhs || g == nullptr || base_of(g->opcode) != Op_K_getline_redir ||
+	    redir_type(g) != redirect_input)
+		return nullptr;
+	Instruction *j = getline_test(g);
+	return j != nullptr && one_line(pc, j) ? j : nullptr;
+}
+
 /* a[$v]++ (--, ++a[$v], --a[$v], +=, -=, *=) or a[tolower($v)]++ (toupper)
    as a statement, v a variable or a constant: its Op_subscript_lhs, or
    nullptr for anything else */
@@ -209,6 +222,8 @@ static void fuse_run(Instruction *pc)
 			   n1->next->opcode >= Op_times && n1->next->opcode <= Op_exp && (base_of(n1->next->opcode) & 1) != 0 &&
 			   one_line(pc, n1->next)) {
 			pc->opcode = Op_const_arith;	/* c op v: a number constant, a variable, an operator */
+		} else if ((memory(pc)->flags & INTLSTR) == 0 && getline_from_test(pc) != nullptr) {
+			pc->opcode = Op_getline_from_const_jmp;	/* (getline v < "name") > 0 */
 		} else if ((memory(pc)->flags & (MALLOC | INTLSTR)) == MALLOC && (ret = skip_trivial(n1)) != nullptr &&
 			   ret->opcode == Op_K_return && (ret->line == 0 || ret->line == pc->line)) {
 			pc->opcode = Op_const_return;	/* return "", as a function that ends returns */
@@ -275,6 +290,10 @@ static void fuse_run(Instruction *pc)
 	Instruction *n2 = n1->next;
 	Instruction *end = nullptr;
 	int op = Op_illegal;
+	if (getline_from_test(pc) != nullptr) {
+		pc->opcode = Op_getline_from_jmp;	/* (getline v < f) > 0 */
+		return;
+	}
 	if ((end = substr_run_end(pc, pc)) != nullptr) {
 		pc->opcode = Op_substr_run;	/* substr(s, v, c) */
 		fused_end(pc) = end;

@@ -116,6 +116,8 @@ TEST(Fuse, CommonShapes)
 		{ "BEGIN { n -= length(v) }", "length_sink" },
 		{ "{ while ((getline line) > 0) n++ }", "getline_jmp" },
 		{ "BEGIN { while ((getline line < f) > 0) n++ }", "getline_redir_jmp" },
+		{ "BEGIN { while ((getline line < f) > 0) n++ }", "getline_from_jmp" },
+		{ "BEGIN { while ((getline line < \"name\") > 0) n++ }", "getline_from_const_jmp" },
 		{ "{ while ((getline) > 0) n++ }", "getline_test" },
 		{ "BEGIN { while ((\"cmd\" | getline line) > 0) n++ }", "getline_redir_test" },
 		{ "function ret_v(v) { return v }", "push_return" },
