@@ -3,6 +3,7 @@
 #include "regex/dfa_internal.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -170,6 +171,7 @@ void dfacomp(const char *s, size_t len, DfaMatcher *d, int searching)
 		return;
 	}
 	set_tail_bound(d);
+	d->first_byte = -2;
 	/* every initial position wants a line start before it */
 	const DfaPositionSet &s0 = d->states[0].positions;
 	d->start_anchored = s0.count > 0;
@@ -520,7 +522,7 @@ namespace dfa_impl {
 static long longest_from(DfaMatcher *d, state_num s, const unsigned char *p, const unsigned char *begin,
 			 const unsigned char *end, bool stop_high, long *budget)
 {
-	long last = -1;
+	long last = -1, left = *budget;
 	for (;;) {
 		const state_num *t = d->transitions[s];
 		if (t == nullptr) {
@@ -539,6 +541,7 @@ static long longest_from(DfaMatcher *d, state_num s, const unsigned char *p, con
 			if (d->states[s].has_backref)
 				return -2;
 			last = (long) (p - begin);
+			left = LONG_MAX;	/* the rest is this match's own length */
 		}
 		if (p == end)
 			break;
@@ -550,10 +553,69 @@ static long longest_from(DfaMatcher *d, state_num s, const unsigned char *p, con
 			break;
 		s = next;
 		p++;
-		if (last < 0 && --*budget < 0)
+		if (--left < 0)
 			return -2;
 	}
+	if (last < 0)
+		*budget = left;
 	return last;
+}
+
+/* The bytes a match can begin with (lead[0]; lead[1] adds those >= 0x80)
+   and the one byte every match begins with (first_byte, -1 when none is),
+   found once state 0 has its table; state numbers stay when tables are
+   thrown away, so they stay true. */
+static void find_leads(DfaMatcher *d, const state_num *t0)
+{
+	int only = -1, count = 0;
+	for (int b = 0; b < 256; b++) {
+		state_num s = b == eolbyte ? d->newline_targets[0] : t0[b];
+		bool lead = s >= 0;
+		d->lead[0][b] = lead;
+		d->lead[1][b] = lead || b >= 0x80;
+		if (lead) {
+			count++;
+			only = b;
+		}
+	}
+	d->first_byte = count == 1 ? only : -1;
+	d->lead_count = 0;
+	if (count == 2 || count == 3) {
+		int k = 0;
+		for (int b = 0; b < 256; b++)
+			if (d->lead[0][b])
+				std::memset(d->lead_vectors[k++], b, 16);
+		while (k < 3) {
+			std::memcpy(d->lead_vectors[k], d->lead_vectors[0], 16);
+			k++;
+		}
+		d->lead_count = count;
+	}
+}
+
+/* The first place in [p, lim) holding one of the two or three bytes of
+   lead_vectors (or, when high, a byte >= 0x80), sixteen places a step;
+   the last few places are left to the caller's byte tables. */
+static const unsigned char *next_lead(const DfaMatcher *d, const unsigned char *p, const unsigned char *lim, bool high)
+{
+#ifdef __SSE2__
+	const __m128i *v = reinterpret_cast<const __m128i *>(d->lead_vectors);
+	const __m128i v0 = _mm_loadu_si128(v), v1 = _mm_loadu_si128(v + 1), v2 = _mm_loadu_si128(v + 2);
+	for (; lim - p >= 16; p += 16) {
+		__m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+		__m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, v0), _mm_cmpeq_epi8(x, v1)), _mm_cmpeq_epi8(x, v2));
+		unsigned m = (unsigned) _mm_movemask_epi8(hit);
+		if (high)
+			m |= (unsigned) _mm_movemask_epi8(x);
+		if (m != 0)
+			return p + __builtin_ctz(m);
+	}
+#else
+	(void) d;
+	(void) lim;
+	(void) high;
+#endif
+	return p;
 }
 
 } // namespace dfa_impl
@@ -570,28 +632,60 @@ long dfa_leftmost(DfaMatcher *d, const char *from, const char *to, const char *e
 	/* a match of the empty text: the caller's rules for those apply */
 	if (d->states[0].accept_constraint != 0)
 		return -3;
+	if (d->first_byte == -2) {
+		if (d->transitions[0] == nullptr)
+			build_state(0, d);
+		find_leads(d, d->transitions[0]);
+	}
 	const unsigned char *p = reinterpret_cast<const unsigned char *>(from);
 	const unsigned char *lim = reinterpret_cast<const unsigned char *>(to);
 	const unsigned char *uend = reinterpret_cast<const unsigned char *>(end);
-	for (; p < lim; p++) {
-		const state_num *t0 = d->transitions[0];
-		if (t0 == nullptr) {
-			build_state(0, d);
-			t0 = d->transitions[0];
+	const bool *lead = d->lead[stop_high ? 1 : 0];
+	const int first = d->first_byte;
+	while (p < lim) {
+		/* to the next place a match can begin; the places passed over
+		   earn their share of the budget */
+		const unsigned char *q = p;
+		if (first >= 0) {
+			const void *f = std::memchr(p, first, (size_t) (lim - p));
+			q = f != nullptr ? static_cast<const unsigned char *>(f) : lim;
+			if (stop_high && has_high_byte(p, (size_t) (q - p))) {
+				while (*p < 0x80)
+					p++;
+				*so = reinterpret_cast<const char *>(p);
+				return -2;
+			}
+		} else {
+			if (d->lead_count != 0)
+				q = next_lead(d, q, lim, stop_high);
+			while (q < lim && !lead[*q])
+				q++;
 		}
+		budget += LEFTMOST_BUDGET * (q - p + 1);
+		p = q;
+		if (p == lim)
+			break;
 		const unsigned char c = *p;
 		if (stop_high && c >= 0x80) {
 			*so = reinterpret_cast<const char *>(p);
 			return -2;
 		}
+		const state_num *t0 = d->transitions[0];
+		if (t0 == nullptr) {
+			build_state(0, d);
+			t0 = d->transitions[0];
+		}
 		const state_num s = c == eolbyte ? d->newline_targets[0] : t0[c];
-		if (s < 0)
+		if (s < 0) {
+			p++;
 			continue;
+		}
 		long n = longest_from(d, s, p + 1, p, uend, stop_high, &budget);
-		if (n == -1)
-			continue;
-		*so = reinterpret_cast<const char *>(p);
-		return n;
+		if (n != -1) {
+			*so = reinterpret_cast<const char *>(p);
+			return n;
+		}
+		p++;
 	}
 	return -1;
 }

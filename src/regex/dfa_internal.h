@@ -183,6 +183,10 @@ struct DfaMatcher {
 	const char *match_floor;	/* the last exec's place before which no match begins */
 	int pair_state;
 	int pair_tries;
+	int first_byte;		/* dfa_leftmost: the one byte a match begins with, -1 none, -2 unknown */
+	bool lead[2][256];	/* dfa_leftmost: the bytes a match can begin with; [1] adds those >= 0x80 */
+	int lead_count;		/* 2 or 3 when so few bytes can begin a match (else 0): */
+	unsigned char lead_vectors[3][16];	/* each sixteen times */
 	char *prefix;		/* a string every match begins with, or null */
 	size_t prefix_len;
 	const char *must;	/* longest must string, or null */
@@ -206,6 +210,9 @@ constexpr int MAX_TABLES = 1024;
 constexpr int SKIP_NONE = -2;
 constexpr int SKIP_SCAN = -1;
 constexpr int SKIP_MIN_LOOPS = 192;
+
+/* dfa_leftmost's steps past the places it tries, per place */
+constexpr long LEFTMOST_BUDGET = 6;
 
 /* ---- module state ---- */
 

@@ -982,7 +982,11 @@ static DfaMatcher *whole_automaton(CompiledRegex *rp)
 		dfacomp(rp->whole_text, rp->whole_len, d, 0);
 		if (dfa_supported(d)) {
 			rp->whole_dfa = d;
-			rp->whole_state = 1;
+			/* a long must string rules most texts out faster than
+			 * trying each place can: such a pattern asks the searching
+			 * automaton first */
+			const char *must = dfamusts(rp->dfa_matcher, nullptr);
+			rp->whole_state = must != nullptr && std::strlen(must) > 2 ? 2 : 1;
 		} else {
 			dfafree(d);
 			std::free(d);
@@ -1046,7 +1050,29 @@ static long whole_search(CompiledRegex *rp, const char *str, const char *b, cons
 	 * its start, where both see the same context, unless a line anchor
 	 * meets a newline (the DFA takes that as a line end); for a text's
 	 * tail (the search after a match) when no match depends on context. */
-	if (rp->use_dfa && need_start
+	const char *undecided = nullptr;	/* no match begins before it */
+	if (rp->use_dfa && need_start && (flags & RESEARCH_WHOLE_MATCH) != 0 && rp->whole_state >= 0
+	    && rp->registers.count > 0) {
+		DfaMatcher *d = whole_automaton(rp);
+		if (d != nullptr && rp->whole_state == 1) {
+			/* every place from the start tried by the anchored automaton */
+			const char *b = str + start, *e = b + len, *so = b;
+			bool mb_text = vesk_mb_cur_max > 1 && (flags & RESEARCH_ASCII_TEXT) == 0;
+			long n = dfa_leftmost(d, b, e, e, mb_text, 128, &so);
+			if (n > 0) {
+				long at = (long) (so - str);
+				set_match(rp, at, at + n);
+				res = at;
+				try_full = false;
+			} else if (n == -1) {
+				try_full = false;
+			} else if (n == -2) {
+				undecided = so;
+			} else
+				rp->whole_state = -1;	/* it never answers */
+		}
+	}
+	if (try_full && rp->use_dfa && need_start
 	    && (!dfa_has_contexts(rp->dfa_matcher)
 		|| (start == 0 && !no_bol && !(rp->has_line_anchor && std::memchr(str, '\n', len) != nullptr)))) {
 		char *b = dfa_text(str + start, len);
@@ -1060,7 +1086,10 @@ static long whole_search(CompiledRegex *rp, const char *str, const char *b, cons
 		else if (!try_backref && len != 0 && !dfa_has_contexts(rp->dfa_matcher)) {
 			/* the full matcher starts where the DFA saw a match begin */
 			const char *from = dfa_match_floor(rp->dfa_matcher);
-			if ((flags & RESEARCH_WHOLE_MATCH) != 0 && rp->whole_state >= 0 && rp->registers.count > 0) {
+			if (undecided != nullptr) {
+				if (undecided > from)
+					from = undecided;
+			} else if ((flags & RESEARCH_WHOLE_MATCH) != 0 && rp->whole_state == 2 && rp->registers.count > 0) {
 				res = whole_search(rp, str, b, from, ret, e, &from);
 				if (res >= 0)
 					try_full = false;
