@@ -147,6 +147,7 @@ struct Replacement {
 	size_t groups;	/* pieces that copy part of the match */
 	ReplPiece whole;	/* the one piece of a replacement without escapes */
 	bool owned;	/* lit and pieces were allocated here */
+	bool ascii;	/* multibyte locale: its bytes are all ASCII, as is what it makes of ASCII text */
 };
 
 /* bytes after an owned replacement's literal text that may be read */
@@ -175,6 +176,7 @@ static void add_group(Replacement *r, int group)
  * character can be "&" or "\". */
 [[gnu::noinline]] static void compile_replacement(Replacement *r, const char *repl, size_t repllen, bool gensub)
 {
+	r->ascii = vesk_mb_cur_max > 1 && ascii_plain() && ascii_bytes(repl, repllen);
 	if (std::memchr(repl, '&', repllen) == nullptr && std::memchr(repl, '\\', repllen) == nullptr) {
 		/* all literal: the text is used where it is */
 		r->lit = const_cast<char *>(repl);
@@ -189,7 +191,7 @@ static void add_group(Replacement *r, int group)
 	r->owned = true;
 	const char *replend = repl + repllen;
 	char *mb_indices = nullptr;
-	if (vesk_mb_cur_max > 1 && repllen > 0 && !(ascii_plain() && ascii_bytes(repl, repllen))) {
+	if (vesk_mb_cur_max > 1 && repllen > 0 && !r->ascii) {
 		mb_indices = static_cast<char *>(emalloc(repllen, "compile_replacement", "mb_indices"));
 		index_multibyte_buffer(repl, mb_indices, (int) repllen);
 	}
@@ -633,17 +635,22 @@ static inline Node *count_value(long n)
 	return v;
 }
 
-/* what sub, gsub and gensub return, given the replaced text buf when there is one */
-static Node *sub_result(unsigned int flags, Node *target, Node **lhs, char *buf, size_t outlen, long matches)
+/* what sub, gsub and gensub return, given the replaced text buf when
+ * there is one; ascii: the result is all ASCII (a marked target, and a
+ * replacement of ASCII bytes, whose groups are pieces of the target) */
+static Node *sub_result(unsigned int flags, Node *target, Node **lhs, char *buf, size_t outlen, long matches, bool ascii)
 {
 	if (buf != nullptr && (flags & LITERAL) != 0) {
 		std::free(buf);
 		buf = nullptr;
 	}
+	uint32_t mark = ascii && outlen > 0 ? (uint32_t) ASCII_ONLY : 0;
 	if ((flags & GENSUB) != 0) {
 		if (matches > 0) {
 			DEREF(target);
-			return make_str_node(buf, outlen, ADOPT_BUFFER);
+			Node *r = make_str_node(buf, outlen, ADOPT_BUFFER);
+			r->flags |= mark;
+			return r;
 		}
 		return target;
 	}
@@ -652,6 +659,7 @@ static Node *sub_result(unsigned int flags, Node *target, Node **lhs, char *buf,
 	else if (matches > 0) {
 		unref(*lhs);
 		*lhs = make_str_node(buf, outlen, ADOPT_BUFFER);
+		(*lhs)->flags |= mark;
 	}
 	return count_value(matches);
 }
@@ -696,7 +704,7 @@ static int whole_match(unsigned int flags, const Node *repl_node)
 			buf = substitute(rp, target, repl, global, how_many, &matches, &outlen);
 	}
 	DEREF(repl_node);
-	return sub_result(flags, target, lhs, buf, outlen, matches);
+	return sub_result(flags, target, lhs, buf, outlen, matches, repl->ascii && (target->flags & ASCII_ONLY) != 0);
 }
 
 Node *do_sub(int nargs, unsigned int flags)

@@ -634,16 +634,28 @@ static Node *element_subscript(long num)
 	return element_sub = make_number((double) num);
 }
 
-void set_element(long num, char *s, size_t len, Node *n)
+/* The mark of a piece of a text whose mark is MARK (ASCII_ONLY or 0): a
+ * non-empty piece of ASCII text is ASCII */
+template <uint32_t MARK> static inline uint32_t piece_mark(size_t len)
+{
+	return MARK != 0 && len != 0 ? MARK : 0;
+}
+
+template <uint32_t MARK> static void set_marked_element(long num, char *s, size_t len, Node *n)
 {
 	Node *it = make_string(s, len);
-	it->flags |= MAYBE_NUM;
+	it->flags |= MAYBE_NUM | piece_mark<MARK>(len);
 	Node *sub = element_subscript(num);
 	Node **lhs = assoc_lookup(n, sub);
 	unref(*lhs);
 	*lhs = it;
 	if (n->array_func->op_store != nullptr)
 		(void) n->array_func->op_store(n, sub);
+}
+
+void set_element(long num, char *s, size_t len, Node *n)
+{
+	set_marked_element<0>(num, s, len, n);
 }
 
 /* split's setter for an array that already holds keys 1..reused_count
@@ -673,9 +685,9 @@ constexpr size_t LEAST_ROOM = 0;
  * earlier piece left, whose buffer the new text fits, is written over here */
 static const char *pieces_end;	/* the end of the text split into reused values */
 
-static inline __attribute__((always_inline)) void refill_piece(Node *v, const char *s, size_t len)
+template <uint32_t MARK> static inline __attribute__((always_inline)) void refill_piece(Node *v, const char *s, size_t len)
 {
-	if ((v->flags & ~MAYBE_NUM) == (MALLOC | STRING | STRCUR)
+	if ((v->flags & ~(MAYBE_NUM | ASCII_ONLY)) == (MALLOC | STRING | STRCUR)
 	    && (len + 2 <= LEAST_ROOM || (len <= v->stlength && v->stlength - len <= 64))) {
 		if (len <= 16 && pieces_end - s >= 16 && (LEAST_ROOM >= 16 || v->stlength + 2 >= 16)) {
 			/* the text goes on after a short piece, and the buffer
@@ -687,38 +699,39 @@ static inline __attribute__((always_inline)) void refill_piece(Node *v, const ch
 			copy_short(v->stptr, s, len);
 		v->stptr[len] = '\0';
 		v->stlength = len;
-		v->flags = MALLOC | STRING | STRCUR | MAYBE_NUM;
+		v->flags = MALLOC | STRING | STRCUR | MAYBE_NUM | piece_mark<MARK>(len);
 		return;
 	}
 	refill_str_node(v, s, len);
-	v->flags |= MAYBE_NUM;
+	v->flags |= MAYBE_NUM | piece_mark<MARK>(len);
 }
 
+template <uint32_t MARK>
 static inline __attribute__((always_inline)) void set_reused_element(long num, char *s, size_t len, Node *n)
 {
 	if (num > reused_count) {
 		Node *it;
 		if (spare_count > 0) {
 			it = spare_values[--spare_count];
-			refill_piece(it, s, len);
+			refill_piece<MARK>(it, s, len);
 		} else {
 			it = make_string(s, len);
-			it->flags |= MAYBE_NUM;
+			it->flags |= MAYBE_NUM | piece_mark<MARK>(len);
 		}
 		if (!cint_dense_append(n, num, it)) {
 			unref(it);
-			set_element(num, s, len, n);
+			set_marked_element<MARK>(num, s, len, n);
 		}
 		return;
 	}
 	Node **lhs = reused_slots[num - 1];
 	Node *v = *lhs;
 	if (v->refcount == 1 && (v->flags & MALLOC) != 0) {
-		refill_piece(v, s, len);
+		refill_piece<MARK>(v, s, len);
 		return;
 	}
 	Node *it = make_string(s, len);
-	it->flags |= MAYBE_NUM;
+	it->flags |= MAYBE_NUM | piece_mark<MARK>(len);
 	unref(v);
 	*lhs = it;
 }
@@ -1626,24 +1639,36 @@ Node *do_split(int nargs)
 	char *s = src->stptr;
 	long n;
 	bool regexp_split = vesk_mb_cur_max > 1 && (parseit == re_parse_field || parseit == fpat_parse_field);
+	/* in a multibyte locale the pieces of a marked text are marked (a
+	 * regexp splitter may find the text ASCII first, text_how) */
+	bool marked = vesk_mb_cur_max > 1 && (src->flags & ASCII_ONLY) != 0;
 	if (reuse != 0) {
 		reused_count = reuse;
 		pieces_end = s + src->stlength;
-		n = parseit == re_parse_field ? split_at_matches(s, src->stlength, rp, set_reused_element, arr, nullptr)
-					      : -1;
-		if (n < 0)
-			n = (*parseit)(LONG_MAX, &s, src->stlength, fs, rp, set_reused_element, arr, nullptr,
-				       regexp_split ? text_how(src, rp) : 0);
+		n = parseit != re_parse_field ? -1
+		    : marked ? split_at_matches(s, src->stlength, rp, set_reused_element<ASCII_ONLY>, arr, nullptr)
+			     : split_at_matches(s, src->stlength, rp, set_reused_element<0>, arr, nullptr);
+		if (n < 0) {
+			int how = regexp_split ? text_how(src, rp) : 0;
+			marked = vesk_mb_cur_max > 1 && (src->flags & ASCII_ONLY) != 0;
+			n = (*parseit)(LONG_MAX, &s, src->stlength, fs, rp,
+				       marked ? set_reused_element<ASCII_ONLY> : set_reused_element<0>, arr, nullptr, how);
+		}
 		if (n == 0)
 			assoc_clear(arr);
 		else
 			while ((long) arr->table_size > n)
 				keep_spare(cint_dense_pop(arr));
 	} else {
-		n = parseit == re_parse_field ? split_at_matches(s, src->stlength, rp, set_element, arr, sep_arr) : -1;
-		if (n < 0)
-			n = (*parseit)(LONG_MAX, &s, src->stlength, fs, rp, set_element, arr, sep_arr,
-				       regexp_split ? text_how(src, rp) : 0);
+		n = parseit != re_parse_field ? -1
+		    : split_at_matches(s, src->stlength, rp, marked ? set_marked_element<ASCII_ONLY> : set_element, arr,
+				       sep_arr);
+		if (n < 0) {
+			int how = regexp_split ? text_how(src, rp) : 0;
+			marked = vesk_mb_cur_max > 1 && (src->flags & ASCII_ONLY) != 0;
+			n = (*parseit)(LONG_MAX, &s, src->stlength, fs, rp, marked ? set_marked_element<ASCII_ONLY> : set_element,
+				       arr, sep_arr, how);
+		}
 	}
 
 	(void) POP();

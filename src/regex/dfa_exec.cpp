@@ -358,7 +358,7 @@ static bool has_high_byte(const unsigned char *p, size_t n)
 
 } // namespace dfa_impl
 
-char *dfaexec(DfaMatcher *d, const char *begin, char *end, int allow_nl, size_t *count, int *backref)
+char *dfaexec(DfaMatcher *d, const char *begin, char *end, int how, size_t *count, int *backref)
 {
 	size_t len = (size_t) (end - begin);
 	if (d->unsupported || d->exhausted) {
@@ -376,7 +376,7 @@ char *dfaexec(DfaMatcher *d, const char *begin, char *end, int allow_nl, size_t 
 	}
 	/* The automaton knows only bytes: where the full matcher would read
 	   characters differently (bytes >= 0x80 in UTF-8), it decides. */
-	if (d->mb_sensitive && has_high_byte(reinterpret_cast<const unsigned char *>(begin), len)) {
+	if (d->mb_sensitive && (how & DFA_ASCII_TEXT) == 0 && has_high_byte(reinterpret_cast<const unsigned char *>(begin), len)) {
 		if (backref != nullptr)
 			*backref = 1;
 		return end;
@@ -505,7 +505,7 @@ char *dfaexec(DfaMatcher *d, const char *begin, char *end, int allow_nl, size_t 
 			continue;
 		}
 
-		if (p > reinterpret_cast<const unsigned char *>(begin) && p[-1] == eolbyte && allow_nl) {
+		if (p > reinterpret_cast<const unsigned char *>(begin) && p[-1] == eolbyte && (how & DFA_ALLOW_NL) != 0) {
 			s = d->newline_targets[s1];
 			if (s < 0)
 				s = 0;

@@ -1026,6 +1026,13 @@ static long whole_search(CompiledRegex *rp, const char *str, const char *b, cons
 	return -1;
 }
 
+/* dfaexec's how bits for a search with these flags */
+static_assert((int) RESEARCH_ASCII_TEXT == 4 * (int) DFA_ASCII_TEXT);
+static inline int dfa_how(int flags)
+{
+	return DFA_ALLOW_NL | ((flags / 4) & DFA_ASCII_TEXT);
+}
+
 [[gnu::noinline]] static long research_full(CompiledRegex *rp, const char *str, int start, size_t len, int flags)
 {
 	if (plain_full_matcher)
@@ -1079,7 +1086,7 @@ static long whole_search(CompiledRegex *rp, const char *str, const char *b, cons
 		char *e = b + len;
 		char save = *e;
 		int try_backref = 0;
-		const char *ret = dfaexec(rp->dfa_matcher, b, e, 1, nullptr, &try_backref);
+		const char *ret = dfaexec(rp->dfa_matcher, b, e, dfa_how(flags), nullptr, &try_backref);
 		*e = save;
 		if (ret == nullptr)
 			try_full = false;
@@ -1102,7 +1109,7 @@ static long whole_search(CompiledRegex *rp, const char *str, const char *b, cons
 		char *e = b + len;
 		char save = *e;
 		int try_backref = 0;
-		const char *ret = dfaexec(rp->dfa_matcher, b, e, 1, nullptr, &try_backref);
+		const char *ret = dfaexec(rp->dfa_matcher, b, e, dfa_how(flags), nullptr, &try_backref);
 		*e = save;
 		if (ret == nullptr) {
 			try_full = false;

@@ -931,3 +931,35 @@ aabc
 vesk: cmd. line:1: warning: substr: non-integer start index 1.5 will be truncated
 vesk: cmd. line:1: warning: substr: non-integer start index 1.5 will be truncated
 vesk: cmd. line:1: warning: substr: length 9 at start index 1.5 exceeds length of first argument (3)
+=== texts made by sub, gsub, gensub and split from ASCII texts, with and without other characters
+$ vesk -f prog.awk
+--- file prog.awk
+BEGIN {
+	s = "axbxc"; gsub(/x/, "-", s); t = s "é"
+	print s, length(s), length(t), substr(t, 6, 1), index(t, "é")
+	s = "axb"; sub(/x/, "é", s); print s, length(s), substr(s, 2, 1), index(s, "b")
+	s = "axb"; gsub(/x/, "&é&", s); print s, length(s), substr(s, 3), index(s, "b")
+	s = "axbx"; print length(gensub(/(x)/, "\\1ü", "g", s)), substr(gensub(/b/, "ö", 1, s), 3, 2)
+	s = "éxé"; gsub(/x/, "y", s); print s, length(s), substr(s, 2, 1), index(s, "y")
+	s = "x"; sub(/x/, "", s); u = s "é"; print length(s), length(u)
+	s = "ab cd"; gsub(/ /, ",", s); n = split(s, A, ","); print n, length(A[1]), A[2]
+	n = split("é,ü,öö", A, ","); print n, length(A[1]), length(A[3]), substr(A[3], 2), index(A[3], "ö")
+	s = "a:b:cd"; sub(/a/, "a", s); n = split(s, A, ":"); m = length(A[3]); n = split("ü:ä:é", A, ":"); print m, length(A[3]), A[3] A[1]
+	n = split("aa bb", A, / /); m = length(A[1]); n = split("ää bb", A, / /); print m, length(A[1]), substr(A[1], 2)
+	s = "a.b"; gsub(/[.]/, "", s); n = split(s "é", B, ""); print n, B[3]
+	s = "p q"; sub(/q/, "r", s); s = s "ß"; gsub(/ß/, "ss", s); print s, length(s)
+}
+--- each-env LC_ALL=C.UTF-8 LC_ALL=C.UTF-8,VESK_FULL_MATCHER=1 LC_ALL=C.UTF-8,VESK_NO_DFA=1
+--- stdout
+a-b-c 5 6 é 6
+aéb 3 é 3
+axéxb 5 éxb 5
+6 öx
+éyé 3 y 2
+0 1
+2 2 cd
+3 1 2 ö 1
+2 1 éü
+2 2 ä
+3 é
+p rss 5
