@@ -952,12 +952,13 @@ static int any_match(CompiledRegex *rp, const char *str, int start, size_t len)
 static long full_search(CompiledRegex *rp, const char *str, int start, size_t len, int flags)
 {
 	PatternBuffer *pat = &rp->pat;
-	if ((flags & RESEARCH_ASCII_TEXT) != 0 && rp->bytes_state >= 0 && (rp->bytes_state > 0 || rp->bytes_text != nullptr)
-	    && bytes_pattern(rp) != nullptr) {
+	/* the line-start bit, and the registers' policy: both fill the same
+	 * registers, and the first to do so allocates them */
+	constexpr uint32_t shared = PB_NOT_AT_LINE_START | PB_REGISTER_POLICY;
+	if ((flags & RESEARCH_ASCII_TEXT) != 0
+	    && (rp->bytes_state > 0 || (rp->bytes_state == 0 && rp->bytes_text != nullptr && bytes_pattern(rp) != nullptr))) {
 		pat = rp->bytes_pat;
-		pb_set_flag(pat, PB_NOT_AT_LINE_START, pb_flag(&rp->pat, PB_NOT_AT_LINE_START));
-		/* both fill the same registers: the first to do so allocates them */
-		pb_set_register_policy(pat, pb_register_policy(&rp->pat));
+		pat->flags = (pat->flags & ~shared) | (rp->pat.flags & shared);
 	}
 	bool need_start = (flags & RESEARCH_WANT_POSITION) != 0;
 	long res;
@@ -966,7 +967,7 @@ static long full_search(CompiledRegex *rp, const char *str, int start, size_t le
 	else
 		res = re_search(pat, str, start + len, start, (regoff_t) len, need_start ? &rp->registers : nullptr);
 	if (pat != &rp->pat)
-		pb_set_register_policy(&rp->pat, pb_register_policy(pat));
+		rp->pat.flags = (rp->pat.flags & ~PB_REGISTER_POLICY) | (pat->flags & PB_REGISTER_POLICY);
 	return res;
 }
 

@@ -247,7 +247,9 @@ void r_unref(Node *n)
 {
 	if ((n->flags & (MALLOC | STRCUR)) == (MALLOC | STRCUR))
 		free_text(n->stptr);
-	free_wstr(n);
+	/* the node goes: its marks need no clearing */
+	if ((n->flags & WSTRCUR) != 0)
+		std::free(n->wstptr);
 	freenode(n);
 }
 
