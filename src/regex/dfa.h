@@ -23,8 +23,8 @@ void dfacomp(const char *s, size_t len, DfaMatcher *d, int searching);
    null. The caller owns the byte at end: it is overwritten during the call
    and restored. how: DFA_ALLOW_NL (a newline in the text ends a line, the
    search goes on after it), DFA_ASCII_TEXT (the caller knows the text holds
-   no byte >= 0x80). */
-enum : int { DFA_ALLOW_NL = 1, DFA_ASCII_TEXT = 2 };
+   no byte >= 0x80); other bits are not read. */
+enum : int { DFA_ALLOW_NL = 1, DFA_ASCII_TEXT = 8 };
 char *dfaexec(DfaMatcher *d, const char *begin, char *end, int how, size_t *count, int *backref);
 void dfafree(DfaMatcher *d);
 /* False when dfacomp built no automaton (the pattern is beyond the DFA's

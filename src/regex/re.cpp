@@ -1027,11 +1027,12 @@ static long whole_search(CompiledRegex *rp, const char *str, const char *b, cons
 	return -1;
 }
 
-/* dfaexec's how bits for a search with these flags */
-static_assert((int) RESEARCH_ASCII_TEXT == 4 * (int) DFA_ASCII_TEXT);
+/* dfaexec's how bits: a search's flags, which hold its ASCII bit where
+ * the automaton reads it, and newlines allowed */
+static_assert((int) RESEARCH_ASCII_TEXT == (int) DFA_ASCII_TEXT);
 static inline int dfa_how(int flags)
 {
-	return DFA_ALLOW_NL | ((flags / 4) & DFA_ASCII_TEXT);
+	return flags | DFA_ALLOW_NL;
 }
 
 [[gnu::noinline]] static long research_full(CompiledRegex *rp, const char *str, int start, size_t len, int flags)
