@@ -82,19 +82,21 @@ void wide_tolower(wchar_t *wstr, size_t len) { wide_change_case(wstr, len, is_wu
  * character, and the wide case mappings of those characters as long as
  * they stay within ASCII (a locale may map 'i' to a wider letter). */
 static struct {
-	bool checked, plain;
 	bool cases_checked, upper_ok, lower_ok;	/* the mappings: when first mapped */
 	bool standard;	/* the mappings are A-Z to a-z and back, nothing else */
 	unsigned char upper[128], lower[128], fold[128];
 } ascii;
 
-[[gnu::noinline]] static void check_ascii()
+int8_t ascii_plain_state;
+
+bool check_ascii_plain()
 {
-	ascii.checked = true;
-	ascii.plain = true;
+	bool plain = true;
 	for (int c = 0; c < 128; c++)
 		if (btowc_cache[c] != (wint_t) c)
-			ascii.plain = false;
+			plain = false;
+	ascii_plain_state = plain ? 1 : -1;
+	return plain;
 }
 
 [[gnu::noinline]] static void check_ascii_cases()
@@ -186,13 +188,6 @@ static inline bool ascii_case_short(unsigned char *dst, const unsigned char *src
 	std::memcpy(dst + len - 4, &b, 4);
 	std::memcpy(dst, &a, 4);
 	return true;
-}
-
-bool ascii_plain()
-{
-	if (__builtin_expect(!ascii.checked, 0))
-		check_ascii();
-	return ascii.plain;
 }
 
 /* ascii_plain(), the case mappings of ASCII known too */

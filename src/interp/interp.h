@@ -66,7 +66,13 @@ inline double calc_mod(double x, double y)
  * text is all ASCII, remembered in the value's flags with its wide form,
  * which every change of text drops. Empty strings are never marked: shared
  * empty records are copied whole into new fields. */
-bool ascii_plain();
+extern int8_t ascii_plain_state;	/* 0 until checked, then 1 plain, -1 not */
+[[gnu::noinline]] bool check_ascii_plain();
+inline bool ascii_plain()
+{
+	int8_t s = ascii_plain_state;
+	return __builtin_expect(s != 0, 1) ? s > 0 : check_ascii_plain();
+}
 bool ascii_bytes(const char *s, size_t len);
 inline bool ascii_only(Node *n)
 {

@@ -125,7 +125,7 @@ SECTIONS
     *(.text._ZN4vesk8add_lintEPNS_11InstructionEi)
     *(.text._ZN4veskL11read_numberEi)
     *(.text._ZN4veskL11check_asciiEv)
-    *(.text._ZN4vesk11ascii_plainEv)
+    *(.text._ZN4vesk17check_ascii_plainEv)
     *(.text._ZN4veskL17field_builtin_runEPNS_11InstructionE)
     *(.text._ZN4veskL18decide_field_shareEPNS_11InstructionE)
     *(.text._ZN4vesk7efwriteEPKvmmP8_IO_FILEPKcPNS_11RedirectionEb)
