@@ -134,8 +134,11 @@ inline Instruction *restore_frame(Node *caller)
 	long j = 0;
 	for (; j < n; j++) {	/* no call in here: the loop keeps to scratch registers */
 		Node *r = sp[j];
-		if (r->type != Node_var)
+		if (r->type != Node_var) {
+			if (r->type == Node_array_ref || r->type == Node_var_new)
+				continue;	/* nothing held */
 			break;
+		}
 		Node *v = r->value;
 		if (v == nullptr)
 			continue;

@@ -195,40 +195,50 @@ Instruction *setup_frame(Instruction *pc)
 
 	Node *fr = new_frame(f, pcount);
 	Node **sp = fr->stack;
-	for (long j = 0; j < pcount; j++) {
+	Node *const *args = stack_ptr - argc + 1;	/* the first argument's slot */
+	const Node *names = f->params;
+	long j = 0;
+	for (; j < argc; j++) {
 		Node *r = sp[j];
 		std::memset(r, 0, sizeof(Node));
-		if (j < argc) {
-			Node *m = PEEK(argc - 1 - j);
-			if (m->type == Node_param_list)
-				m = frame_ptr->stack[m->param_index];
-			switch (m->type) {
-			case Node_val:
-				r->type = Node_var;
-				r->value = m;	/* the stack's reference moves here */
-				break;
-			case Node_var:
-				/* made a scalar after it was pushed: the parameter starts empty */
-				r->type = Node_var;
-				r->value = dupnode(Nnull_string);
-				break;
-			case Node_var_array:
-			case Node_var_new:
-				r->type = Node_array_ref;
-				r->original = r->prev_ref = m;
-				break;
-			case Node_array_ref:
-				r->type = Node_array_ref;
-				r->original = m->original;
-				r->prev_ref = m;
-				break;
-			default:
-				cant_happen();
-			}
-		} else {
-			r->type = Node_var_new;
+		r->vname = names[j].vname;
+		Node *m = args[j];
+		if (m->type == Node_val) {	/* the commonest */
+			r->type = Node_var;
+			r->value = m;	/* the stack's reference moves here */
+			continue;
 		}
-		r->vname = f->params[j].vname;
+		if (m->type == Node_param_list)
+			m = frame_ptr->stack[m->param_index];
+		switch (m->type) {
+		case Node_val:
+			r->type = Node_var;
+			r->value = m;
+			break;
+		case Node_var:
+			/* made a scalar after it was pushed: the parameter starts empty */
+			r->type = Node_var;
+			r->value = dupnode(Nnull_string);
+			break;
+		case Node_var_array:
+		case Node_var_new:
+			r->type = Node_array_ref;
+			r->original = r->prev_ref = m;
+			break;
+		case Node_array_ref:
+			r->type = Node_array_ref;
+			r->original = m->original;
+			r->prev_ref = m;
+			break;
+		default:
+			cant_happen();
+		}
+	}
+	for (; j < pcount; j++) {	/* the locals */
+		Node *r = sp[j];
+		std::memset(r, 0, sizeof(Node));
+		r->type = Node_var_new;
+		r->vname = names[j].vname;
 	}
 	stack_ptr -= argc;
 

@@ -981,6 +981,27 @@ BEGIN {
 0 3340
 3125000 2090
 17080492 2091
+=== arrays passed on through calls: untyped, local, a parameter's, deep, and a scalar taken for one
+$ vesk -f prog.awk
+--- file prog.awk
+function g(b, k) { b[k] = k; return length(b) }
+function f(a) { g(a, 1); g(a, 2); return length(a) }
+function h(  l) { g(l, 1); f(l); return length(l) }
+function deep(a, n) { return n > 0 ? deep(a, n - 1) + g(a, n) : 0 }
+function k(s) { return g(s, 1) }
+BEGIN {
+	print f(x), length(x), h(), h()
+	print deep(y, 30), length(y), deep(y, 3)
+	split("p q", z); print f(z), z[1], z[2]
+	print k(5)
+}
+--- stdout
+2 2 2 2
+465 30 90
+2 1 2
+--- stderr
+vesk: prog.awk:1: fatal: attempt to use scalar parameter `b' as an array
+--- status 2
 === integer elements found again after deletes, clears and local arrays
 $ vesk 'function f(n,  loc) { loc[n] = n; return loc[n] + length(loc) } BEGIN { a[1] = 1; a[2] = 2; x = a[1]; delete a[1]; print (1 in a), length(a), a[2]; y = a[2]; delete a; print length(a), a[2] == "", length(a); c[3] = 3; z = c[3]; delete c[3]; c[4] = 4; print c[4], c[3] == "", length(c); for (i = 0; i < 40; i++) { p[i] = i; q[i] = -i } for (i = 0; i < 40; i++) s += p[i] * q[39 - i] + q[i]; print s; print f(1), f(1), f(2); for (i = 0; i < 3000; i += 7) r[i] = i; for (i = 2999; i >= 0; i--) if (i in r) t += r[i]; print t, length(r) }'
 --- stdout
