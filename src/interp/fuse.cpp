@@ -254,8 +254,10 @@ static void fuse_run(Instruction *pc)
 		if ((n1->opcode == Op_postincrement || n1->opcode == Op_preincrement || n1->opcode == Op_postdecrement ||
 		     n1->opcode == Op_predecrement) &&
 		    pop != nullptr && pop->opcode == Op_pop && pop->next != nullptr && pop->next->opcode == Op_jmp &&
-		    one_line(pc, pop->next))
+		    one_line(pc, pop->next)) {
 			pc->opcode = Op_bump_jmp;
+			bump_target(n1) = target_jmp(pop->next);
+		}
 		else if ((pop = op_assign_stmt(pc)) != nullptr && one_line(pc, pop))
 			pc->opcode = Op_sink_top;	/* s += the value below, as a statement */
 		return;
