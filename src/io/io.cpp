@@ -454,16 +454,21 @@ InputBuffer *grow_iop_buffer(InputBuffer *iop)
 	size_t off = (size_t) (iop->record_start - iop->buf);
 	size_t newsize;
 
-	if (iop->buffer_size - 2 > ((size_t) SSIZE_MAX - 2) / 2)
+	/* sizes as if the data began at buf: the READ_ALIGN bytes kept for
+	   read_spot change no decision, so how much is read when stays what
+	   the buffer size alone says, whatever malloc's addresses */
+	size_t logical = iop->buffer_size - READ_ALIGN;
+	if (logical - 2 > ((size_t) SSIZE_MAX - 2 - READ_ALIGN) / 2)
 		fatal(_("could not allocate more input memory"));
-	newsize = (iop->buffer_size - 2) * 2 + 2;
-	if (newsize <= iop->buffer_size)
+	newsize = (logical - 2) * 2 + 2;
+	if (newsize <= logical)
 		fatal(_("could not allocate more input memory"));
 	if (newsize - valid < iop->chunk_size) {
-		if (newsize > (size_t) SSIZE_MAX - iop->chunk_size - 2)
+		if (newsize > (size_t) SSIZE_MAX - iop->chunk_size - 2 - READ_ALIGN)
 			fatal(_("could not allocate more input memory"));
 		newsize += iop->chunk_size + 2;
 	}
+	newsize += READ_ALIGN;
 	keep_record_text(iop->buf, iop->buffer_end);
 	iop->buf = static_cast<char *>(erealloc(iop->buf, newsize, "grow_iop_buffer", "iop->buf"));
 	iop->buffer_size = newsize;
@@ -502,6 +507,15 @@ static void set_RT(const char *str, size_t len)
 static inline char *read_spot(InputBuffer *iop, char *p, size_t valid)
 {
 	return p + ((iop->bytes_read - (uintptr_t) (p + valid)) & (READ_ALIGN - 1));
+}
+
+/* The room after the unread data, counted as if that data began at buf
+   (it lies at most READ_ALIGN - 1 bytes past it, in room kept for that):
+   the reads' sizes, and so what a shared descriptor's other readers see,
+   do not depend on where malloc put the buffer. */
+static inline size_t read_room(const InputBuffer *iop)
+{
+	return iop->buffer_size - READ_ALIGN - (size_t) (iop->filled_end - iop->record_start) - 1;
 }
 
 [[gnu::noinline]] static long scan_record(char **out, InputBuffer *iop, int *errcode)
@@ -583,14 +597,14 @@ static inline char *read_spot(InputBuffer *iop, char *p, size_t valid)
 		if ((iop->flags & IOP_AT_EOF) != 0)
 			break;
 
-		size_t room = (size_t) (iop->buffer_end - iop->filled_end) - 1;
+		size_t room = read_room(iop);
 		size_t amt = room < iop->chunk_size ? room : iop->chunk_size;
 		if (amt < iop->chunk_size) {
 			grow_iop_buffer(iop);
 			result.rec_start = iop->record_start;
 			if (result.term_start != nullptr)
 				result.term_start = iop->record_start + result.rec_length;
-			room = (size_t) (iop->buffer_end - iop->filled_end) - 1;
+			room = read_room(iop);
 			amt = room < iop->chunk_size ? room : iop->chunk_size;
 		}
 		while (amt + iop->chunk_size < room)

@@ -392,3 +392,11 @@ $ vesk 'BEGIN { for (i = 1; i <= 40000; i++) print i, i * 7 > "f"; close("f"); w
 --- stdout
 40000 0
 40000 0
+=== a record longer than a read takes from a shared input only what the read size allows
+$ printf 'aaaaa\nbb\nccc\ndd\nee\n' | AWKBUFSIZE=3 vesk 'NR == 1 { while ((getline x < "-") > 0) print "x=" x } { print NR ": " $0 }'
+--- stdout
+x=bb
+x=ccc
+x=dd
+x=ee
+1: aaaaa
