@@ -31,7 +31,9 @@ static inline Node *pop_subscript(long count)
 /* What a numeric conversion caches on a value. A fast path that hands an
    input field on uncopied (a subscript, a summand) gives the field these
    back afterwards: the general path converts a copy, so a number cached on
-   the field would follow it into a store and a rebuilt record. */
+   the field would follow it into a store and a rebuilt record. A field the
+   program assigned (MALLOC) is shared, not copied, by the general path's
+   dupnode, so the number it caches there stays, as it does here. */
 constexpr uint32_t NUMBER_CACHE = MAYBE_NUM | NUMCUR | NUMBER | NUMINT;
 struct NumberCache {
 	uint32_t flags;
@@ -39,10 +41,12 @@ struct NumberCache {
 };
 static inline NumberCache number_cache(const Node *f)
 {
-	return {f->flags & NUMBER_CACHE, f->num};
+	return {f->flags & (NUMBER_CACHE | MALLOC), f->num};
 }
 static inline void restore_number_cache(Node *f, NumberCache c)
 {
+	if ((c.flags & MALLOC) != 0)
+		return;
 	f->flags = (f->flags & ~NUMBER_CACHE) | c.flags;
 	f->num = c.num;
 }

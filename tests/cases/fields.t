@@ -507,3 +507,7 @@ $ printf '100 66\n101 67\n' | vesk '{ y = a[1] b[1]; z = a[$1]; for (i = 1; i <=
 --- stdout
 1|6|
 1|6|
+=== a field the program assigned keeps the number a subscript lookup gave it, as the value it shares does
+$ printf '65 x\n66 y\n' | vesk '{ a[1] = a[1] $1; $1 = $1; a[2] = a[$1] $0; printf "%c|", $1 } END { print "" }'
+--- stdout
+A|B|
