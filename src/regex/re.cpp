@@ -1348,31 +1348,40 @@ long research_all(CompiledRegex *rp, const char *str, size_t len, const long **s
 		const uint8_t *set = rp->char_set;
 		bool mb = vesk_mb_cur_max > 1, run = rp->char_run == 2;
 		add_span(0, 0, 0);	/* some room at least */
-		long *out = all_spans, *room_end = all_spans + all_room;
-		while (p < e) {
-			unsigned char c = *p;
-			if (!set[c]) {
-				if (mb && c >= 0x80)
-					return -1;
-				p++;
-				continue;
+		/* one test a match: stop is the end of the room or the place of
+		   the most-th span, whichever comes first */
+		const size_t limit = most < SIZE_MAX / 2 ? 2 * most : SIZE_MAX;
+		long *out = all_spans;
+		long *stop = all_spans + (all_room < limit ? all_room : limit);
+		for (;;) {
+			if (mb) {
+				while (p < e && !set[*p]) {
+					if (*p >= 0x80)
+						return -1;
+					p++;
+				}
+			} else {
+				while (p < e && !set[*p])
+					p++;
 			}
+			if (p == e)
+				break;
 			const unsigned char *q = p + 1;
 			if (run)
 				while (q < e && set[*q])
 					q++;
-			if (out == room_end) {
-				size_t n = (size_t) (out - all_spans) / 2;
-				add_span(n, 0, 0);
-				out = all_spans + 2 * n;
-				room_end = all_spans + all_room;
-			}
 			out[0] = (long) (p - s);
 			out[1] = (long) (q - s);
 			out += 2;
 			p = q;
-			if ((size_t) (out - all_spans) >= 2 * most)
-				break;
+			if (out >= stop) {
+				size_t used = (size_t) (out - all_spans);
+				if (used >= limit)
+					break;
+				add_span(used / 2, 0, 0);	/* room for the next */
+				out = all_spans + used;
+				stop = all_spans + (all_room < limit ? all_room : limit);
+			}
 		}
 		*spans = all_spans;
 		return (long) (out - all_spans) / 2;
