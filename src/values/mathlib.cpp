@@ -10,56 +10,23 @@
 
 namespace vesk {
 
-static double first_sin(double x)
+/* A slot's first value: open the library, then call what it put there. */
+template <auto MathLibrary::*slot, typename... Args>
+static double first_call(Args... args)
 {
 	load_math_library();
-	return mathlib.sin(x);
-}
-
-static double first_cos(double x)
-{
-	load_math_library();
-	return mathlib.cos(x);
-}
-
-static double first_atan2(double y, double x)
-{
-	load_math_library();
-	return mathlib.atan2(y, x);
-}
-
-static double first_exp(double x)
-{
-	load_math_library();
-	return mathlib.exp(x);
-}
-
-static double first_log(double x)
-{
-	load_math_library();
-	return mathlib.log(x);
-}
-
-static double first_sqrt(double x)
-{
-	load_math_library();
-	return mathlib.sqrt(x);
-}
-
-static double first_pow(double x, double y)
-{
-	load_math_library();
-	return mathlib.pow(x, y);
-}
-
-static double first_fmod(double x, double y)
-{
-	load_math_library();
-	return mathlib.fmod(x, y);
+	return (mathlib.*slot)(args...);
 }
 
 MathLibrary mathlib = {
-	first_sin, first_cos, first_atan2, first_exp, first_log, first_sqrt, first_pow, first_fmod,
+	first_call<&MathLibrary::sin, double>,
+	first_call<&MathLibrary::cos, double>,
+	first_call<&MathLibrary::atan2, double, double>,
+	first_call<&MathLibrary::exp, double>,
+	first_call<&MathLibrary::log, double>,
+	first_call<&MathLibrary::sqrt, double>,
+	first_call<&MathLibrary::pow, double, double>,
+	first_call<&MathLibrary::fmod, double, double>,
 };
 
 template <typename F>
