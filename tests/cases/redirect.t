@@ -126,12 +126,32 @@ $ port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)
 --- stdout
 client got pong
 server got ping
+=== @text refusing
+# Runs a shell script with $p a port that refuses connections: the port stays
+# bound, never listened on, until the script ends, so no test running beside
+# this one can take it, nor can a connection from a port the system picks
+# meet itself there.
+import os, socket, subprocess, sys
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+os.environ["p"] = str(s.getsockname()[1])
+sys.exit(subprocess.call(["/bin/sh", sys.argv[1]]))
+
 === a connection that cannot be made gives -1
-$ port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'); VESK_SOCK_RETRIES=2 VESK_MSEC_SLEEP=1 vesk -v p="$port" 'BEGIN{s = "/inet4/tcp/0/127.0.0.1/" p; print (s |& getline y)}'
+$ python3 refusing.py run.sh
+--- file refusing.py
+@@ refusing
+--- file run.sh
+VESK_SOCK_RETRIES=2 VESK_MSEC_SLEEP=1 vesk -v p="$p" 'BEGIN{s = "/inet4/tcp/0/127.0.0.1/" p; print (s |& getline y)}'
 --- stdout
 -1
 === a refused connection is reported with its reason
-$ port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'); VESK_SOCK_RETRIES=2 VESK_MSEC_SLEEP=1 vesk -v p="$port" 'BEGIN { s = "/inet4/tcp/0/127.0.0.1/" p; print "x" |& s; print "print:", ERRNO; ERRNO = ""; print "getline:", (s |& getline y), ERRNO; ERRNO = ""; print "<:", (getline y < s), ERRNO }'; echo "status $?"; VESK_SOCK_RETRIES=1 vesk -v p="$port" 'BEGIN { print "x" > ("/inet4/tcp/0/127.0.0.1/" p) }'; echo "status $?"
+$ python3 refusing.py run.sh
+--- file refusing.py
+@@ refusing
+--- file run.sh
+VESK_SOCK_RETRIES=2 VESK_MSEC_SLEEP=1 vesk -v p="$p" 'BEGIN { s = "/inet4/tcp/0/127.0.0.1/" p; print "x" |& s; print "print:", ERRNO; ERRNO = ""; print "getline:", (s |& getline y), ERRNO; ERRNO = ""; print "<:", (getline y < s), ERRNO }'; echo "status $?"
+VESK_SOCK_RETRIES=1 vesk -v p="$p" 'BEGIN { print "x" > ("/inet4/tcp/0/127.0.0.1/" p) }'; echo "status $?"
 --- varies the port the system gives
 --- stdout
 print: Connection refused
