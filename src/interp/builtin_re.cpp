@@ -507,6 +507,38 @@ static char *put_spans(const Replacement *repl, const char *text, size_t textlen
 			}
 			tp = me;
 		}
+		if (i < n) {
+			/* the matches in the last sixteen bytes the same way, their
+			 * bytes read from a copy of those with room after it */
+			char tail[32] = {};
+			size_t keep = textlen < 16 ? textlen : 16;
+			std::memcpy(tail + 16 - keep, text_end - keep, keep);
+			const char *copied = text_end - keep;
+			auto from_tail = [&](const char *s) { return s >= copied ? tail + 16 - (text_end - s) : s; };
+			for (; i < n; i++) {
+				const char *ms = text + spans[2 * i], *me = text + spans[2 * i + 1];
+				size_t mlen = (size_t) (me - ms), gap = (size_t) (ms - tp);
+				if (mlen > 16)
+					break;
+				if (gap <= 16) {
+					char block[16];
+					std::memcpy(block, from_tail(tp), 16);
+					std::memcpy(bp, block, 16);
+				} else
+					std::memcpy(bp, tp, gap);
+				bp += gap;
+				const char *mfrom = from_tail(ms);
+				for (size_t k = 0; k < pieces; k++) {
+					const char *from = piece_match[k] ? mfrom : piece_from[k];
+					size_t len = piece_match[k] ? mlen : piece_len[k];
+					char block[16];
+					std::memcpy(block, from, 16);
+					std::memcpy(bp, block, 16);
+					bp += len;
+				}
+				tp = me;
+			}
+		}
 	}
 	for (; i < n; i++) {
 		const char *ms = text + spans[2 * i], *me = text + spans[2 * i + 1];

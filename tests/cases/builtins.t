@@ -400,6 +400,31 @@ BEGIN {
 a(bcd)e ban#na baNaNa
 3 x###x
 7 q<ueueueue> <aeiouaeiou> bcd xyz <aaaaaa> bbb <eeeeee> <oooooo> <uuuu> <iiiiii>
+=== gsub with matches at every place near the end of a text, its last sixteen bytes above all
+$ vesk -f prog.awk
+--- each-env LC_ALL=C LC_ALL=C.UTF-8
+--- file prog.awk
+function run(s, re, r, want,   t, n) { t = s; n = gsub(re, r, t); total += n; if (t != want) { bad++; print "bad:", s, re, r, t } }
+BEGIN {
+	for (len = 1; len <= 36; len++)
+		for (p = 1; p <= len; p++)
+			for (q = p; q <= len; q++) {
+				s = w1 = w2 = ""
+				for (i = 1; i <= len; i++) {
+					c = i >= p && i <= q ? "a" : i == q + 1 ? "e" : "x"
+					s = s c
+					w1 = w1 (c == "x" ? c : "<" c c ">")
+					if (i == p) w2 = w2 "["
+					w2 = w2 c
+					if (i == (q < len ? q + 1 : q)) w2 = w2 "]"
+				}
+				run(s, "[ae]", "<&&>", w1)
+				run(s, "a+e?", "[&]", w2)
+			}
+	print bad + 0, total
+}
+--- stdout
+0 98457
 === gsub over more matches than are looked for at once
 $ vesk -f prog.awk
 --- each-env LC_ALL=C LC_ALL=C.UTF-8
