@@ -340,7 +340,7 @@ enum : long { REGEX_CASE_FOLDED = 1, REGEX_CONSTANT = 2, REGEX_DEFAULT_FS = 4 };
 	X(push_arith, push, "v op c (c a number constant), pushed, stored, taken by s op= or compared with a constant to decide a jump") \
 	X(push_sink, push, "s op= v as a statement (op +, - or *)") \
 	X(push_arith2, push, "v op w, pushed, stored or joined to the value below by the next operator") \
-	X(bump_jmp, push_lhs, "v++ (v--, ++v, --v) as a statement before a loop's jump") \
+	X(bump_jmp, push_lhs, "v++ (++v) as a statement before a loop's jump") \
 	X(push_store, push, "w = v as a statement") \
 	X(push_elem, push_array, "a[v] read, or s op= a[v] as a statement (also as the whole body of a loop over v)") \
 	X(store_elem, push_array, "a[v] = value as a statement (also as the whole body of a loop over v)") \
@@ -391,7 +391,8 @@ enum : long { REGEX_CASE_FOLDED = 1, REGEX_CONSTANT = 2, REGEX_DEFAULT_FS = 4 };
 	X(substr_run, push, "substr(s, v, c) or substr(s, v), v a variable or a number constant, c a number constant; the piece stored (t = ...), handed to index(w, ...) and its jump, or compared with a text constant deciding a jump or && / ||") \
 	X(field_substr, push_i, "substr($k, v, c) or substr($k, v), k a number constant, v a variable: as substr_run") \
 	X(cmp_length, push, "v op length(w) or v op length($k), k a number constant, deciding a jump or the first operand of && or ||") \
-	X(match_rec_jmp, match_rec, "a pattern's test of the record deciding a jump, or the first operand of && or ||")
+	X(match_rec_jmp, match_rec, "a pattern's test of the record deciding a jump, or the first operand of && or ||") \
+	X(drop_jmp, push_lhs, "v-- (--v) as a statement before a loop's jump")
 
 enum Opcode : int32_t {
 #define VESK_OPCODE_ENUM(name, text) Op_##name,

@@ -44,7 +44,7 @@ inline long&expr_count(Instruction *p) { return p->operand2.dl; }
 /* Op_subscript, Op_sub_array, Op_subscript_lhs (Op_store_sub: store_sub_count) */
 inline long&sub_count(Instruction *p) { return p->operand1.dl; }
 /* Op_postincrement (and the other three) ending a statement an Op_bump_jmp
- * does: the loop's jump target, read first; the jump record still decides */
+ * or Op_drop_jmp does: the loop's jump target */
 inline Instruction *&bump_target(Instruction *p) { return p->operand1.di; }
 /* Op_arrayfor_incr: the loop variable */
 inline Node *&array_var(Instruction *p) { return p->operand2.dn; }

@@ -255,7 +255,8 @@ static void fuse_run(Instruction *pc)
 		     n1->opcode == Op_predecrement) &&
 		    pop != nullptr && pop->opcode == Op_pop && pop->next != nullptr && pop->next->opcode == Op_jmp &&
 		    one_line(pc, pop->next)) {
-			pc->opcode = Op_bump_jmp;
+			bool up = n1->opcode == Op_postincrement || n1->opcode == Op_preincrement;
+			pc->opcode = up ? Op_bump_jmp : Op_drop_jmp;
 			bump_target(n1) = target_jmp(pop->next);
 		}
 		else if ((pop = op_assign_stmt(pc)) != nullptr && one_line(pc, pop))

@@ -275,14 +275,15 @@ static inline Node *getline_value(int r)
 	return cmp_nodes(t1, m);
 }
 
-/* The target of a plain store: a scalar variable used before needs no checks. */
+/* The target of a plain store: a scalar variable needs no checks (a store
+   is no reference, so even an unset one's "" takes no lint warning). */
 [[gnu::always_inline]] static inline Node **store_target(Node *m)
 {
-	if (m->type == Node_var && m->value != Nnull_string)
+	if (m->type == Node_var)
 		return &m->value;
 	if (m->type == Node_param_list) {	/* a parameter already holding a value */
 		Node *p = frame_ptr->stack[m->param_index];
-		if (p->type == Node_var && p->value != Nnull_string)
+		if (p->type == Node_var)
 			return &p->value;
 		if (p->type == Node_var_new) {	/* a local's first value */
 			p->type = Node_var;
@@ -313,6 +314,31 @@ static inline void run_var_update(Instruction *pc)
 	if (m->type == Node_param_list)
 		m = frame_ptr->stack[m->param_index];
 	return m->type == Node_var ? m : nullptr;
+}
+
+/* v++ or v-- (d the step, known from the fused opcode) as the statement
+   before a loop's jump: the loop's target, or nullptr when v is not a
+   number the run may change where it is */
+[[gnu::always_inline]] static inline Instruction *bump_then_jump(Instruction *pc, double d)
+{
+	Node *a = scalar_var(memory(pc));
+	if (a == nullptr)
+		return nullptr;
+	Node *x = a->value;
+	/* the jump's target, kept in the increment's record: jumps are not
+	   moved once the lists are fused */
+	Instruction *to = bump_target(pc->next);
+	if (plain_number(x)) {
+		put_number(x, x->num + d);
+		return to;
+	}
+	if (x != Nnull_string && x->type == Node_val && (x->flags & NUMCUR) != 0) {
+		/* shared, say with the element a[v] = v made: a new node */
+		a->value = new_number(x->num + d);
+		unref(x);
+		return to;
+	}
+	return nullptr;
 }
 
 /* The array a fused element run reads: the array itself, or the one an

@@ -95,6 +95,7 @@ TEST(Fuse, CommonShapes)
 	} cases[] = {
 		{ "BEGIN { while (i < n) print i }", "push_cmp" },
 		{ "{ for (i = 1; i <= NF; i++) print i }", "bump_jmp" },
+		{ "{ for (i = NF; i > 0; i--) print i }", "drop_jmp" },
 		{ "BEGIN { s += v }", "push_sink" },
 		{ "BEGIN { w = v }", "push_store" },
 		{ "BEGIN { w = v * 2 }", "push_arith" },
