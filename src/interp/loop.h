@@ -85,6 +85,23 @@ static inline bool store_number_in_place(Node **lhs, Node *x)
 	return true;
 }
 
+/* d added to the number a cell holds: in place when only the cell holds
+   it; false when the value is no number yet. */
+[[gnu::always_inline]] static inline bool step_cell(Node **cell, double d)
+{
+	Node *x = *cell;
+	if (plain_number(x)) {
+		put_number(x, x->num + d);
+		return true;
+	}
+	if (x->type != Node_val || (x->flags & NUMCUR) == 0)
+		return false;
+	/* shared, say with the element a[v] = v made: a new node */
+	*cell = new_number(x->num + d);
+	unref(x);
+	return true;
+}
+
 /* x++, ++x, x--, --x as a statement of its own on a variable whose number
    is known: done with no cell pushed, in place when nobody shares the
    node.  nx follows the push. */
@@ -94,17 +111,7 @@ static inline bool bump_in_place(Node **cell, const Instruction *nx)
 	if ((op != Op_postincrement && op != Op_preincrement && op != Op_postdecrement &&
 	     op != Op_predecrement) || nx->next->opcode != Op_pop)
 		return false;
-	Node *x = *cell;
-	double incr = (op == Op_postincrement || op == Op_preincrement) ? 1.0 : -1.0;
-	if (plain_number(x)) {
-		put_number(x, x->num + incr);
-		return true;
-	}
-	if (x->type != Node_val || (x->flags & NUMCUR) == 0)
-		return false;
-	*cell = new_number(x->num + incr);
-	unref(x);
-	return true;
+	return step_cell(cell, (op == Op_postincrement || op == Op_preincrement) ? 1.0 : -1.0);
 }
 
 /* What an element reference is for, when it is a statement of its own: the
@@ -314,31 +321,6 @@ static inline void run_var_update(Instruction *pc)
 	if (m->type == Node_param_list)
 		m = frame_ptr->stack[m->param_index];
 	return m->type == Node_var ? m : nullptr;
-}
-
-/* v++ or v-- (d the step, known from the fused opcode) as the statement
-   before a loop's jump: the loop's target, or nullptr when v is not a
-   number the run may change where it is */
-[[gnu::always_inline]] static inline Instruction *bump_then_jump(Instruction *pc, double d)
-{
-	Node *a = scalar_var(memory(pc));
-	if (a == nullptr)
-		return nullptr;
-	Node *x = a->value;
-	/* the jump's target, kept in the increment's record: jumps are not
-	   moved once the lists are fused */
-	Instruction *to = bump_target(pc->next);
-	if (plain_number(x)) {
-		put_number(x, x->num + d);
-		return to;
-	}
-	if (x != Nnull_string && x->type == Node_val && (x->flags & NUMCUR) != 0) {
-		/* shared, say with the element a[v] = v made: a new node */
-		a->value = new_number(x->num + d);
-		unref(x);
-		return to;
-	}
-	return nullptr;
 }
 
 /* The array a fused element run reads: the array itself, or the one an
