@@ -1204,7 +1204,13 @@ static int interpret_loop(Instruction *code)
 			}
 			ForSlot *slot = it->for_slots + at;
 			if (at >= it->key_slots_from) {
-				store_int_index(store_target(array_var(pc)), slot->key);
+				Node *m = array_var(pc);
+				if (m->type == Node_var && own_int_index(m->value)) {
+					/* the usual step: the key into the variable's own index */
+					m->value->num = static_cast<double>(slot->key);
+					JUMP(pc->next);
+				}
+				store_int_index(store_target(m), slot->key);
 				JUMP(pc->next);
 			}
 			/* the list's reference moves to the variable (a string
@@ -1217,10 +1223,16 @@ static int interpret_loop(Instruction *code)
 				__builtin_prefetch(&slot[FOR_AHEAD].index->refcount, 1);
 				sub->refcount++;
 			}
-			Node **lhs = store_target(array_var(pc));
+			Node *m = array_var(pc);
+			if (m->type == Node_var) {	/* the usual step: a global variable */
+				DEREF(m->value);
+				m->value = sub;
+				JUMP(pc->next);	/* the body's first record: a jump of its own */
+			}
+			Node **lhs = store_target(m);
 			unref(*lhs);
 			*lhs = sub;
-			JUMP(pc->next);	/* the body's first record: a jump of its own */
+			JUMP(pc->next);
 		}
 
 		L_Op_arrayfor_final:

@@ -237,10 +237,14 @@ Node *make_int_index(long k, uint32_t assoc_kind);
 /* The loop variable's value *lhs becomes the listed integer key k: the
  * value itself, when only the variable holds it and it is such an index,
  * else a new one */
+[[gnu::always_inline]] static inline bool own_int_index(const Node *v)
+{
+	return v->refcount == 1 && v->flags == (MALLOC | NUMCUR | NUMBER | INTIND | NUMINT);
+}
 [[gnu::always_inline]] static inline void store_int_index(Node **lhs, long k)
 {
 	Node *v = *lhs;
-	if (v->refcount == 1 && v->flags == (MALLOC | NUMCUR | NUMBER | INTIND | NUMINT)) {
+	if (own_int_index(v)) {
 		v->num = static_cast<double>(k);
 		return;
 	}

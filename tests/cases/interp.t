@@ -1202,6 +1202,19 @@ $ vesk 'BEGIN { for (i = 0; i < 3; i++) { a[i] = i; b = i } print a[0], a[1], a[
 0 1 2 2 3
 123
 2z34
+=== loop variables stepped by -- before the jump, numbers shared or strings
+$ vesk 'BEGIN { for (i = 3; i > 0; i--) { e[i] = i; f = i } print e[1], e[2], e[3], f, i; for (x = "3"; x > 0; --x) g = g x; print g; y = "2z"; while (y > 0) { h = h y; y-- } print h, y }'
+--- stdout
+1 2 3 1 0
+321
+2z1 0
+=== for-in variables whose last value an element or another variable still holds
+$ vesk 'function f(a, k, s) { for (k in a) { b[k] = k; c = k } for (k in b) s += k * b[k]; return s } BEGIN { a[1]; a[2]; a[3]; print f(a); for (k in a) { d[k] = k; w = k } for (k in d) t += k * d[k]; print t, w in a, k in a; x["p"]; x["q"]; for (k in x) { y[k] = k; z = k } for (k in y) u = u (k == y[k]); print u, z in x, k in x; for (k in x) delete x; print length(x), k in y }'
+--- stdout
+14
+14 1 1
+11 1 1
+0 1
 === elements bumped by ++ and -- as statements keep what the values are
 $ vesk '{ c[tolower($1)]++; d[$2]--; ++e[$1 $2]; --e[$1 $2]; --e["n"] } END { for (k in c) print k, c[k]; print d["x"], d[""], e["Ax"], e["n"]; split("3x 4", a); b = a[1]; a[1]++; a[2]++; v = a[2]; a[2]++; print a[1], b, a[2], v; x = 1; SYMTAB["x"]++; print x; f[1][1] = 1; f[1]++ }'
 --- stdin
