@@ -409,9 +409,11 @@ Instruction *field_elem_run(Instruction *pc)
 			key = &lent;
 			if (lhs == nullptr)
 				lhs = str_lookup_lent(a, key);
+		} else if (a->array_func == &str_array_func) {
+			lhs = str_lookup_inline(a, key);	/* caches no number on the key */
 		} else {
 			const NumberCache nc = number_cache(key);
-			lhs = a->array_func == &str_array_func ? str_lookup_inline(a, key) : assoc_lookup(a, key);
+			lhs = assoc_lookup(a, key);
 			restore_number_cache(key, nc);
 		}
 		if ((*lhs)->type == Node_var_array)

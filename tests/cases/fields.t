@@ -511,3 +511,8 @@ $ printf '100 66\n101 67\n' | vesk '{ y = a[1] b[1]; z = a[$1]; for (i = 1; i <=
 $ printf '65 x\n66 y\n' | vesk '{ a[1] = a[1] $1; $1 = $1; a[2] = a[$1] $0; printf "%c|", $1 } END { print "" }'
 --- stdout
 A|B|
+=== a field looked up as a key of a string array keeps no number either
+$ printf '100 66\n101 67\n' | vesk '{ a["x"]; z = a[$1]; for (i = 1; i <= NF; i++) a[$i]++; $1 = $1; x = $0; printf "%c|", $1; $2 = $2; x = $0; printf "%c|\n", $2 }'
+--- stdout
+1|6|
+1|6|
