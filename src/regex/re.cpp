@@ -540,6 +540,11 @@ static void find_char_set(CompiledRegex *rp, int form)
 	char t[2] = { (char) member, (char) member };
 	if (matches_whole(rp, t, 2) != (form == 2))
 		return;
+	/* a byte of a wider character stops the skip over the bytes outside
+	   the class like a member: the search then leaves the text to the
+	   full matcher */
+	if (top < 256)
+		std::memset(rp->char_set + top, CHAR_WIDE, (size_t) (256 - top));
 	rp->char_run = (int16_t) form;
 }
 
@@ -786,25 +791,23 @@ static bool sequence_search(CompiledRegex *rp, const char *str, const unsigned c
 	const unsigned char *p = reinterpret_cast<const unsigned char *>(str) + start;
 	const unsigned char *e = p + len;
 	const uint8_t *set = rp->char_set;
-	bool mb = vesk_mb_cur_max > 1;
 	if (rp->char_run == 4)
 		return sequence_search(rp, str, p, e, res);
 	if (rp->char_run == 5)
 		return end_sequence_search(rp, str, start, len, res);
-	while (p < e && !set[*p]) {
-		if (mb && *p >= 0x80)
-			return false;
+	while (p < e && !set[*p])
 		p++;
-	}
 	if (p == e) {
 		*res = -1;
 		return true;
 	}
+	if (set[*p] == CHAR_WIDE)
+		return false;
 	const unsigned char *q = p + 1;
 	if (rp->char_run == 2) {
-		while (q < e && set[*q])
+		while (q < e && set[*q] == 1)
 			q++;
-		if (mb && q < e && *q >= 0x80)
+		if (q < e && set[*q] == CHAR_WIDE)
 			return false;
 	}
 	regs.starts[0] = (regoff_t) (p - reinterpret_cast<const unsigned char *>(str));
@@ -1321,6 +1324,46 @@ static long sequence_all(CompiledRegex *rp, const unsigned char *str, size_t len
 }
 #endif
 
+/* research_all for one bracket (RUN: with "+"), a byte at a time over the
+ * text; WIDE: a multibyte locale, where a byte of a wider character
+ * (CHAR_WIDE) gives the text up */
+template <bool WIDE, bool RUN>
+static long class_all(const uint8_t *set, const unsigned char *s, size_t start, size_t len, size_t most)
+{
+	const unsigned char *p = s + start, *e = s + len;
+	add_span(0, 0, 0);	/* some room at least */
+	/* one test a match: stop is the end of the room or the place of the
+	   most-th span, whichever comes first */
+	const size_t limit = most < SIZE_MAX / 2 ? 2 * most : SIZE_MAX;
+	long *out = all_spans;
+	long *stop = all_spans + (all_room < limit ? all_room : limit);
+	for (;;) {
+		while (p < e && !set[*p])
+			p++;
+		if (p == e)
+			break;
+		if (WIDE && set[*p] == CHAR_WIDE)
+			return -1;
+		const unsigned char *q = p + 1;
+		if (RUN)
+			while (q < e && (WIDE ? set[*q] == 1 : set[*q] != 0))
+				q++;
+		out[0] = (long) (p - s);
+		out[1] = (long) (q - s);
+		out += 2;
+		p = q;
+		if (out >= stop) {
+			size_t used = (size_t) (out - all_spans);
+			if (used >= limit)
+				break;
+			add_span(used / 2, 0, 0);	/* room for the next */
+			out = all_spans + used;
+			stop = all_spans + (all_room < limit ? all_room : limit);
+		}
+	}
+	return (long) (out - all_spans) / 2;
+}
+
 long research_all(CompiledRegex *rp, const char *str, size_t len, const long **spans, size_t start, size_t most)
 {
 	if (rp->char_run < 0)
@@ -1343,48 +1386,14 @@ long research_all(CompiledRegex *rp, const char *str, size_t len, const long **s
 	}
 #endif
 	if (rp->char_run <= 2) {
-		/* one bracket, maybe with "+": a byte at a time over the text */
-		const unsigned char *s = reinterpret_cast<const unsigned char *>(str), *p = s + start, *e = s + len;
-		const uint8_t *set = rp->char_set;
-		bool mb = vesk_mb_cur_max > 1, run = rp->char_run == 2;
-		add_span(0, 0, 0);	/* some room at least */
-		/* one test a match: stop is the end of the room or the place of
-		   the most-th span, whichever comes first */
-		const size_t limit = most < SIZE_MAX / 2 ? 2 * most : SIZE_MAX;
-		long *out = all_spans;
-		long *stop = all_spans + (all_room < limit ? all_room : limit);
-		for (;;) {
-			if (mb) {
-				while (p < e && !set[*p]) {
-					if (*p >= 0x80)
-						return -1;
-					p++;
-				}
-			} else {
-				while (p < e && !set[*p])
-					p++;
-			}
-			if (p == e)
-				break;
-			const unsigned char *q = p + 1;
-			if (run)
-				while (q < e && set[*q])
-					q++;
-			out[0] = (long) (p - s);
-			out[1] = (long) (q - s);
-			out += 2;
-			p = q;
-			if (out >= stop) {
-				size_t used = (size_t) (out - all_spans);
-				if (used >= limit)
-					break;
-				add_span(used / 2, 0, 0);	/* room for the next */
-				out = all_spans + used;
-				stop = all_spans + (all_room < limit ? all_room : limit);
-			}
-		}
+		const unsigned char *s = reinterpret_cast<const unsigned char *>(str);
+		long m = vesk_mb_cur_max > 1
+				 ? (rp->char_run == 2 ? class_all<true, true>(rp->char_set, s, start, len, most)
+						      : class_all<true, false>(rp->char_set, s, start, len, most))
+				 : (rp->char_run == 2 ? class_all<false, true>(rp->char_set, s, start, len, most)
+						      : class_all<false, false>(rp->char_set, s, start, len, most));
 		*spans = all_spans;
-		return (long) (out - all_spans) / 2;
+		return m;
 	}
 	const MatchRegisters &regs = rp->registers;
 	size_t n = 0, pos = start;

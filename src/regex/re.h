@@ -11,6 +11,10 @@
 
 namespace vesk {
 
+/* char_set's mark, in a multibyte locale, of the bytes that begin or continue a
+ * wider character: no locator decides a text that holds one */
+constexpr uint8_t CHAR_WIDE = 2;
+
 struct CompiledRegex {
 	PatternBuffer pat;
 	MatchRegisters registers;
@@ -29,7 +33,7 @@ struct CompiledRegex {
 	 * other texts; negative before the first search that wants positions
 	 * has checked the form against the full matcher. */
 	int16_t char_run;
-	uint8_t char_set[256];
+	uint8_t char_set[256];	/* char_run 1, 2: 1 a member, CHAR_WIDE a byte of a wider character */
 	char *literal;		/* char_run 3, and 4's and 5's text */
 	size_t literal_len;
 	uint8_t *seq_sets;	/* char_run 4 and 5: 256 entries for each of seq_len items */

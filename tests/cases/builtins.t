@@ -468,11 +468,12 @@ print(same - none < 3 * 8000000, twice - none < 5 * 8000000)
 8000000 16000000
 True True
 === gsub with a bracket over characters of more than one byte
-$ vesk 'BEGIN { s = "a\303\251a"; print gsub(/[^x]/, "<&>", s), s; s = "\303\251a\303\251"; print gsub(/[a]/, "-", s), s }'
+$ vesk 'BEGIN { s = "a\303\251a"; print gsub(/[^x]/, "<&>", s), s; s = "\303\251a\303\251"; print gsub(/[a]/, "-", s), s; s = "h\303\251llo w\303\266rld"; print gsub(/[[:alpha:]]+/, "<&>", s), s, match("ab\303\251 c", /[[:alpha:]]+/), RLENGTH }'
 --- env LC_ALL=C.UTF-8
 --- stdout
 3 <a><é><a>
 1 é-é
+2 <héllo> <wörld> 1 3
 === split by a two-item sequence, its separators at every place of a block
 $ vesk -f prog.awk
 --- each-env LC_ALL=C LC_ALL=C.UTF-8
