@@ -392,7 +392,9 @@ enum : long { REGEX_CASE_FOLDED = 1, REGEX_CONSTANT = 2, REGEX_DEFAULT_FS = 4 };
 	X(field_substr, push_i, "substr($k, v, c) or substr($k, v), k a number constant, v a variable: as substr_run") \
 	X(cmp_length, push, "v op length(w) or v op length($k), k a number constant, deciding a jump or the first operand of && or ||") \
 	X(match_rec_jmp, match_rec, "a pattern's test of the record deciding a jump, or the first operand of && or ||") \
-	X(drop_jmp, push_lhs, "v-- (--v) as a statement before a loop's jump")
+	X(drop_jmp, push_lhs, "v-- (--v) as a statement before a loop's jump") \
+	X(bump_jmp_on_line, push_lhs, "as bump_jmp, the jump's target on the line already set") \
+	X(drop_jmp_on_line, push_lhs, "as drop_jmp, the jump's target on the line already set")
 
 enum Opcode : int32_t {
 #define VESK_OPCODE_ENUM(name, text) Op_##name,

@@ -256,8 +256,13 @@ static void fuse_run(Instruction *pc)
 		    pop != nullptr && pop->opcode == Op_pop && pop->next != nullptr && pop->next->opcode == Op_jmp &&
 		    one_line(pc, pop->next)) {
 			bool up = n1->opcode == Op_postincrement || n1->opcode == Op_preincrement;
-			pc->opcode = up ? Op_bump_jmp : Op_drop_jmp;
-			bump_target(n1) = target_jmp(pop->next);
+			Instruction *to = target_jmp(pop->next);
+			/* the usual for loop: its test on the line of its step */
+			if (to->line <= 0 || (pc->line > 0 && to->line == pc->line))
+				pc->opcode = up ? Op_bump_jmp_on_line : Op_drop_jmp_on_line;
+			else
+				pc->opcode = up ? Op_bump_jmp : Op_drop_jmp;
+			bump_target(n1) = to;
 		}
 		else if ((pop = op_assign_stmt(pc)) != nullptr && one_line(pc, pop))
 			pc->opcode = Op_sink_top;	/* s += the value below, as a statement */

@@ -542,6 +542,19 @@ struct PendingStore {
 		}                            \
 	} while (0)
 
+/* on to target, a record whose line is the one sourceline holds (or none):
+   the fusing pass made sure of it */
+#define JUMP_ON_LINE(target)                           \
+	do {                                           \
+		if constexpr (!hooked) {               \
+			pc = (target);                 \
+			goto *dispatch[pc->opcode & 255]; \
+		} else {                               \
+			ni = (target);                 \
+			goto jumped;                   \
+		}                                      \
+	} while (0)
+
 /* the hooked loop dispatches by its switch: its copy of the labels goes unused */
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-label"

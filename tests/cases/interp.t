@@ -1208,6 +1208,25 @@ $ vesk 'BEGIN { for (i = 3; i > 0; i--) { e[i] = i; f = i } print e[1], e[2], e[
 1 2 3 1 0
 321
 2z1 0
+=== a fatal error in a loop's test names the test's line after a body on other lines
+$ vesk -f a.awk; vesk -f b.awk; vesk -f c.awk
+--- file a.awk
+BEGIN { for (i = 0; 1 / (2 - i); i++)
+	x = 1 }
+--- file b.awk
+BEGIN {
+	while (1 / (3 - j)) {
+		x = 2
+		j++ }
+}
+--- file c.awk
+BEGIN { for (k = 3; 1 / k;
+	k--) x = 3 }
+--- stderr
+vesk: a.awk:1: fatal: division by zero attempted
+vesk: b.awk:2: fatal: division by zero attempted
+vesk: c.awk:1: fatal: division by zero attempted
+--- status 2
 === for-in variables whose last value an element or another variable still holds
 $ vesk 'function f(a, k, s) { for (k in a) { b[k] = k; c = k } for (k in b) s += k * b[k]; return s } BEGIN { a[1]; a[2]; a[3]; print f(a); for (k in a) { d[k] = k; w = k } for (k in d) t += k * d[k]; print t, w in a, k in a; x["p"]; x["q"]; for (k in x) { y[k] = k; z = k } for (k in y) u = u (k == y[k]); print u, z in x, k in x; for (k in x) delete x; print length(x), k in y }'
 --- stdout

@@ -94,8 +94,10 @@ TEST(Fuse, CommonShapes)
 		const char *want;
 	} cases[] = {
 		{ "BEGIN { while (i < n) print i }", "push_cmp" },
-		{ "{ for (i = 1; i <= NF; i++) print i }", "bump_jmp" },
-		{ "{ for (i = NF; i > 0; i--) print i }", "drop_jmp" },
+		{ "{ for (i = 1; i <= NF; i++) print i }", "bump_jmp_on_line" },
+		{ "{ for (i = NF; i > 0; i--) print i }", "drop_jmp_on_line" },
+		{ "BEGIN { while (i < n) {\nprint i\ni++ } }", "bump_jmp" },
+		{ "BEGIN { while (i > 0) {\nprint i\ni-- } }", "drop_jmp" },
 		{ "BEGIN { s += v }", "push_sink" },
 		{ "BEGIN { w = v }", "push_store" },
 		{ "BEGIN { w = v * 2 }", "push_arith" },
