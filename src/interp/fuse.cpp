@@ -398,6 +398,12 @@ static void fuse_one(Instruction *pc)
 {
 	Instruction *n1 = pc->next;
 	int op = pc->opcode;
+	if (op == Op_arrayfor_incr) {
+		/* the body on the line of the loop's "in" (a loop on one line) */
+		if (n1->line <= 0 || (pc->line > 0 && n1->line == pc->line))
+			pc->opcode = Op_for_in_on_line;
+		return;
+	}
 	if (op >= Op_equal && op <= Op_geq) {
 		if (decides(n1))
 			pc->opcode = Op_equal_jmp + (op - Op_equal);

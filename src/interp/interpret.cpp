@@ -1226,16 +1226,7 @@ static int interpret_loop(Instruction *code)
 				store_int_index(store_target(m), slot->key);
 				JUMP(pc->next);
 			}
-			/* the list's reference moves to the variable (a string
-			   array's list takes it now), and its slot empties */
-			Node *sub = slot->index;
-			slot->index = nullptr;
-			if ((it->flags & FOR_UNCOUNTED) != 0) {
-				/* keys lie apart: the one a few steps on is asked for now
-				   (such a list has FOR_AHEAD slots more) */
-				__builtin_prefetch(&slot[FOR_AHEAD].index->refcount, 1);
-				sub->refcount++;
-			}
+			Node *sub = take_listed(it, slot);
 			Node *m = array_var(pc);
 			if (m->type == Node_var) {	/* the usual step: a global variable */
 				DEREF(m->value);

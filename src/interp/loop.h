@@ -323,6 +323,21 @@ static inline void run_var_update(Instruction *pc)
 	return m->type == Node_var ? m : nullptr;
 }
 
+/* A for-in step's listed subscript: the list's reference moves to the
+   variable (a string array's list takes it now), and its slot empties. */
+[[gnu::always_inline]] static inline Node *take_listed(Node *it, ForSlot *slot)
+{
+	Node *sub = slot->index;
+	slot->index = nullptr;
+	if ((it->flags & FOR_UNCOUNTED) != 0) {
+		/* keys lie apart: the one a few steps on is asked for now
+		   (such a list has FOR_AHEAD slots more) */
+		__builtin_prefetch(&slot[FOR_AHEAD].index->refcount, 1);
+		sub->refcount++;
+	}
+	return sub;
+}
+
 /* The array a fused element run reads: the array itself, or the one an
    array parameter stands for (a local array, or the caller's by
    reference); nullptr for anything else, FUNCTAB and SYMTAB too. */

@@ -1208,8 +1208,8 @@ $ vesk 'BEGIN { for (i = 3; i > 0; i--) { e[i] = i; f = i } print e[1], e[2], e[
 1 2 3 1 0
 321
 2z1 0
-=== a fatal error in a loop's test names the test's line after a body on other lines
-$ vesk -f a.awk; vesk -f b.awk; vesk -f c.awk
+=== a fatal error in a loop's test, or a for-in body's first statement, names its own line
+$ vesk -f a.awk; vesk -f b.awk; vesk -f c.awk; vesk -f d.awk; vesk -f e.awk
 --- file a.awk
 BEGIN { for (i = 0; 1 / (2 - i); i++)
 	x = 1 }
@@ -1222,10 +1222,22 @@ BEGIN {
 --- file c.awk
 BEGIN { for (k = 3; 1 / k;
 	k--) x = 3 }
+--- file d.awk
+function f(s) { a[1]; for (k in a) ;
+	for (k in a)
+		s }
+BEGIN { z[1]; f(z) }
+--- file e.awk
+function f(s) { b["x"]; k = 0
+	for (k in b)
+		s }
+BEGIN { z[1]; f(z) }
 --- stderr
 vesk: a.awk:1: fatal: division by zero attempted
 vesk: b.awk:2: fatal: division by zero attempted
 vesk: c.awk:1: fatal: division by zero attempted
+vesk: d.awk:3: fatal: attempt to use array `z' in a scalar context
+vesk: e.awk:3: fatal: attempt to use array `z' in a scalar context
 --- status 2
 === for-in variables whose last value an element or another variable still holds
 $ vesk 'function f(a, k, s) { for (k in a) { b[k] = k; c = k } for (k in b) s += k * b[k]; return s } BEGIN { a[1]; a[2]; a[3]; print f(a); for (k in a) { d[k] = k; w = k } for (k in d) t += k * d[k]; print t, w in a, k in a; x["p"]; x["q"]; for (k in x) { y[k] = k; z = k } for (k in y) u = u (k == y[k]); print u, z in x, k in x; for (k in x) delete x; print length(x), k in y }'
@@ -1234,6 +1246,11 @@ $ vesk 'function f(a, k, s) { for (k in a) { b[k] = k; c = k } for (k in b) s +=
 14 1 1
 11 1 1
 0 1
+=== special variables as for-in variables, their hooks run at each key
+$ vesk 'BEGIN { a[3]; a[1]; a[2]; for (NF in a) s += NF + (NF == NF + 0); print s; b["x"]; for (FS in b) ; $0 = "1x2"; print $2, NF }'
+--- stdout
+9
+2 2
 === elements bumped by ++ and -- as statements keep what the values are
 $ vesk '{ c[tolower($1)]++; d[$2]--; ++e[$1 $2]; --e[$1 $2]; --e["n"] } END { for (k in c) print k, c[k]; print d["x"], d[""], e["Ax"], e["n"]; split("3x 4", a); b = a[1]; a[1]++; a[2]++; v = a[2]; a[2]++; print a[1], b, a[2], v; x = 1; SYMTAB["x"]++; print x; f[1][1] = 1; f[1]++ }'
 --- stdin

@@ -98,6 +98,7 @@ TEST(Fuse, CommonShapes)
 		{ "{ for (i = NF; i > 0; i--) print i }", "drop_jmp_on_line" },
 		{ "BEGIN { while (i < n) {\nprint i\ni++ } }", "bump_jmp" },
 		{ "BEGIN { while (i > 0) {\nprint i\ni-- } }", "drop_jmp" },
+		{ "BEGIN { for (k in a) n++ }", "for_in_on_line" },
 		{ "BEGIN { s += v }", "push_sink" },
 		{ "BEGIN { w = v }", "push_store" },
 		{ "BEGIN { w = v * 2 }", "push_arith" },
