@@ -152,22 +152,40 @@ static inline LeafHint &hint_of(const Node *symbol)
 	return leaf_hints[(reinterpret_cast<uintptr_t>(symbol) >> 3) % HINTS];
 }
 
-/* the element k of an existing leaf, by the hint of symbol */
-static inline Node **hinted(const Node *symbol, long k)
+/* A new key in the empty slot i of the hinted leaf (h of symbol), put
+   there as cint_walk would: when no overflow part could hold it and the
+   room rule sends it to the tree. */
+static inline Node **hinted_insert(Node *symbol, const LeafHint &h, Node *leaf, unsigned long i)
+{
+	if (h.depth <= 0 || symbol->overflow != nullptr)
+		return nullptr;
+	if (symbol->array_capacity + h.capacity - static_cast<long>(symbol->table_size) > THRESHOLD)
+		return nullptr;
+	symbol->table_size++;
+	for (int d = 0; d < h.depth; d++)
+		h.levels[d]->table_size++;
+	leaf->table_size++;
+	Node **lhs = leaf->nodes + i;
+	*lhs = dupnode(Nnull_string);
+	return lhs;
+}
+
+/* the element k of an existing leaf, by the hint of symbol, or a new key
+   of the hinted leaf (hinted_insert; the leaf before holds none of its
+   keys) */
+static inline Node **hinted(Node *symbol, long k)
 {
 	const LeafHint &h = hint_of(symbol);
 	if (h.symbol != symbol || h.epoch != hint_epoch)
 		return nullptr;
-	const Node *leaf = h.leaf;
+	Node *leaf = h.leaf;
 	unsigned long i = static_cast<unsigned long>(k - leaf->base);
-	if (i >= leaf->array_size) {
-		if ((leaf = h.before) == nullptr)
-			return nullptr;
-		i = static_cast<unsigned long>(k - leaf->base);
-		if (i >= leaf->array_size)
-			return nullptr;
-	}
-	return leaf->nodes[i] != nullptr ? leaf->nodes + i : nullptr;
+	if (i < leaf->array_size)
+		return leaf->nodes[i] != nullptr ? leaf->nodes + i : hinted_insert(symbol, h, leaf, i);
+	if ((leaf = h.before) == nullptr)
+		return nullptr;
+	i = static_cast<unsigned long>(k - leaf->base);
+	return i < leaf->array_size && leaf->nodes[i] != nullptr ? leaf->nodes + i : nullptr;
 }
 
 /* leaf becomes the hint of symbol, the leaf it held before kept too */
@@ -203,28 +221,6 @@ static inline void set_hint(const Node *symbol, Node *leaf, Node *const *levels,
 	h.capacity = leaf_room(h1);
 	for (int i = 0; i < depth; i++)
 		h.levels[i] = levels[i];
-}
-
-/* A new key k in the hinted leaf, put there as cint_walk would: when no
-   overflow part could hold it and the room rule sends it to the tree. */
-static inline Node **hinted_insert(Node *symbol, long k)
-{
-	const LeafHint &h = hint_of(symbol);
-	if (h.symbol != symbol || h.epoch != hint_epoch || h.depth <= 0 || symbol->overflow != nullptr)
-		return nullptr;
-	Node *leaf = h.leaf;
-	unsigned long i = static_cast<unsigned long>(k - leaf->base);
-	if (i >= leaf->array_size || leaf->nodes[i] != nullptr)
-		return nullptr;
-	if (symbol->array_capacity + h.capacity - static_cast<long>(symbol->table_size) > THRESHOLD)
-		return nullptr;
-	symbol->table_size++;
-	for (int d = 0; d < h.depth; d++)
-		h.levels[d]->table_size++;
-	leaf->table_size++;
-	Node **lhs = leaf->nodes + i;
-	*lhs = dupnode(Nnull_string);
-	return lhs;
 }
 
 static Node **cint_find(Node *symbol, long k, int h1)
@@ -336,8 +332,6 @@ static Node **cint_lookup(Node *symbol, Node *subs)
 		return cint_walk(symbol, subs, k);
 	Node **lhs = hinted(symbol, k);
 	if (lhs != nullptr)
-		return lhs;
-	if ((lhs = hinted_insert(symbol, k)) != nullptr)	/* a new key of the hinted leaf */
 		return lhs;
 	if ((lhs = tree_fetch(symbol, k)) != nullptr)
 		return lhs;
