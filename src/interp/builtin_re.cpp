@@ -481,35 +481,42 @@ static char *put_spans(const Replacement *repl, const char *text, size_t textlen
 		piece_len[pieces] = pc.len;
 		pieces++;
 	}
+	/* one match of at most sixteen bytes after the text before it, each
+	 * piece one block: readable(s) is where sixteen bytes of the text
+	 * from s can be read */
+	auto put_match = [&](const char *ms, const char *me, auto readable) __attribute__((always_inline)) {
+		size_t mlen = (size_t) (me - ms), gap = (size_t) (ms - tp);
+		if (gap <= 16) {
+			char block[16];
+			std::memcpy(block, readable(tp), 16);
+			std::memcpy(bp, block, 16);
+		} else
+			std::memcpy(bp, tp, gap);
+		bp += gap;
+		const char *match_src = readable(ms);
+		for (size_t k = 0; k < pieces; k++) {
+			const char *from = piece_match[k] ? match_src : piece_from[k];
+			size_t len = piece_match[k] ? mlen : piece_len[k];
+			char block[16];
+			std::memcpy(block, from, 16);
+			std::memcpy(bp, block, 16);
+			bp += len;
+		}
+		tp = me;
+	};
 	long i = 0;
 	if (short_lits) {
-		/* while sixteen bytes can be read at each match, and it and
-		 * the pieces are no longer, each is one block with no test */
+		/* while sixteen bytes can be read at each match, straight from
+		 * the text */
 		for (; i < n && (size_t) spans[2 * i] + 16 <= textlen; i++) {
 			const char *ms = text + spans[2 * i], *me = text + spans[2 * i + 1];
-			size_t mlen = (size_t) (me - ms), gap = (size_t) (ms - tp);
-			if (mlen > 16)
+			if (me - ms > 16)
 				break;
-			if (gap <= 16) {
-				char block[16];
-				std::memcpy(block, tp, 16);
-				std::memcpy(bp, block, 16);
-			} else
-				std::memcpy(bp, tp, gap);
-			bp += gap;
-			for (size_t k = 0; k < pieces; k++) {
-				const char *from = piece_match[k] ? ms : piece_from[k];
-				size_t len = piece_match[k] ? mlen : piece_len[k];
-				char block[16];
-				std::memcpy(block, from, 16);
-				std::memcpy(bp, block, 16);
-				bp += len;
-			}
-			tp = me;
+			put_match(ms, me, [](const char *s) { return s; });
 		}
 		if (i < n) {
-			/* the matches in the last sixteen bytes the same way, their
-			 * bytes read from a copy of those with room after it */
+			/* the matches in the last sixteen bytes, their bytes read
+			 * from a copy of those with room after it */
 			char tail[32] = {};
 			size_t keep = textlen < 16 ? textlen : 16;
 			std::memcpy(tail + 16 - keep, text_end - keep, keep);
@@ -517,26 +524,9 @@ static char *put_spans(const Replacement *repl, const char *text, size_t textlen
 			auto from_tail = [&](const char *s) { return s >= copied ? tail + 16 - (text_end - s) : s; };
 			for (; i < n; i++) {
 				const char *ms = text + spans[2 * i], *me = text + spans[2 * i + 1];
-				size_t mlen = (size_t) (me - ms), gap = (size_t) (ms - tp);
-				if (mlen > 16)
+				if (me - ms > 16)
 					break;
-				if (gap <= 16) {
-					char block[16];
-					std::memcpy(block, from_tail(tp), 16);
-					std::memcpy(bp, block, 16);
-				} else
-					std::memcpy(bp, tp, gap);
-				bp += gap;
-				const char *mfrom = from_tail(ms);
-				for (size_t k = 0; k < pieces; k++) {
-					const char *from = piece_match[k] ? mfrom : piece_from[k];
-					size_t len = piece_match[k] ? mlen : piece_len[k];
-					char block[16];
-					std::memcpy(block, from, 16);
-					std::memcpy(bp, block, 16);
-					bp += len;
-				}
-				tp = me;
+				put_match(ms, me, from_tail);
 			}
 		}
 	}
