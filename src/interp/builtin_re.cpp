@@ -28,7 +28,7 @@ static size_t char_bytes(const char *p, size_t left)
 }
 
 /* In a multibyte locale, an ASCII text may be searched byte by byte */
-static int ascii_text(Node *n)
+[[gnu::always_inline]] static inline int ascii_text(Node *n)
 {
 	return vesk_mb_cur_max > 1 && ascii_only(n) ? RESEARCH_ASCII_TEXT : 0;
 }
@@ -46,14 +46,16 @@ Node *do_match(int nargs)
 	CompiledRegex *rp = re_update(re_node);
 	Node *tre = POP_STRING();
 
+	/* an ASCII text's positions are its byte offsets: asked once */
+	int ascii = ascii_text(tre);
 	long rstart = research(rp, tre->stptr, 0, tre->stlength,
-			       RESEARCH_WANT_POSITION | (dest == nullptr ? RESEARCH_WHOLE_MATCH : 0) | ascii_text(tre));
+			       RESEARCH_WANT_POSITION | (dest == nullptr ? RESEARCH_WHOLE_MATCH : 0) | ascii);
 	long rlength = -1;
 	size_t *wc_indices = nullptr;
 	if (rstart >= 0) {
 		const MatchRegisters &regs = rp->registers;
 		rlength = (long) regs.ends[0] - regs.starts[0];
-		if (vesk_mb_cur_max > 1 && (rlength > 0 || rstart > 0) && !ascii_only(tre)) {
+		if (ascii == 0 && vesk_mb_cur_max > 1 && (rlength > 0 || rstart > 0)) {
 			tre = str2wstr(tre, &wc_indices);
 			rlength = rlength == 0 ? 0
 				: (long) (char_index(wc_indices, rstart + rlength - 1) - char_index(wc_indices, rstart)) + 1;

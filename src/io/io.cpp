@@ -14,6 +14,10 @@
 #include <time.h>
 #ifdef __SSE2__
 #include <emmintrin.h>
+#ifdef __x86_64__
+#include <cpuid.h>
+#include <immintrin.h>
+#endif
 #endif
 
 namespace vesk {
@@ -50,9 +54,53 @@ static constexpr size_t READ_ALIGN = 64;	/* see read_spot */
 /* ------------------------------------------------------------------ */
 /* The all-ASCII mark of records                                      */
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VESK_AVX2_SCAN 1
+/* first_non_ascii's long stretches, where the processor has AVX2: 128
+   bytes a step at half the instructions of the SSE2 loop */
+[[gnu::target("avx2")]] static char *ascii_stretch_avx2(char *p, char *end)
+{
+	const __m256i high = _mm256_set1_epi8((char) 0x80);
+	while (end - p >= 128) {
+		__m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+		__m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 32));
+		__m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 64));
+		__m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 96));
+		if (!_mm256_testz_si256(_mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)), high))
+			break;
+		p += 128;
+	}
+	return p;
+}
+static int8_t avx2_scan = -1;	/* -1 until the processor is asked */
+
+/* Asked on the first long scan, not at start-up: a run in C never asks */
+static bool cpu_has_avx2()
+{
+	unsigned a, b, c, d;
+	if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0 || (c & bit_AVX) == 0)
+		return false;
+	unsigned lo, hi;
+	__asm__("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+	(void) hi;
+	if ((lo & 6) != 6 || __get_cpuid_max(0, nullptr) < 7)
+		return false;	/* the system saves no YMM registers */
+	__cpuid_count(7, 0, a, b, c, d);
+	return (b & bit_AVX2) != 0;
+}
+#endif
+
 /* The first byte at or after p that is not ASCII, or end. */
 static char *first_non_ascii(char *p, char *end)
 {
+#ifdef VESK_AVX2_SCAN
+	if (end - p >= 256) {
+		if (avx2_scan < 0)
+			avx2_scan = cpu_has_avx2() ? 1 : 0;
+		if (avx2_scan > 0)
+			p = ascii_stretch_avx2(p, end);
+	}
+#endif
 #ifdef __SSE2__
 	while (end - p >= 64) {
 		__m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));

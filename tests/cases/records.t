@@ -314,6 +314,42 @@ abc def
 5 h 
 5 1
 7 3
+=== long lines with one wide character at many offsets: the ASCII scan's long steps stop at it
+$ vesk 'BEGIN { for (k = 0; k < 12; k++) { s = ""; for (i = 0; i < 300 + k * 37; i++) s = s (i == k * 61 ? "é" : "a"); print s; if (k % 3 == 0) { t = ""; for (i = 0; i < 200 + 50 * k; i++) t = t "b"; print t } } }' > f; vesk '{ print length($0), index($0, "é"), match($0, /é/), RSTART }' f; vesk 'BEGIN { while ((getline l < "f") > 0) print length(l), index(l, "é") }'
+--- each-env LC_ALL=C.UTF-8 LC_ALL=C.UTF-8,AWKBUFSIZE=300 LC_ALL=C.UTF-8,AWKBUFSIZE=1000
+--- stdout
+300 1 1 1
+200 0 0 0
+337 62 62 62
+374 123 123 123
+411 184 184 184
+350 0 0 0
+448 245 245 245
+485 306 306 306
+522 367 367 367
+500 0 0 0
+559 428 428 428
+596 489 489 489
+633 550 550 550
+650 0 0 0
+670 611 611 611
+707 672 672 672
+300 1
+200 0
+337 62
+374 123
+411 184
+350 0
+448 245
+485 306
+522 367
+500 0
+559 428
+596 489
+633 550
+650 0
+670 611
+707 672
 === a file of many blocks, read as the main input and by getline
 $ seq 1 20000 > f; vesk '{s += $1; n += length($0)} END {while ((getline l < "f") > 0) {m++; t += l}; print NR, s, n, m, t}' f
 --- stdout
