@@ -51,6 +51,15 @@ static void measure_char()
 	int base = cur_mb_pending;
 	mbstate_t tmp;
 
+	/* a printable ASCII byte (or tab, newline) at a character's start in
+	 * the initial state is a character of its own in every multibyte
+	 * encoding; the shifting controls and the rest are asked */
+	unsigned char c = static_cast<unsigned char>(*lexptr);
+	if (base == 0 && c < 0x80 && (c >= 0x20 || c == '\n' || c == '\t') && mbsinit(&cur_mbstate)) {
+		cur_char_ring[idx] = 1;
+		cur_char_ring[idx == RING_SIZE - 1 ? 0 : idx + 1] = 0;
+		return;
+	}
 	cur_mb_pending = 0;
 	/* a character is never longer than the ring */
 	for (size_t i = 0; lexptr + i < lexend && i < RING_SIZE - 1; i++) {

@@ -76,6 +76,13 @@ joined
 $ printf 'BEGIN { s = "a\\0b"; print ("abc" ~ /b\0/), ("abc" ~ /\0/), (s ~ /a\0b/), (s ~ /^a\0/), gsub(/\0/, "-", s), s }\n' > prog.awk; vesk -f prog.awk
 --- stdout
 0 0 1 1 1 a-b
+=== UTF-8: ASCII bytes, wide characters and invalid bytes in strings, regexps and comments
+$ printf 'BEGIN { s = "\303\251\t\303\274"; print length(s), s ~ /\303\274$/, index(s, "\303\274"); t = "a\377b\303"; print length(t), t ~ /^a.b/ } # \303\237\n' > prog.awk; vesk -f prog.awk; vesk 'BEGIN { print length("aé"), "é" ~ /^.$/ } # é'
+--- env LC_ALL=C.UTF-8
+--- stdout
+3 1 3
+4 1
+2 1
 === unterminated regexp on the command line
 $ vesk 'BEGIN { x = /abc'
 --- stderr
