@@ -181,6 +181,8 @@ static inline bool both_numbers(const Node *t1, const Node *t2)
 	       (t2->flags & mask) == (NUMCUR | NUMBER);
 }
 
+/* -1, 0 or 1 with no branch on the order of two numbers, which a loop's
+   or a recursion's test turns every way */
 static inline int cmp_doubles(double a, double b)
 {
 	if (a == b)
@@ -217,15 +219,34 @@ static inline int cmp_doubles(double a, double b)
 	return calc_exp(l, r);
 }
 
+/* For each comparison opcode, plain or fused, its truth when the first
+   operand is below, equal to or above the second: bits 0, 1 and 2. Read
+   by the record's own opcode, so the fused forms need no base_of first. */
+struct CompareTruths {
+	uint8_t of[256];
+	constexpr CompareTruths() : of()
+	{
+		static_assert(Op_notequal == Op_equal + 1 && Op_less == Op_equal + 2 && Op_greater == Op_equal + 3 &&
+				      Op_leq == Op_equal + 4 && Op_geq == Op_equal + 5,
+			      "comparison opcodes in a row");
+		constexpr uint8_t row[6] = {2, 5, 1, 4, 3, 6};	/* == != < > <= >= */
+		for (int op = 0; op < 256; op++) {
+			int b = base_of(op);
+			of[op] = b >= Op_equal && b <= Op_geq ? row[b - Op_equal] : 0;
+		}
+	}
+};
+inline constexpr CompareTruths compare_truths;
+
+/* c is -1, 0 or 1 (what cmp_doubles gives) */
+static inline bool order_truth(int op, int c)
+{
+	return (compare_truths.of[op & 255] >> (c + 1)) & 1;
+}
+
 static inline bool compare_truth(int op, int c)
 {
-	/* by opcode from Op_equal, then c < 0, c == 0, c > 0: no jump table */
-	static_assert(Op_notequal == Op_equal + 1 && Op_less == Op_equal + 2 && Op_greater == Op_equal + 3 &&
-			      Op_leq == Op_equal + 4 && Op_geq == Op_equal + 5,
-		      "comparison opcodes in a row");
-	static constexpr bool truth[6][3] = {{false, true, false}, {true, false, true}, {true, false, false},
-					     {false, false, true}, {true, true, false}, {false, true, true}};
-	return truth[op - Op_equal][(c > 0) - (c < 0) + 1];
+	return order_truth(op, (c > 0) - (c < 0));
 }
 
 /* force_string, kept inline in the loop */
