@@ -826,6 +826,13 @@ a 1 c
 $ vesk 'function f(a, b, c) { c = a; c += b; a = a "x"; return c a } function g(n, arr) { arr[1] = n; return length(arr) } function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2) } BEGIN { print f(1, 2), f("p", 3), g(5), fib(15) }'
 --- stdout
 31x 3px 1 610
+=== a returned parameter's value goes back whole, whatever else holds it or the frame lets go of
+$ vesk 'function id(p) { return p } function last(s, p) { s = s "-"; return p } function inloop(arr, p,   k) { for (k in arr) return p } function twice(p,   q) { q = p; return p } BEGIN { y = "abc"; z = id(y); y = "q"; print z, y; n = 5; m = id(n) + id(n); print m, n; print last("x", 3.5), last(y, "t"); a[1]; print inloop(a, "in"), twice(7), twice("w") id(id(id(2))) }'
+--- stdout
+abc q
+10 5
+3.5 t
+in 7 w2
 === a call's parameters start afresh, whatever the last call left in them
 $ vesk 'function f(x,  arr, n, k) { arr[x]; for (k in arr) n++; return n } function g(a, b,  r) { r = (b == "") (b == 0) length(b); b = a; return r } function h(p, loc) { if (p) { loc[1] = 1; return length(loc) } loc = "s"; return loc } function big(a,b,c,d,e,f,g,h,i,j,k,l,m,n,o,p,q) { return a + q } function fill(arr, k) { arr[k] = k } BEGIN { print f(1), f(2), f(3); print g(1), g(2); print h(1), h(0), h(1), h(0); print big(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17), big(2), big(3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,4); fill(A, 1); fill(A, 2); print length(A), fill(y, 3), y[3] }'
 --- stdout
