@@ -1638,19 +1638,21 @@ Node *do_split(int nargs)
 
 	char *s = src->stptr;
 	long n;
-	bool regexp_split = vesk_mb_cur_max > 1 && (parseit == re_parse_field || parseit == fpat_parse_field);
+	bool re_split = parseit == re_parse_field;
 	/* in a multibyte locale the pieces of a marked text are marked (a
-	 * regexp splitter may find the text ASCII first, text_how) */
-	bool marked = vesk_mb_cur_max > 1 && (src->flags & ASCII_ONLY) != 0;
+	 * regexp splitter may find the text ASCII first and mark it, text_how) */
+	bool mb = vesk_mb_cur_max > 1;
+	bool marked = mb && (src->flags & ASCII_ONLY) != 0;
 	if (reuse != 0) {
 		reused_count = reuse;
 		pieces_end = s + src->stlength;
-		n = parseit != re_parse_field ? -1
+		n = !re_split ? -1
 		    : marked ? split_at_matches(s, src->stlength, rp, set_reused_element<ASCII_ONLY>, arr, nullptr)
 			     : split_at_matches(s, src->stlength, rp, set_reused_element<0>, arr, nullptr);
 		if (n < 0) {
-			int how = regexp_split ? text_how(src, rp) : 0;
-			marked = vesk_mb_cur_max > 1 && (src->flags & ASCII_ONLY) != 0;
+			int how = mb && (re_split || parseit == fpat_parse_field) ? text_how(src, rp) : 0;
+			if (how != 0)
+				marked = (src->flags & ASCII_ONLY) != 0;
 			n = (*parseit)(LONG_MAX, &s, src->stlength, fs, rp,
 				       marked ? set_reused_element<ASCII_ONLY> : set_reused_element<0>, arr, nullptr, how);
 		}
@@ -1660,12 +1662,13 @@ Node *do_split(int nargs)
 			while ((long) arr->table_size > n)
 				keep_spare(cint_dense_pop(arr));
 	} else {
-		n = parseit != re_parse_field ? -1
+		n = !re_split ? -1
 		    : split_at_matches(s, src->stlength, rp, marked ? set_marked_element<ASCII_ONLY> : set_element, arr,
 				       sep_arr);
 		if (n < 0) {
-			int how = regexp_split ? text_how(src, rp) : 0;
-			marked = vesk_mb_cur_max > 1 && (src->flags & ASCII_ONLY) != 0;
+			int how = mb && (re_split || parseit == fpat_parse_field) ? text_how(src, rp) : 0;
+			if (how != 0)
+				marked = (src->flags & ASCII_ONLY) != 0;
 			n = (*parseit)(LONG_MAX, &s, src->stlength, fs, rp, marked ? set_marked_element<ASCII_ONLY> : set_element,
 				       arr, sep_arr, how);
 		}

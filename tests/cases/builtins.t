@@ -310,6 +310,22 @@ $ vesk 'BEGIN { print match("foobar", /o+/), RSTART, RLENGTH; print match("abc",
 2 2 2
 0 0 -1
 1 1 0
+=== UTF-8: match, split and sub over records ASCII up to the match, wide or invalid before it, and a field assigned a wide character
+$ printf 'ab12.5c\303\251\n\303\25112.5\nab\377 12.5\nab 12.5 x\n' > in; vesk '{ if (NR == 4) $3 = "\303\274"; print match($0, /[0-9]+\.[0-9]+/), RSTART, RLENGTH, length($0); n = split($0, a, /[0-9]+\.[0-9]+/); print n, length(a[1]), length(a[2]); s = $0; print sub(/[0-9]+\.[0-9]+/, "<&>", s), length(s), index(s, ">") }' in
+--- each-env LC_ALL=C.UTF-8 LC_ALL=C.UTF-8,AWKBUFSIZE=3
+--- stdout
+3 3 4 8
+2 2 2
+1 10 8
+2 2 4 5
+2 1 0
+1 7 7
+5 5 4 8
+2 4 0
+1 10 10
+4 4 4 9
+2 3 2
+1 11 9
 === match with an array
 $ vesk 'BEGIN { match("foobar", /(o+)(b)(x)?/, a); print a[0], a[1], a[2], (3 in a), a[1, "start"], a[1, "length"], a[0, "start"], a[2, "length"]; n = 0; for (k in a) n++; print n }'
 --- stdout
