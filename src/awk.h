@@ -336,7 +336,8 @@ enum : long { REGEX_CASE_FOLDED = 1, REGEX_CONSTANT = 2, REGEX_DEFAULT_FS = 4 };
  * are, so jumps into the run still work. Listings and list readers read a
  * fused record as its base (base_of). */
 #define VESK_FUSED_OPCODES(X) \
-	X(push_cmp, push, "v op w (w a variable, NF or a number constant) deciding a jump, or the first operand of && or ||") \
+	X(push_cmp, push, "v op w (w a variable or NF) deciding a jump, or (w also a number constant) the first operand of && or ||") \
+	X(push_cmp_num, push, "v op c (c a number constant) deciding a jump") \
 	X(push_arith, push, "v op c (c a number constant), pushed, stored, taken by s op= or compared with a constant to decide a jump") \
 	X(push_sink, push, "s op= v as a statement (op +, - or *)") \
 	X(push_arith2, push, "v op w, pushed, stored or joined to the value below by the next operator") \

@@ -205,7 +205,7 @@ inline Instruction *&range_first_pair(Instruction *p) { return (p + 1)->operand1
 inline Instruction *&range_second_pair(Instruction *p) { return (p + 1)->operand2.di; }
 
 /* Fused records (VESK_FUSED_OPCODES) keep their base record's operands.
- * Op_push_cmp, Op_push_arith, Op_push_sink, Op_push_arith2, Op_push_store,
+ * Op_push_cmp, Op_push_cmp_num, Op_push_arith, Op_push_sink, Op_push_arith2, Op_push_store,
  * Op_push_elem, Op_store_elem, Op_push_return, Op_push_streq and
  * Op_const_return (made from an Op_push, Op_push_array or Op_push_i, whose
  * second operand is free) and Op_sum_return (from an Op_plus) also keep the last record of the run the first

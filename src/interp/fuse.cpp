@@ -325,7 +325,8 @@ static void fuse_run(Instruction *pc)
 	if (w != nullptr && (base_of(w->opcode) == Op_push || (w == n1 && plain_constant(n1))) && is_compare(wc) &&
 	    (is_cond_jump(wc->next) || (wc->next != nullptr && (wc->next->opcode == Op_and || wc->next->opcode == Op_or)))) {
 		n2 = wc;
-		op = Op_push_cmp;	/* v < w, v < 10: the jump decided */
+		/* v < w, v < 10: the jump decided; a constant's test has a form of its own */
+		op = w == n1 && plain_constant(n1) && is_cond_jump(wc->next) ? Op_push_cmp_num : Op_push_cmp;
 		end = n2->next;
 	} else if (n1->opcode >= Op_times && n1->opcode <= Op_exp_i && (base_of(n1->opcode) & 1) == 0 &&
 		   memory(n1)->type == Node_val && (memory(n1)->flags & NUMCUR) != 0) {

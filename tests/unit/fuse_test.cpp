@@ -94,6 +94,9 @@ TEST(Fuse, CommonShapes)
 		const char *want;
 	} cases[] = {
 		{ "BEGIN { while (i < n) print i }", "push_cmp" },
+		{ "BEGIN { if (i < 10 && j) print i }", "push_cmp" },
+		{ "BEGIN { while (i < 10) print i++ }", "push_cmp_num" },
+		{ "function down(n) { return n < 2 ? n : down(n - 1) }", "push_cmp_num" },
 		{ "{ for (i = 1; i <= NF; i++) print i }", "bump_jmp_on_line" },
 		{ "{ for (i = NF; i > 0; i--) print i }", "drop_jmp_on_line" },
 		{ "BEGIN { while (i < n) {\nprint i\ni++ } }", "bump_jmp" },
