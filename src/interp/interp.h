@@ -113,16 +113,25 @@ void release_params(Node **sp, long count);
 
 /* Into the callee's frame fr, its parameters bound: the caller's frame is
    pushed under it and keeps the source file to come back to. */
-inline void enter_frame(Node *fr, Node *f, Instruction *pc)
+inline void enter_frame_at(Node *fr, Node *f, Instruction *pc, Node **top)
 {
 	frame_ptr->saved_source = source;
-	PUSH(frame_ptr);
-	fr->caller_depth = stack_ptr - stack_bottom;
+	if (top < stack_top) {	/* the stack's top kept in hand: set once */
+		*++top = frame_ptr;
+		stack_ptr = top;
+	} else {
+		stack_ptr = top;
+		*grow_stack() = frame_ptr;
+		top = stack_ptr;
+	}
+	fr->caller_depth = top - stack_bottom;
 	fr->callee = f;
 	fr->saved_source = nullptr;
 	fr->call_instr = pc;
 	frame_ptr = fr;
 }
+/* the same, the stack's top where stack_ptr is */
+inline void enter_frame(Node *fr, Node *f, Instruction *pc) { enter_frame_at(fr, f, pc, stack_ptr); }
 
 /* Back to the caller's frame when a call ends: the parameters let go of
    their values and the callee's frame is kept for the next call. */

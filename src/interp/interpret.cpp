@@ -1626,13 +1626,18 @@ static int interpret_loop(Instruction *code)
 			Node *v = ret_val;
 			long depth = frame_ptr->caller_depth;
 			Instruction *resume;
-			if (stack_ptr - stack_bottom == depth && TOP()->type == Node_frame)
-				resume = restore_frame(POP());	/* nothing but the frame left */
-			else
+			Node **top = stack_ptr;
+			if (top - stack_bottom == depth && (*top)->type == Node_frame) {
+				/* nothing but the frame left: its slot takes the value, and the
+				   stack's top stays where it is */
+				resume = restore_frame(*top);
+				*top = v;
+			} else {
 				resume = unwind_stack(depth);
+				*++stack_ptr = v;	/* the frame's slot at least is free */
+			}
 			if (resume == nullptr)
 				cant_happen();
-			*++stack_ptr = v;	/* the frame's slot at least is free */
 			JUMP(resume);
 		}
 
