@@ -18,6 +18,13 @@ static bool one_line(Instruction *first, Instruction *last)
 	}
 }
 
+/* A jump from pc to target needs no line set: target names none, or the
+   one pc's dispatch has set already */
+static bool on_line_set(const Instruction *pc, const Instruction *target)
+{
+	return target->line <= 0 || (pc->line > 0 && target->line == pc->line);
+}
+
 /* $k handed to length, toupper, tolower, or to index or substr with
    constants for the other arguments: the Op_builtin record, or nullptr */
 static Instruction *field_builtin_run(Instruction *pc)
@@ -258,7 +265,7 @@ static void fuse_run(Instruction *pc)
 			bool up = n1->opcode == Op_postincrement || n1->opcode == Op_preincrement;
 			Instruction *to = target_jmp(pop->next);
 			/* the usual for loop: its test on the line of its step */
-			if (to->line <= 0 || (pc->line > 0 && to->line == pc->line))
+			if (on_line_set(pc, to))
 				pc->opcode = up ? Op_bump_jmp_on_line : Op_drop_jmp_on_line;
 			else
 				pc->opcode = up ? Op_bump_jmp : Op_drop_jmp;
@@ -401,7 +408,7 @@ static void fuse_one(Instruction *pc)
 	int op = pc->opcode;
 	if (op == Op_arrayfor_incr) {
 		/* the body on the line of the loop's "in" (a loop on one line) */
-		if (n1->line <= 0 || (pc->line > 0 && n1->line == pc->line))
+		if (on_line_set(pc, n1))
 			pc->opcode = Op_for_in_on_line;
 		return;
 	}

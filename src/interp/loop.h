@@ -181,8 +181,8 @@ static inline bool both_numbers(const Node *t1, const Node *t2)
 	       (t2->flags & mask) == (NUMCUR | NUMBER);
 }
 
-/* -1, 0 or 1 with no branch on the order of two numbers, which a loop's
-   or a recursion's test turns every way */
+/* -1, 0 or 1 as a is below, equal to or above b; a NaN sorts after every
+   number */
 static inline int cmp_doubles(double a, double b)
 {
 	if (a == b)
