@@ -396,7 +396,9 @@ enum : long { REGEX_CASE_FOLDED = 1, REGEX_CONSTANT = 2, REGEX_DEFAULT_FS = 4 };
 	X(drop_jmp, push_lhs, "v-- (--v) as a statement before a loop's jump") \
 	X(bump_jmp_on_line, push_lhs, "as bump_jmp, the jump's target on the line already set") \
 	X(drop_jmp_on_line, push_lhs, "as drop_jmp, the jump's target on the line already set") \
-	X(for_in_on_line, arrayfor_incr, "a for-in loop's step into a global variable, the body's first record on the line already set")
+	X(for_in_on_line, arrayfor_incr, "a for-in loop's step into a global variable, the body's first record on the line already set") \
+	X(push_math, push, "v handed to sin, cos, int, sqrt, exp or log") \
+	X(math_builtin, builtin, "sin, cos, int, sqrt, exp or log of the value below")
 
 enum Opcode : int32_t {
 #define VESK_OPCODE_ENUM(name, text) Op_##name,

@@ -1014,12 +1014,7 @@ Node *do_sqrt(int nargs)
 		spare = drop_spare(spare);
 		warning(_("sqrt: called with negative argument %g"), d);
 	}
-#if defined(__SSE2__)
-	/* the instruction the library's sqrt is, without a call */
-	return math_result(spare, _mm_cvtsd_f64(_mm_sqrt_sd(_mm_set_sd(d), _mm_set_sd(d))));
-#else
-	return math_result(spare, mathlib.sqrt(d));
-#endif
+	return math_result(spare, sqrt_value(d));
 }
 
 Node *do_sin(int nargs)

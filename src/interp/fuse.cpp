@@ -204,6 +204,14 @@ static Instruction *field_elem_stmt(Instruction *pc)
 	return lp;
 }
 
+/* A call of sin, cos, int, sqrt, exp or log */
+static bool is_math(Instruction *bi)
+{
+	BuiltinFn f = builtin(bi);
+	return arg_count(bi) == 1 &&
+	       (f == do_sin || f == do_cos || f == do_int || f == do_sqrt || f == do_exp || f == do_log);
+}
+
 static void fuse_run(Instruction *pc)
 {
 	Instruction *n1 = pc->next;
@@ -302,6 +310,10 @@ static void fuse_run(Instruction *pc)
 	}
 	if (pc->opcode != Op_push || fused_end(pc) != nullptr)
 		return;
+	if (base_of(n1->opcode) == Op_builtin && is_math(n1) && one_line(pc, n1)) {
+		pc->opcode = Op_push_math;	/* sin(v) */
+		return;
+	}
 	Instruction *n2 = n1->next;
 	Instruction *end = nullptr;
 	int op = Op_illegal;
@@ -498,6 +510,8 @@ static void fuse_one(Instruction *pc)
 		else if ((f == do_tolower || f == do_toupper) && base_of(n1->opcode) == Op_subscript_lhs &&
 			 element_statement(n1) == 1)
 			pc->opcode = Op_case_elem;
+		else if (is_math(pc))
+			pc->opcode = Op_math_builtin;
 		break;
 	}
 	default:

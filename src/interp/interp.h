@@ -9,6 +9,9 @@
 #include "values/values.h"
 
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <malloc.h>	/* malloc_usable_size: the room a text block has */
 
 namespace vesk {
@@ -58,6 +61,16 @@ inline double calc_mod(double x, double y)
 		}
 	}
 	return mathlib.fmod(x, y);
+}
+
+/* sqrt's value: on SSE2 the one instruction the library's sqrt is */
+inline double sqrt_value(double d)
+{
+#if defined(__SSE2__)
+	return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_set_sd(d), _mm_set_sd(d)));
+#else
+	return mathlib.sqrt(d);
+#endif
 }
 
 /* ASCII text in a multibyte locale: its character positions are its byte

@@ -334,6 +334,28 @@ static inline void run_var_update(Instruction *pc)
 	f();
 }
 
+/* f(d) for sin, cos, int, sqrt, exp or log where the call would print
+   nothing (lint is off): false for another function, or an argument or a
+   result the function warns of, which its own case then reports */
+[[gnu::always_inline]] static inline bool math_value(BuiltinFn f, double d, double *r)
+{
+	if (f == do_sin)
+		*r = mathlib.sin(d);
+	else if (f == do_cos)
+		*r = mathlib.cos(d);
+	else if (f == do_int)
+		*r = double_to_int(d);
+	else if (f == do_sqrt && d >= 0.0)
+		*r = sqrt_value(d);
+	else if (f == do_exp)
+		return std::isnormal(*r = mathlib.exp(d));	/* no range error */
+	else if (f == do_log && d >= 0.0)
+		*r = mathlib.log(d);
+	else
+		return false;
+	return true;
+}
+
 /* The variable a push or store names when it is a scalar one. */
 [[gnu::always_inline]] static inline Node *scalar_var(Node *m)
 {

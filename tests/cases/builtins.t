@@ -697,6 +697,33 @@ $ vesk 'BEGIN { a = 7; x = int(a / 2); y = x; x = sqrt(a * a + 15); print x, y, 
 vesk: cmd. line:1: warning: exp: argument 1400 is out of range
 vesk: cmd. line:1: warning: log: received negative argument -1
 vesk: cmd. line:1: warning: sqrt: called with negative argument -4
+=== math functions of variables and parameters, read where they lie
+$ vesk -f m.awk
+--- file m.awk
+function f(p, q) { return sin(p) + cos(p) + int(p) + sqrt(p) + exp(q) + log(p) }
+BEGIN { a = 2.5; s = "9x"; print int(a), sqrt(s), int(s), s; print f(a, 1), f(4, -2), sin(u) + cos(u) + int(u) + exp(u)
+	for (i = -2; i <= 2; i++) t = t " " int(i / 2) exp(i) sqrt(i * i); print t
+	big = 1000; neg = -1; print exp(big), exp(-big), log(neg) < 0, sqrt(neg) < 0
+	LINT = 1; x = sqrt(s); LINT = 0; y = log("e" s); print x, y
+}
+--- stdout
+2 3 9 9x
+7.01304 6.11118 2
+ -10.1353352 00.3678791 010 02.718281 17.389062
+inf 0 0 0
+3 -inf
+--- stderr
+vesk: m.awk:4: warning: exp: argument 1000 is out of range
+vesk: m.awk:4: warning: exp: argument -1000 is out of range
+vesk: m.awk:4: warning: log: received negative argument -1
+vesk: m.awk:4: warning: sqrt: called with negative argument -1
+vesk: m.awk:5: warning: sqrt: received non-numeric argument
+vesk: m.awk:5: warning: turning off `--lint' due to assignment to `LINT'
+=== a math function of an array
+$ vesk 'function g(p) { return exp(p) } BEGIN { split("a", arr); x = g(arr) }'
+--- stderr
+vesk: cmd. line:1: fatal: attempt to use array `arr' in a scalar context
+--- status 2
 === int under lint
 $ vesk --lint 'BEGIN { x = int("12abc") }'
 --- stderr
