@@ -30,7 +30,7 @@ static size_t char_bytes(const char *p, size_t left)
 /* In a multibyte locale, an ASCII text may be searched byte by byte */
 [[gnu::always_inline]] static inline int ascii_text(Node *n)
 {
-	return vesk_mb_cur_max > 1 && ascii_only(n) ? RESEARCH_ASCII_TEXT : 0;
+	return research_text_bits(vesk_mb_cur_max > 1 && ascii_only(n));
 }
 
 Node *do_match(int nargs)

@@ -109,6 +109,13 @@ static void grow_text(Node *t, size_t need)
 }
 
 /* s = s x (Op_assign_concat): t2's text onto the end of t1, the value in lhs */
+/* The all-ASCII mark of t1's text with t2's after it: both ASCII or empty */
+static inline uint32_t joined_mark(const Node *t1, const Node *t2)
+{
+	return ascii_mark & (t1->flags | (t1->stlength == 0 ? (uint32_t) ASCII_ONLY : 0))
+	       & (t2->flags | (t2->stlength == 0 ? (uint32_t) ASCII_ONLY : 0));
+}
+
 [[gnu::always_inline]] static inline void append_text(Node **lhs, Node *t1, Node *t2)
 {
 	size_t nlen = t1->stlength + t2->stlength;
@@ -129,8 +136,14 @@ static void grow_text(Node *t, size_t need)
 			std::memcpy(t1->wstptr + t1->wstlength, t2->wstptr, t2->wstlength * sizeof(wchar_t));
 			t1->wstlength = wlen;
 			t1->wstptr[wlen] = L'\0';
-		} else {
-			free_wstr(t1);
+		} else if ((t1->flags & (WSTRCUR | ASCII_ONLY)) != 0) {
+			/* an ASCII text stays so when what goes onto it is ASCII */
+			uint32_t mark = t1->flags & (t2->stlength == 0 ? (uint32_t) ASCII_ONLY : t2->flags) & ascii_mark;
+			if ((t1->flags & WSTRCUR) != 0)
+				r_free_wstr(t1);
+			t1->wstptr = nullptr;
+			t1->wstlength = 0;
+			t1->flags = (t1->flags & ~ASCII_ONLY) | mark;
 		}
 	} else {
 		/* a kept block when short: s = "" then s = s x comes often */
@@ -138,8 +151,10 @@ static void grow_text(Node *t, size_t need)
 		copy_short(p, t1->stptr, t1->stlength);
 		copy_short(p + t1->stlength, t2->stptr, t2->stlength);
 		p[nlen] = '\0';
+		uint32_t mark = ascii_mark != 0 && nlen != 0 ? joined_mark(t1, t2) : 0;
 		unref(*lhs);
 		*lhs = make_str_node(p, nlen, ADOPT_BUFFER);
+		(*lhs)->flags |= mark;
 	}
 }
 
@@ -206,19 +221,47 @@ static bool append_pieces(Node *t, long count)
 	return true;
 }
 
+/* Whether the pieces at `at` whose texts are their values' (not a whole
+   number's, written from its value) are ASCII, as far as a look at the
+   short ones tells: asked when the marks alone do not say so. An empty
+   piece needs no look; a short piece is looked at once, and remembers it. */
+[[gnu::noinline]] static uint32_t looked_ascii(Node **at, long count, const char *const *txt)
+{
+	for (long k = 0; k < count; k++) {
+		Node *r = at[k];
+		if (txt[k] == r->stptr && (r->flags & ASCII_ONLY) == 0 && (r->stlength > 16 || !ascii_only(r)))
+			return 0;
+	}
+	return ascii_mark;
+}
+
+[[gnu::noinline]] static uint32_t pieces_ascii(Node **at, long count, const char *const *txt)
+{
+	for (long k = 0; k < count; k++) {
+		const Node *r = at[k];
+		if (txt[k] == r->stptr && (r->flags & ASCII_ONLY) == 0 && r->stlength != 0)
+			return looked_ascii(at, count, txt);
+	}
+	return ascii_mark;
+}
+
 /* The pieces on the stack (at most 8) joined in one block of the exact
    size, one of the kept ones when short, or in the block of reuse, the
    value a store will replace (see reusable_text; its reference is counted
    once more then). A whole number's text is written straight from its
-   value. In a multibyte locale the join is marked ASCII when every piece
-   is known to be. Null, with nothing done, when a piece is not a value. */
+   value. Where texts carry the all-ASCII mark the join is marked when
+   every piece is known to be ASCII. Null, with nothing done, when a piece
+   is not a value. */
 static Node *join_pieces(long count, Node *reuse)
 {
 	const char *txt[8];
 	size_t len[8];
 	char nb[8][32];
 	size_t total = 0;
-	bool ascii = vesk_mb_cur_max > 1;
+	/* the mark every piece's text has: no piece that is empty (those are
+	   never marked), so a join it stays on is not empty either */
+	const uint32_t want = ascii_mark;
+	uint32_t mark = want;
 	Node **at = stack_ptr - (count - 1);
 	long k = 0;
 	/* current strings first, as they come most */
@@ -229,8 +272,7 @@ static Node *join_pieces(long count, Node *reuse)
 		txt[k] = r->stptr;
 		len[k] = r->stlength;
 		total += len[k];
-		/* a short piece is looked at once, and remembers it */
-		ascii = ascii && ((r->flags & ASCII_ONLY) != 0 || (len[k] <= 16 && ascii_only(r)));
+		mark &= r->flags;
 	}
 	for (; k < count; k++) {
 		Node *r = at[k];
@@ -243,10 +285,12 @@ static Node *join_pieces(long count, Node *reuse)
 			r = force_string(r);
 			txt[k] = r->stptr;
 			len[k] = r->stlength;
-			ascii = ascii && ((r->flags & ASCII_ONLY) != 0 || (len[k] <= 16 && ascii_only(r)));
+			mark &= r->flags;
 		}
 		total += len[k];
 	}
+	if (mark != want && total > 0)
+		mark = pieces_ascii(at, count, txt);
 	/* a piece is never reuse itself: the stack holds a reference to each */
 	char *in_place = reusable_text(reuse, total);
 	char *str = in_place != nullptr ? in_place : text_block(total + 2);
@@ -267,8 +311,7 @@ static Node *join_pieces(long count, Node *reuse)
 	} else {
 		r = make_str_node(str, total, ADOPT_BUFFER);
 	}
-	if (ascii && total > 0 && ascii_plain())
-		r->flags |= ASCII_ONLY;
+	r->flags |= mark;
 	return r;
 }
 

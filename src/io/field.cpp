@@ -672,7 +672,7 @@ static void keep_spare(Node *v)
 	if (spare_count < MAX_SPARES && v->refcount == 1 && (v->flags & MALLOC) != 0 && v->stlength <= 256)
 		spare_values[spare_count++] = v;
 	else
-		unref(v);
+		DEREF(v);	/* a dense slot's value, never null */
 }
 
 #if defined(__GLIBC__) && !defined(VESK_NO_FREELIST)
@@ -707,8 +707,20 @@ template <uint32_t MARK> static inline __attribute__((always_inline)) void refil
 }
 
 template <uint32_t MARK>
+static inline __attribute__((always_inline)) void set_reused_element(long num, char *s, size_t len, Node *n);
+
+[[gnu::noinline]] static void set_reused_unmarked(long num, char *s, size_t len, Node *n)
+{
+	set_reused_element<0>(num, s, len, n);
+}
+
+template <uint32_t MARK>
 static inline __attribute__((always_inline)) void set_reused_element(long num, char *s, size_t len, Node *n)
 {
+	/* an empty piece has no mark: a marked text's other pieces take it
+	   with no test of their length */
+	if (MARK != 0 && len == 0)
+		return set_reused_unmarked(num, s, len, n);
 	if (num > reused_count) {
 		Node *it;
 		if (spare_count > 0) {
@@ -779,7 +791,7 @@ bool utf8_locale()
 static_assert((int) SPLIT_IN_MIDDLE == (int) RESEARCH_NOT_AT_LINE_START && (int) SPLIT_ASCII_TEXT == (int) RESEARCH_ASCII_TEXT);
 static inline int search_flags(int how)
 {
-	return how & (SPLIT_IN_MIDDLE | SPLIT_ASCII_TEXT);
+	return (how & (SPLIT_IN_MIDDLE | SPLIT_ASCII_TEXT)) | research_text_bits((how & SPLIT_ASCII_TEXT) != 0);
 }
 
 static void check_search_length(size_t len)

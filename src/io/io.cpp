@@ -955,7 +955,7 @@ ScanOutcome rsrescan(InputBuffer *iop, RecordScanResult *result, ScanPhase *phas
 	char *bp = iop->record_start;
 	if (*phase == PHASE_IN_RECORD)
 		bp += iop->resume_offset;
-	int flags = RESEARCH_WANT_POSITION | RESEARCH_WHOLE_MATCH;
+	int flags = RESEARCH_WANT_POSITION | RESEARCH_WHOLE_MATCH | research_text_bits(false);
 	if ((iop->flags & IOP_AT_START) == 0)
 		flags |= RESEARCH_NOT_AT_LINE_START;
 

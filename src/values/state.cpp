@@ -17,6 +17,7 @@ FILE *output_fp = stdout;
 bool output_is_tty = false;
 int exit_val = 0;
 int vesk_mb_cur_max = 1;
+uint32_t ascii_mark = 0;
 struct lconv loc;
 
 /* ------------------------------------------------------------------ */

@@ -20,6 +20,9 @@ extern FILE *output_fp;
 extern bool output_is_tty;
 extern int exit_val;
 extern int vesk_mb_cur_max;
+/* ASCII_ONLY where texts carry the all-ASCII mark (a multibyte locale whose
+ * ASCII bytes are the characters of their values), else 0 */
+extern uint32_t ascii_mark;
 extern struct lconv loc;
 
 /* Special variables: their nodes, installed at start-up */
