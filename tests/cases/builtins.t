@@ -326,6 +326,40 @@ $ printf 'ab12.5c\303\251\n\303\25112.5\nab\377 12.5\nab 12.5 x\n' > in; vesk '{
 4 4 4 9
 2 3 2
 1 11 9
+=== UTF-8: the all-ASCII mark through joins, appends, constants, split's pieces and whole matches beside wide and invalid bytes
+$ vesk -f prog.awk
+--- env LC_ALL=C.UTF-8
+--- file prog.awk
+BEGIN {
+	a = "ab"; w = "é"; e = "\303\251x"; v = "a\377b"
+	print length(a), length(w), length(e), length(v), index(e, "x"), index(v, "b")
+	j = a w a; k = a "" a; n = 12 a; m = a v
+	print length(j), index(j, "b" w), substr(j, 4), length(k), length(n), index(m, "b")
+	CONVFMT = "%.1fé"; x = 1.5; c = x "a"; print length(c), index(c, "a"); CONVFMT = "%.6g"
+	s = ""; s = s "ab"; s = s w; s = s "cd"
+	print length(s), index(s, "c"), substr(s, 3)
+	t = substr("xyz", 1, 2); t = t "q"; t = t ""; u = t; t = t w; u = u "\377"
+	print length(t), index(t, w), substr(t, 4), length(u), index(u, "\377"), substr(u, 3)
+	for (r = 1; r <= 2; r++) {
+		q = split(r == 1 ? "ab,,cd," : "é,,cd", p, ",")
+		p[2] = p[2] w; p[3] = p[3] w "e"
+		print q, length(p[1]), length(p[2]), length(p[3]), index(p[3], "e"), substr(p[1], 2), length(p[4])
+	}
+	g = "aé bü c"; print gsub(/[a-zéü]+/, "<&>", g), g, length(g)
+	h = "ab\377cd é"; print gsub(/[a-d]+/, "<&>", h), h, length(h), index(h, "é")
+	print match("xxéü", /[éü]+/), RSTART, RLENGTH, match("ab" w "cd", /c+d/), RSTART, RLENGTH
+}
+--- stdout
+2 1 2 3 2 3
+5 2 ab 4 4 2
+5 5
+5 4 écd
+4 4 é 4 4 q�
+4 2 1 4 4 b 0
+3 1 1 4 4  0
+3 <aé> <bü> <c> 13
+2 <ab>�<cd> é 11 11
+3 3 2 4 4 2
 === match with an array
 $ vesk 'BEGIN { match("foobar", /(o+)(b)(x)?/, a); print a[0], a[1], a[2], (3 in a), a[1, "start"], a[1, "length"], a[0, "start"], a[2, "length"]; n = 0; for (k in a) n++; print n }'
 --- stdout
