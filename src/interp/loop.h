@@ -288,13 +288,25 @@ static inline Node *getline_value(int r)
 	return n == 1 || std::memcmp(a->stptr + 1, b->stptr + 1, n - 1) == 0;
 }
 
+/* Before the bytes alone decide a comparison: a text that may be a number
+   is tested, as the general comparison tests it, where the value is shared
+   (a copy's finding goes with it). What it finds stays with the value and
+   shows later, as when a record is rebuilt from fields that hold it. */
+[[gnu::always_inline]] static inline void settle_maybe_num(Node *v)
+{
+	if ((v->flags & (MAYBE_NUM | MALLOC)) == (MAYBE_NUM | MALLOC))
+		(void) force_number(v);
+}
+
 /* A value compared by op with the constant m. */
 [[gnu::always_inline]] static inline int cmp_with_constant(Node *t1, Node *m, int op)
 {
 	if ((m->flags & (NUMBER | STRCUR)) == STRCUR) {
 		/* equal or not to a string constant: the bytes decide */
-		if (op <= Op_notequal && !IGNORECASE && !do_posix())
+		if (op <= Op_notequal && !IGNORECASE && !do_posix()) {
+			settle_maybe_num(t1);
 			return same_text(text_of(t1), text_of(m)) ? 0 : 1;
+		}
 	} else if (t1 == m) {
 		return 0;
 	} else if (both_numbers(t1, m)) {

@@ -212,6 +212,24 @@ $ vesk 'BEGIN{a[1] = 1; s[1] = 1; n = split("", a, ",", s); print n, length(a), 
 $ vesk 'BEGIN{split("10 9", a); print (a[1] > a[2])}'
 --- stdout
 1
+=== a text compared with a text constant is tested as a number once, and a rebuilt record keeps what it found
+# the second program compares nothing: its rebuilt field is a text
+$ vesk -f s.awk s.txt; vesk '{ $1 = $1; y = $0; print ($1 < 10) }' s.txt
+--- file s.awk
+{ $1 = $1; if ($1 == "x") n++; y = $0; print ($1 < 10) }
+{ v = $2; if (v != "x") n++; $3 = v; y = $0; print ($3 < 10) }
+{ split($0, a); if (a[2] == "x") n++; $3 = a[2]; y = $0; print ($3 < 10) }
+{ v = $1; if (v == "x" || n > 99) n++; $3 = v; y = $0; print ($3 < 10) }
+{ v = $1; t = (v == "x"); $3 = v; y = $0; print ($3 < 10) }
+--- file s.txt
+9.5 8.25 z
+--- stdout
+1
+1
+1
+1
+1
+0
 === split with the same array twice is fatal
 $ vesk 'BEGIN{split("a b", a, " ", a)}'
 --- stderr re
