@@ -11,6 +11,8 @@
 #include "io/io.h"
 #include "regex/re.h"
 
+#include <cctype>
+
 namespace vesk {
 
 
@@ -294,8 +296,13 @@ static inline Node *getline_value(int r)
    shows later, as when a record is rebuilt from fields that hold it. */
 [[gnu::always_inline]] static inline void settle_maybe_num(Node *v)
 {
-	if ((v->flags & (MAYBE_NUM | MALLOC)) == (MAYBE_NUM | MALLOC))
-		(void) force_number(v);
+	if ((v->flags & (MAYBE_NUM | MALLOC | NUMCUR)) != (MAYBE_NUM | MALLOC))
+		return;
+	/* force_number leaves an empty text, and outside POSIX mode one
+	   that starts with a letter, as it was ("true", a name): no call */
+	if (v->stlength == 0 || (!do_posix() && std::isalpha(static_cast<unsigned char>(v->stptr[0]))))
+		return;
+	(void) force_number(v);
 }
 
 /* A value compared by op with the constant m. */

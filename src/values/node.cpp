@@ -453,6 +453,16 @@ Node *r_force_number(Node *n)
 			n->num = get_ieee_magic_val(n->stptr);
 			return n;
 		}
+		/* a first byte no number starts with ("{", a quote): what the
+		   scan below finds at once, without it */
+		unsigned char c = static_cast<unsigned char>(*cp);
+		char point = (loc.decimal_point != nullptr && loc.decimal_point[0] != '\0') ? loc.decimal_point[0] : '.';
+		if (!std::isdigit(c) && c != '+' && c != '-' && c != '.' && c != (unsigned char) point && !std::isspace(c)) {
+			n->flags &= ~MAYBE_NUM;
+			if (n->stlength > 1)
+				errno = 0;
+			return n;
+		}
 	}
 	while (cp < cpend && std::isspace(static_cast<unsigned char>(*cp)))
 		cp++;
