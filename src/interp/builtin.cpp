@@ -365,8 +365,9 @@ Node *do_index(int nargs)
 	if (t1->type == Node_val && t2->type == Node_val && (t1->flags & t2->flags & STRCUR) != 0 &&
 	    (t1->stfmt == -1 || t1->stfmt == CONVFMTidx) && (t2->stfmt == -1 || t2->stfmt == CONVFMTidx) &&
 	    !IGNORECASE && !do_lint() && t2->stlength != 0 &&
-	    (vesk_mb_cur_max == 1 || (t1->flags & t2->flags & ASCII_ONLY) != 0)) {
-		/* two current texts whose bytes are their characters */
+	    (vesk_mb_cur_max == 1 || (t1->flags & t2->flags & ASCII_ONLY) != 0 || t1->stlength == 0)) {
+		/* two current texts whose bytes are their characters, or a text
+		   in which nothing is found */
 		long ret = byte_index(t1->stptr, t1->stlength, t2->stptr, t2->stlength);
 		stack_ptr -= 2;
 		DEREF(t1);

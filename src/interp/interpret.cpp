@@ -109,13 +109,6 @@ static void grow_text(Node *t, size_t need)
 }
 
 /* s = s x (Op_assign_concat): t2's text onto the end of t1, the value in lhs */
-/* The all-ASCII mark of t1's text with t2's after it: both ASCII or empty */
-static inline uint32_t joined_mark(const Node *t1, const Node *t2)
-{
-	return ascii_mark & (t1->flags | (t1->stlength == 0 ? (uint32_t) ASCII_ONLY : 0))
-	       & (t2->flags | (t2->stlength == 0 ? (uint32_t) ASCII_ONLY : 0));
-}
-
 [[gnu::always_inline]] static inline void append_text(Node **lhs, Node *t1, Node *t2)
 {
 	size_t nlen = t1->stlength + t2->stlength;
@@ -136,14 +129,11 @@ static inline uint32_t joined_mark(const Node *t1, const Node *t2)
 			std::memcpy(t1->wstptr + t1->wstlength, t2->wstptr, t2->wstlength * sizeof(wchar_t));
 			t1->wstlength = wlen;
 			t1->wstptr[wlen] = L'\0';
-		} else if ((t1->flags & (WSTRCUR | ASCII_ONLY)) != 0) {
-			/* an ASCII text stays so when what goes onto it is ASCII */
-			uint32_t mark = t1->flags & (t2->stlength == 0 ? (uint32_t) ASCII_ONLY : t2->flags) & ascii_mark;
-			if ((t1->flags & WSTRCUR) != 0)
-				r_free_wstr(t1);
-			t1->wstptr = nullptr;
-			t1->wstlength = 0;
-			t1->flags = (t1->flags & ~ASCII_ONLY) | mark;
+		} else if ((t1->flags & WSTRCUR) != 0) {
+			r_free_wstr(t1);
+		} else if ((t1->flags & ASCII_ONLY) != 0 && (t2->flags & ASCII_ONLY) == 0 && t2->stlength != 0) {
+			/* an ASCII text stays so only while what goes onto it is ASCII */
+			t1->flags &= ~ASCII_ONLY;
 		}
 	} else {
 		/* a kept block when short: s = "" then s = s x comes often */
@@ -151,7 +141,10 @@ static inline uint32_t joined_mark(const Node *t1, const Node *t2)
 		copy_short(p, t1->stptr, t1->stlength);
 		copy_short(p + t1->stlength, t2->stptr, t2->stlength);
 		p[nlen] = '\0';
-		uint32_t mark = ascii_mark != 0 && nlen != 0 ? joined_mark(t1, t2) : 0;
+		/* ASCII onto ASCII, or onto nothing, is ASCII */
+		uint32_t mark = 0;
+		if (ascii_mark != 0)
+			mark = ascii_mark & (t1->stlength == 0 ? t2->flags : t2->stlength == 0 ? t1->flags : t1->flags & t2->flags);
 		unref(*lhs);
 		*lhs = make_str_node(p, nlen, ADOPT_BUFFER);
 		(*lhs)->flags |= mark;
