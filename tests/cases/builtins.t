@@ -348,6 +348,8 @@ BEGIN {
 	g = "aé bü c"; print gsub(/[a-zéü]+/, "<&>", g), g, length(g)
 	h = "ab\377cd é"; print gsub(/[a-d]+/, "<&>", h), h, length(h), index(h, "é")
 	print match("xxéü", /[éü]+/), RSTART, RLENGTH, match("ab" w "cd", /c+d/), RSTART, RLENGTH
+	z = ""; z = z w; y = ""; y = y "ab"; y = y "\377é"
+	print length(z), index(z "b", "b"), index(w, "\251"), index(w, "b"), length(y), index(y, "é")
 }
 --- stdout
 2 1 2 3 2 3
@@ -360,6 +362,7 @@ BEGIN {
 3 <aé> <bü> <c> 13
 2 <ab>�<cd> é 11 11
 3 3 2 4 4 2
+1 2 0 0 4 4
 === match with an array
 $ vesk 'BEGIN { match("foobar", /(o+)(b)(x)?/, a); print a[0], a[1], a[2], (3 in a), a[1, "start"], a[1, "length"], a[0, "start"], a[2, "length"]; n = 0; for (k in a) n++; print n }'
 --- stdout
