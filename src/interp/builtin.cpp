@@ -362,10 +362,11 @@ Node *do_index(int nargs)
 {
 	(void) nargs;
 	Node *t2 = stack_ptr[0], *t1 = stack_ptr[-1];
-	if (t1->type == Node_val && t2->type == Node_val && (t1->flags & t2->flags & STRCUR) != 0 &&
+	uint32_t both = t1->flags & t2->flags;
+	if (t1->type == Node_val && t2->type == Node_val &&
+	    ((~both & byte_text_flags) == 0 || ((both & STRCUR) != 0 && t1->stlength == 0)) &&
 	    (t1->stfmt == -1 || t1->stfmt == CONVFMTidx) && (t2->stfmt == -1 || t2->stfmt == CONVFMTidx) &&
-	    !IGNORECASE && !do_lint() && t2->stlength != 0 &&
-	    (vesk_mb_cur_max == 1 || (t1->flags & t2->flags & ASCII_ONLY) != 0 || t1->stlength == 0)) {
+	    !IGNORECASE && !do_lint() && t2->stlength != 0) {
 		/* two current texts whose bytes are their characters, or a text
 		   in which nothing is found */
 		long ret = byte_index(t1->stptr, t1->stlength, t2->stptr, t2->stlength);
@@ -521,8 +522,8 @@ static Node *substr_plain()
 {
 	Node *tl = stack_ptr[0], *ti = stack_ptr[-1], *ts = stack_ptr[-2];
 	if (tl->type != Node_val || ti->type != Node_val || ts->type != Node_val ||
-	    (tl->flags & ti->flags & NUMCUR) == 0 || (ts->flags & STRCUR) == 0 ||
-	    (ts->stfmt != -1 && ts->stfmt != CONVFMTidx) || (vesk_mb_cur_max > 1 && (ts->flags & ASCII_ONLY) == 0))
+	    (tl->flags & ti->flags & NUMCUR) == 0 || (~ts->flags & byte_text_flags) != 0 ||
+	    (ts->stfmt != -1 && ts->stfmt != CONVFMTidx))
 		return nullptr;
 	double d_length = tl->num, d_index = ti->num;
 	if (!(d_length >= 1 && d_length < TWO_TO_64 && d_index >= 1 && d_index < TWO_TO_64))

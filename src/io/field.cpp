@@ -687,8 +687,11 @@ static const char *pieces_end;	/* the end of the text split into reused values *
 
 template <uint32_t MARK> static inline __attribute__((always_inline)) void refill_piece(Node *v, const char *s, size_t len)
 {
+	/* a marked text's piece written here is not empty: the test of a
+	   short one leaves the empty one out */
+	bool short_piece = MARK == 0 ? len + 2 <= LEAST_ROOM : LEAST_ROOM > 2 && len - 1 < LEAST_ROOM - 2;
 	if ((v->flags & ~(MAYBE_NUM | ASCII_ONLY)) == (MALLOC | STRING | STRCUR)
-	    && (len + 2 <= LEAST_ROOM || (len <= v->stlength && v->stlength - len <= 64))) {
+	    && (short_piece || (len <= v->stlength && v->stlength - len <= 64 && (MARK == 0 || len != 0)))) {
 		if (len <= 16 && pieces_end - s >= 16 && (LEAST_ROOM >= 16 || v->stlength + 2 >= 16)) {
 			/* the text goes on after a short piece, and the buffer
 			 * holds sixteen bytes: one block, no test of the length */
@@ -699,37 +702,35 @@ template <uint32_t MARK> static inline __attribute__((always_inline)) void refil
 			copy_short(v->stptr, s, len);
 		v->stptr[len] = '\0';
 		v->stlength = len;
-		v->flags = MALLOC | STRING | STRCUR | MAYBE_NUM | piece_mark<MARK>(len);
+		v->flags = MALLOC | STRING | STRCUR | MAYBE_NUM | MARK;
 		return;
 	}
 	refill_str_node(v, s, len);
 	v->flags |= MAYBE_NUM | piece_mark<MARK>(len);
 }
 
-template <uint32_t MARK>
-static inline __attribute__((always_inline)) void set_reused_element(long num, char *s, size_t len, Node *n);
-
-[[gnu::noinline]] static void set_reused_unmarked(long num, char *s, size_t len, Node *n)
+/* a new piece's value marked as input, and ASCII when MARK is and it is
+   not empty */
+template <uint32_t MARK> static inline __attribute__((always_inline)) Node *new_piece(const char *s, size_t len)
 {
-	set_reused_element<0>(num, s, len, n);
+	Node *it = make_string(s, len);
+	if (MARK != 0 && len != 0)
+		it->flags |= MAYBE_NUM | MARK;
+	else
+		it->flags |= MAYBE_NUM;
+	return it;
 }
 
 template <uint32_t MARK>
 static inline __attribute__((always_inline)) void set_reused_element(long num, char *s, size_t len, Node *n)
 {
-	/* an empty piece has no mark: a marked text's other pieces take it
-	   with no test of their length */
-	if (MARK != 0 && len == 0)
-		return set_reused_unmarked(num, s, len, n);
 	if (num > reused_count) {
 		Node *it;
 		if (spare_count > 0) {
 			it = spare_values[--spare_count];
 			refill_piece<MARK>(it, s, len);
-		} else {
-			it = make_string(s, len);
-			it->flags |= MAYBE_NUM | piece_mark<MARK>(len);
-		}
+		} else
+			it = new_piece<MARK>(s, len);
 		if (!cint_dense_append(n, num, it)) {
 			unref(it);
 			set_marked_element<MARK>(num, s, len, n);
@@ -742,8 +743,7 @@ static inline __attribute__((always_inline)) void set_reused_element(long num, c
 		refill_piece<MARK>(v, s, len);
 		return;
 	}
-	Node *it = make_string(s, len);
-	it->flags |= MAYBE_NUM | piece_mark<MARK>(len);
+	Node *it = new_piece<MARK>(s, len);
 	unref(v);
 	*lhs = it;
 }

@@ -569,6 +569,7 @@ int vesk_main(int argc, char **argv)
 		locale_pending = 0;
 	}
 	ascii_mark = vesk_mb_cur_max > 1 && ascii_plain() ? (uint32_t) ASCII_ONLY : 0;
+	byte_text_flags = STRCUR | (vesk_mb_cur_max > 1 ? (uint32_t) ASCII_ONLY : 0);
 
 	if (do_debug())		/* before init_interpret chooses the loop */
 		init_debug();

@@ -18,6 +18,7 @@ bool output_is_tty = false;
 int exit_val = 0;
 int vesk_mb_cur_max = 1;
 uint32_t ascii_mark = 0;
+uint32_t byte_text_flags = STRCUR | ASCII_ONLY;
 struct lconv loc;
 
 /* ------------------------------------------------------------------ */

@@ -23,6 +23,9 @@ extern int vesk_mb_cur_max;
 /* ASCII_ONLY where texts carry the all-ASCII mark (a multibyte locale whose
  * ASCII bytes are the characters of their values), else 0 */
 extern uint32_t ascii_mark;
+/* the flags of a current text whose bytes are its characters for sure:
+ * STRCUR, and ASCII_ONLY in a multibyte locale (texts of one flag test) */
+extern uint32_t byte_text_flags;
 extern struct lconv loc;
 
 /* Special variables: their nodes, installed at start-up */

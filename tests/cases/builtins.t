@@ -340,11 +340,12 @@ BEGIN {
 	print length(s), index(s, "c"), substr(s, 3)
 	t = substr("xyz", 1, 2); t = t "q"; t = t ""; u = t; t = t w; u = u "\377"
 	print length(t), index(t, w), substr(t, 4), length(u), index(u, "\377"), substr(u, 3)
-	for (r = 1; r <= 2; r++) {
-		q = split(r == 1 ? "ab,,cd," : "é,,cd", p, ",")
+	for (r = 1; r <= 3; r++) {
+		q = split(r == 1 ? "ab,,cd," : r == 2 ? "é,,cd" : "xy,,z,", p, ",")
 		p[2] = p[2] w; p[3] = p[3] w "e"
 		print q, length(p[1]), length(p[2]), length(p[3]), index(p[3], "e"), substr(p[1], 2), length(p[4])
 	}
+	q = split("a,b,c,d,éa,üb,éc", p, ","); print q, length(p[5]), index(p[5], "a"), length(p[6]), length(p[7]), index(p[7], "c")
 	g = "aé bü c"; print gsub(/[a-zéü]+/, "<&>", g), g, length(g)
 	h = "ab\377cd é"; print gsub(/[a-d]+/, "<&>", h), h, length(h), index(h, "é")
 	print match("xxéü", /[éü]+/), RSTART, RLENGTH, match("ab" w "cd", /c+d/), RSTART, RLENGTH
@@ -359,10 +360,17 @@ BEGIN {
 4 4 é 4 4 q�
 4 2 1 4 4 b 0
 3 1 1 4 4  0
+4 2 1 3 3 y 0
+7 2 2 2 2 2
 3 <aé> <bü> <c> 13
 2 <ab>�<cd> é 11 11
 3 3 2 4 4 2
 1 2 0 0 4 4
+=== UTF-8 with --characters-as-bytes: length, index and substr count bytes
+$ vesk -b 'BEGIN { w = "é"; print length(w), index(w "x", "x"), length(substr(w, 2)), length(w w) }'
+--- env LC_ALL=C.UTF-8
+--- stdout
+2 3 1 4
 === match with an array
 $ vesk 'BEGIN { match("foobar", /(o+)(b)(x)?/, a); print a[0], a[1], a[2], (3 in a), a[1, "start"], a[1, "length"], a[0, "start"], a[2, "length"]; n = 0; for (k in a) n++; print n }'
 --- stdout
