@@ -182,7 +182,7 @@ static int record_split_ascii;
 [[gnu::noinline]] static int unmarked_record_ascii(Node *f0)
 {
 	if (f0->stlength == 0 || !record_separator_reads_ascii() || !text_ascii(f0->stptr, f0->stlength))
-		return 0;
+		return SPLIT_WIDE_TEXT;
 	if ((f0->flags & WSTRCUR) == 0)
 		f0->flags |= ASCII_ONLY;
 	return SPLIT_ASCII_TEXT;
@@ -297,7 +297,8 @@ void reset_record()
 	piece_ascii = 0;
 	record_split_ascii = f0->stlength != 0 && record_separator_reads_ascii() && text_ascii(databuf, f0->stlength)
 				     ? SPLIT_ASCII_TEXT
-				     : 0;
+			     : vesk_mb_cur_max > 1 ? SPLIT_WIDE_TEXT
+						   : 0;
 	parse_high_water = (*parse_field)(UNLIMITED, &parse_extent, f0->stlength, save_FS, nullptr, set_field,
 					  nullptr, nullptr, record_split_ascii);
 	NF = parse_high_water;
@@ -788,10 +789,11 @@ bool utf8_locale()
 }
 
 /* the research flags a regexp splitter's searches take from its how bits */
-static_assert((int) SPLIT_IN_MIDDLE == (int) RESEARCH_NOT_AT_LINE_START && (int) SPLIT_ASCII_TEXT == (int) RESEARCH_ASCII_TEXT);
+static_assert((int) SPLIT_IN_MIDDLE == (int) RESEARCH_NOT_AT_LINE_START && (int) SPLIT_ASCII_TEXT == (int) RESEARCH_ASCII_TEXT
+	      && (int) SPLIT_WIDE_TEXT == (int) RESEARCH_WIDE_TEXT);
 static inline int search_flags(int how)
 {
-	return (how & (SPLIT_IN_MIDDLE | SPLIT_ASCII_TEXT)) | research_text_bits((how & SPLIT_ASCII_TEXT) != 0);
+	return how & (SPLIT_IN_MIDDLE | SPLIT_ASCII_TEXT | SPLIT_WIDE_TEXT);
 }
 
 static void check_search_length(size_t len)
@@ -1565,15 +1567,16 @@ static inline __attribute__((always_inline)) long split_at_matches(char *s, size
 	return nf;
 }
 
-/* SPLIT_ASCII_TEXT for a text split() or patsplit() give a regexp splitter
-   when rp would search it byte by byte: its mark, or its bytes read and
-   the mark set */
+/* The how bits, in a multibyte locale, of a text split() or patsplit()
+   give a regexp splitter: SPLIT_ASCII_TEXT when rp would search it byte by
+   byte (its mark, or its bytes read and the mark set), else
+   SPLIT_WIDE_TEXT */
 static int text_how(Node *src, CompiledRegex *rp)
 {
 	if ((src->flags & ASCII_ONLY) != 0)
 		return SPLIT_ASCII_TEXT;
 	if (!re_reads_ascii_bytes(rp) || !text_ascii(src->stptr, src->stlength))
-		return 0;
+		return SPLIT_WIDE_TEXT;
 	if ((src->flags & WSTRCUR) == 0)
 		src->flags |= ASCII_ONLY;
 	return SPLIT_ASCII_TEXT;

@@ -290,6 +290,7 @@ using FieldSplitter = long (*)(long up_to, char **buf, size_t len, Node *fs, Com
 enum : int {	/* the values of the research flags that say the same */
 	SPLIT_IN_MIDDLE = 2,	/* the text goes on from a split before: ^ does not match at its start */
 	SPLIT_ASCII_TEXT = 8,	/* the text is known to be all ASCII (regexp separators) */
+	SPLIT_WIDE_TEXT = 16,	/* a multibyte locale's text not known to be ASCII (regexp separators) */
 };
 
 enum FieldSepKind : int { FIELD_SEP_FS = 0, FIELD_SEP_FIELDWIDTHS = 1, FIELD_SEP_FPAT = 2 };

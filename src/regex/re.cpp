@@ -1069,7 +1069,7 @@ static inline int dfa_how(int flags)
 		if (d != nullptr && rp->whole_state == 1) {
 			/* every place from the start tried by the anchored automaton */
 			const char *b = str + start, *e = b + len, *so = b;
-			bool mb_text = (flags & RESEARCH_BYTE_CHARS) == 0;
+			bool mb_text = (flags & RESEARCH_WIDE_TEXT) != 0;
 			long n = dfa_leftmost(d, b, e, e, mb_text, 128, &so);
 			if (n > 0) {
 				long at = (long) (so - str);
@@ -1109,7 +1109,7 @@ static inline int dfa_how(int flags)
 			skip = (size_t) (from - b);
 		}
 	}
-	if (rp->use_dfa && (flags & ~(RESEARCH_WHOLE_MATCH | RESEARCH_ASCII_TEXT | RESEARCH_BYTE_CHARS)) == 0) {
+	if (rp->use_dfa && (flags & ~(RESEARCH_WHOLE_MATCH | RESEARCH_ASCII_TEXT | RESEARCH_WIDE_TEXT)) == 0) {
 		char *b = dfa_text(str + start, len);
 		char *e = b + len;
 		char save = *e;

@@ -81,19 +81,18 @@ enum : int {
 	RESEARCH_NOT_AT_LINE_START = 2,
 	RESEARCH_WHOLE_MATCH = 4,	/* with WANT_POSITION: the groups' places are not wanted */
 	RESEARCH_ASCII_TEXT = 8,	/* the caller knows str[0 .. start + len) is ASCII */
-	/* every byte of the text is a character (a single-byte locale, or
-	 * an ASCII text): the automaton that finds a whole match need not stop
-	 * at a byte of a wider one. Without it the search stays correct. */
-	RESEARCH_BYTE_CHARS = 16,
+	/* a multibyte locale's text not known to be ASCII: the automaton
+	 * that finds a whole match stops at a byte of a wider character. A
+	 * search for a whole match with positions in a multibyte locale takes
+	 * research_text_bits. */
+	RESEARCH_WIDE_TEXT = 16,
 };
 
 /* The bits a search of a text takes from what its caller knows of it:
  * ascii, whether the text is known to be all ASCII */
 inline int research_text_bits(bool ascii)
 {
-	return vesk_mb_cur_max <= 1 ? (int) RESEARCH_BYTE_CHARS
-	       : ascii		    ? (int) (RESEARCH_ASCII_TEXT | RESEARCH_BYTE_CHARS)
-				    : 0;
+	return vesk_mb_cur_max <= 1 ? 0 : ascii ? (int) RESEARCH_ASCII_TEXT : (int) RESEARCH_WIDE_TEXT;
 }
 
 /* ------------------------------------------------------------------ */
