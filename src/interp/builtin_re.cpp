@@ -55,7 +55,7 @@ Node *do_match(int nargs)
 	if (rstart >= 0) {
 		const MatchRegisters &regs = rp->registers;
 		rlength = (long) regs.ends[0] - regs.starts[0];
-		if ((ascii & RESEARCH_ASCII_TEXT) == 0 && vesk_mb_cur_max > 1 && (rlength > 0 || rstart > 0)) {
+		if (vesk_mb_cur_max > 1 && (ascii & RESEARCH_ASCII_TEXT) == 0 && (rlength > 0 || rstart > 0)) {
 			tre = str2wstr(tre, &wc_indices);
 			rlength = rlength == 0 ? 0
 				: (long) (char_index(wc_indices, rstart + rlength - 1) - char_index(wc_indices, rstart)) + 1;
