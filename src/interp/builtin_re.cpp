@@ -27,10 +27,13 @@ static size_t char_bytes(const char *p, size_t left)
 	return n == 0 || n > left ? 1 : n;
 }
 
-/* In a multibyte locale, an ASCII text may be searched byte by byte */
+/* In a multibyte locale, an ASCII text may be searched byte by byte: the
+ * research bits of what is known of n's text (research_text_bits) */
 [[gnu::always_inline]] static inline int ascii_text(Node *n)
 {
-	return research_text_bits(vesk_mb_cur_max > 1 && ascii_only(n));
+	if (vesk_mb_cur_max <= 1)
+		return 0;
+	return ascii_only(n) ? RESEARCH_ASCII_TEXT : RESEARCH_WIDE_TEXT;
 }
 
 Node *do_match(int nargs)
@@ -55,7 +58,7 @@ Node *do_match(int nargs)
 	if (rstart >= 0) {
 		const MatchRegisters &regs = rp->registers;
 		rlength = (long) regs.ends[0] - regs.starts[0];
-		if (vesk_mb_cur_max > 1 && (ascii & RESEARCH_ASCII_TEXT) == 0 && (rlength > 0 || rstart > 0)) {
+		if ((ascii & RESEARCH_WIDE_TEXT) != 0 && (rlength > 0 || rstart > 0)) {
 			tre = str2wstr(tre, &wc_indices);
 			rlength = rlength == 0 ? 0
 				: (long) (char_index(wc_indices, rstart + rlength - 1) - char_index(wc_indices, rstart)) + 1;
