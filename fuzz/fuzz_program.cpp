@@ -282,6 +282,24 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 	return 0;
 }
 
+/* The text without the sanitizer's notes of an allocation it refused
+   (the run then reports the failure itself): they carry the process id */
+static std::string without_refusals(const std::string &err)
+{
+	std::string kept;
+	size_t at = 0;
+	while (at < err.size()) {
+		size_t nl = err.find('\n', at);
+		size_t end = nl == std::string::npos ? err.size() : nl + 1;
+		std::string line = err.substr(at, end - at);
+		if (!(line.compare(0, 2, "==") == 0 &&
+		      line.find("==WARNING: AddressSanitizer failed to allocate ") != std::string::npos))
+			kept += line;
+		at = end;
+	}
+	return kept;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
 	if (size < 1)
@@ -299,7 +317,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 	   was made */
 	if (fused.budget || plain.budget || depends_on_the_run(program) || (opts & 7) == 5 || (opts & 7) == 6)
 		return 0;
-	if (fused.out != plain.out || fused.err != plain.err || fused.status != plain.status) {
+	if (fused.out != plain.out || without_refusals(fused.err) != without_refusals(plain.err) ||
+	    fused.status != plain.status) {
 		std::string both = "--- fused: status " + std::to_string(fused.status) + "\n" + fused.out + "\n--- stderr\n" +
 				   fused.err + "\n--- unfused: status " + std::to_string(plain.status) + "\n" + plain.out +
 				   "\n--- stderr\n" + plain.err;
