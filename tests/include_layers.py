@@ -74,8 +74,6 @@ EXCEPTIONS = {
         "bare_exit_value, the value a bare exit pushes, is the loop's (interp/eval.cpp); to move to values/ once the loop's split has landed",
     ("interp/interpret.cpp", "ext/ext.h"):
         "the loop's extension calls convert their result and close the extensions at the end (awk_value_to_node, close_extensions); to go through hooks once the loop's split has landed",
-    ("io/io.cpp", "interp/interp.h"):
-        "ascii_plain() is checked once together with the built-ins' ASCII case tables, and ascii_bytes() reads a text for the splitters' mark (interp/builtin.cpp); both are to move to values/ with the tables",
     ("regex/re.cpp", "interp/interp.h"):
         "a dynamic regexp is recompiled when its value compares unequal to the last (cmp_nodes, interp/compare.cpp); comparison is to move to values/",
 }

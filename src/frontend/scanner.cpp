@@ -333,14 +333,9 @@ static int read_string(bool intl)
 	yylval->opcode = Op_push_i;
 	Node *n = make_str_node(tokstart, len, esc_seen ? SCAN_ESCAPES : 0);
 	memory(yylval) = n;
-	if (ascii_mark != 0 && !intl && n->stlength != 0) {
-		/* a constant of ASCII bytes is marked once, here */
-		unsigned char any = 0;
-		for (size_t i = 0; i < n->stlength; i++)
-			any |= (unsigned char) n->stptr[i];
-		if (any < 0x80)
-			n->flags |= ascii_mark;
-	}
+	/* a constant of ASCII bytes is marked once, here */
+	if (ascii_mark != 0 && !intl && n->stlength != 0 && ascii_bytes(n->stptr, n->stlength))
+		n->flags |= ascii_mark;
 	if (intl) {
 		n->flags |= INTLSTR;
 		if ((do_flags & MODE_GEN_POT) != 0)

@@ -198,36 +198,6 @@ static bool ascii_cases()
 	return ascii_plain();
 }
 
-bool ascii_bytes(const char *s, size_t len)
-{
-	const uint64_t high = UINT64_C(0x8080808080808080);
-	if (len < 8) {
-		if (len >= 4) {	/* two words of four that may overlap */
-			uint32_t a, b;
-			std::memcpy(&a, s, 4);
-			std::memcpy(&b, s + len - 4, 4);
-			return ((a | b) & 0x80808080u) == 0;
-		}
-		/* one to three bytes: the first, the middle and the last cover them */
-		return len == 0 || (((unsigned char) s[0] | (unsigned char) s[len / 2] | (unsigned char) s[len - 1]) & 0x80) == 0;
-	}
-	size_t i = 0;
-	for (; i + 32 <= len; i += 32) {
-		uint64_t w[4];
-		std::memcpy(w, s + i, 32);
-		if (((w[0] | w[1] | w[2] | w[3]) & high) != 0)
-			return false;
-	}
-	uint64_t acc;
-	std::memcpy(&acc, s + len - 8, 8);	/* the last word, which may overlap the ones before */
-	for (; i + 8 <= len; i += 8) {
-		uint64_t w;
-		std::memcpy(&w, s + i, 8);
-		acc |= w;
-	}
-	return (acc & high) == 0;
-}
-
 /* index() of ASCII texts under IGNORECASE, with the wide folding */
 static long ascii_case_index(const char *s, size_t slen, const char *t, size_t tlen)
 {

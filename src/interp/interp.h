@@ -86,7 +86,6 @@ inline bool ascii_plain()
 	int8_t s = ascii_plain_state;
 	return __builtin_expect(s != 0, 1) ? s > 0 : check_ascii_plain();
 }
-bool ascii_bytes(const char *s, size_t len);
 inline bool ascii_only(Node *n)
 {
 	if ((n->flags & ASCII_ONLY) != 0)

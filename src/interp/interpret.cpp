@@ -218,22 +218,12 @@ static bool append_pieces(Node *t, long count)
    number's, written from its value) are ASCII, as far as a look at the
    short ones tells: asked when the marks alone do not say so. An empty
    piece needs no look; a short piece is looked at once, and remembers it. */
-[[gnu::noinline]] static uint32_t looked_ascii(Node **at, long count, const char *const *txt)
+[[gnu::noinline]] static uint32_t pieces_ascii(Node **at, long count, const char *const *txt)
 {
 	for (long k = 0; k < count; k++) {
 		Node *r = at[k];
 		if (txt[k] == r->stptr && (r->flags & ASCII_ONLY) == 0 && (r->stlength > 16 || !ascii_only(r)))
 			return 0;
-	}
-	return ascii_mark;
-}
-
-[[gnu::noinline]] static uint32_t pieces_ascii(Node **at, long count, const char *const *txt)
-{
-	for (long k = 0; k < count; k++) {
-		const Node *r = at[k];
-		if (txt[k] == r->stptr && (r->flags & ASCII_ONLY) == 0 && r->stlength != 0)
-			return looked_ascii(at, count, txt);
 	}
 	return ascii_mark;
 }

@@ -295,10 +295,9 @@ void reset_record()
 	record_room_hi = databuf + databuf_size;
 	parse_extent = databuf;
 	piece_ascii = 0;
-	record_split_ascii = f0->stlength != 0 && record_separator_reads_ascii() && text_ascii(databuf, f0->stlength)
-				     ? SPLIT_ASCII_TEXT
-			     : vesk_mb_cur_max > 1 ? SPLIT_WIDE_TEXT
-						   : 0;
+	/* the SPLIT_ bits are the research bits of the same meaning */
+	record_split_ascii =
+		research_text_bits(f0->stlength != 0 && record_separator_reads_ascii() && text_ascii(databuf, f0->stlength));
 	parse_high_water = (*parse_field)(UNLIMITED, &parse_extent, f0->stlength, save_FS, nullptr, set_field,
 					  nullptr, nullptr, record_split_ascii);
 	NF = parse_high_water;

@@ -3,7 +3,6 @@
 #include "io/io.h"
 #include "io/iore.h"
 #include "values/values.h"
-#include "interp/interp.h"
 #include "regex/re.h"
 
 #include <cctype>
@@ -126,14 +125,11 @@ static char *first_non_ascii(char *p, char *end)
 	return end;
 }
 
-static int ascii_marking = -1;	/* records get the all-ASCII mark; -1: not known yet */
 static constexpr size_t ASCII_AHEAD = 64 * 1024;	/* bytes checked past a record */
 
 static bool record_ascii_scan(InputBuffer *iop, char *s, long len)
 {
-	if (ascii_marking < 0)
-		ascii_marking = vesk_mb_cur_max > 1 && ascii_plain();
-	if (ascii_marking == 0 || iop->public_.record_reader != nullptr)
+	if (iop->public_.record_reader != nullptr)
 		return false;
 	char *e = s + len;
 	if (s < iop->buf || e > iop->filled_end)
@@ -153,16 +149,14 @@ static bool record_ascii_scan(InputBuffer *iop, char *s, long len)
 
 bool text_ascii(const char *s, size_t len)
 {
-	if (ascii_marking < 0)
-		ascii_marking = vesk_mb_cur_max > 1 && ascii_plain();
-	return ascii_marking != 0 && len != 0 && ascii_bytes(s, len);
+	return ascii_mark != 0 && len != 0 && ascii_bytes(s, len);
 }
 
 /* Whether the record get_a_record just returned gets the all-ASCII mark:
    the locale is multibyte with ASCII as itself and the text is all ASCII. */
 [[gnu::always_inline]] static inline bool record_ascii(InputBuffer *iop, char *s, long len)
 {
-	if (ascii_marking == 0 || len <= 0)
+	if (ascii_mark == 0 || len <= 0)
 		return false;
 	if ((uintptr_t) s >= (uintptr_t) iop->ascii_start && (uintptr_t) (s + len) <= (uintptr_t) iop->ascii_end)
 		return true;
@@ -859,7 +853,7 @@ int inrec(InputBuffer *iop, int *errcode)
 	}
 	long n = (long) (p - start);
 	uint32_t ascii = 0;
-	if (ascii_marking != 0 && n != 0) {
+	if (ascii_mark != 0 && n != 0) {
 		if (!((uintptr_t) start >= (uintptr_t) iop->ascii_start && (uintptr_t) p <= (uintptr_t) iop->ascii_end))
 			return inrec_line(iop, start, p);
 		ascii = ASCII_ONLY;

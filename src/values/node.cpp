@@ -350,6 +350,12 @@ static bool exact_decimal(const char *p, const char *end, double *result)
 	return true;
 }
 
+/* the user's decimal point, or '.' when the numeric locale gives none */
+static inline char decimal_point_char()
+{
+	return (loc.decimal_point != nullptr && loc.decimal_point[0] != '\0') ? loc.decimal_point[0] : '.';
+}
+
 double vesk_strtod(const char *s, char **endptr)
 {
 	/* Accept [sign] digits [point digits] [e [sign] digits] and nothing
@@ -358,7 +364,7 @@ double vesk_strtod(const char *s, char **endptr)
 	const char *p = s;
 	/* '.' or the user's decimal point; strtod itself decides which one
 	 * the current numeric locale takes, and where the number ends */
-	char point = (loc.decimal_point != nullptr && loc.decimal_point[0] != '\0') ? loc.decimal_point[0] : '.';
+	char point = decimal_point_char();
 	while (std::isspace(static_cast<unsigned char>(*p)))
 		p++;
 	const char *mant_start = p;
@@ -416,9 +422,7 @@ double vesk_strtod(const char *s, char **endptr)
 
 int get_numbase(const char *s, bool use_locale)
 {
-	char point = '.';
-	if (use_locale && loc.decimal_point != nullptr && loc.decimal_point[0] != '\0')
-		point = loc.decimal_point[0];
+	char point = use_locale ? decimal_point_char() : '.';
 	if (s[0] != '0')
 		return 10;
 	if (s[1] == 'x' || s[1] == 'X')
@@ -456,8 +460,8 @@ Node *r_force_number(Node *n)
 		/* a first byte no number starts with ("{", a quote): what the
 		   scan below finds at once, without it */
 		unsigned char c = static_cast<unsigned char>(*cp);
-		char point = (loc.decimal_point != nullptr && loc.decimal_point[0] != '\0') ? loc.decimal_point[0] : '.';
-		if (!std::isdigit(c) && c != '+' && c != '-' && c != '.' && c != (unsigned char) point && !std::isspace(c)) {
+		if ((unsigned) (c - '0') > 9 && c != '+' && c != '-' && c != '.' && c != (unsigned char) decimal_point_char() &&
+		    !std::isspace(c)) {
 			n->flags &= ~MAYBE_NUM;
 			if (n->stlength > 1)
 				errno = 0;
@@ -882,6 +886,37 @@ void dump_wstr(FILE *fp, const wchar_t *str, size_t len)
 
 /* ------------------------------------------------------------------ */
 /* Number conversions of the built-ins and the scanner                */
+
+/* whether len bytes at s are all below 0x80 */
+bool ascii_bytes(const char *s, size_t len)
+{
+	const uint64_t high = UINT64_C(0x8080808080808080);
+	if (len < 8) {
+		if (len >= 4) {	/* two words of four that may overlap */
+			uint32_t a, b;
+			std::memcpy(&a, s, 4);
+			std::memcpy(&b, s + len - 4, 4);
+			return ((a | b) & 0x80808080u) == 0;
+		}
+		/* one to three bytes: the first, the middle and the last cover them */
+		return len == 0 || (((unsigned char) s[0] | (unsigned char) s[len / 2] | (unsigned char) s[len - 1]) & 0x80) == 0;
+	}
+	size_t i = 0;
+	for (; i + 32 <= len; i += 32) {
+		uint64_t w[4];
+		std::memcpy(w, s + i, 32);
+		if (((w[0] | w[1] | w[2] | w[3]) & high) != 0)
+			return false;
+	}
+	uint64_t acc;
+	std::memcpy(&acc, s + len - 8, 8);	/* the last word, which may overlap the ones before */
+	for (; i + 8 <= len; i += 8) {
+		uint64_t w;
+		std::memcpy(&w, s + i, 8);
+		acc |= w;
+	}
+	return (acc & high) == 0;
+}
 
 double double_to_int(double d)
 {

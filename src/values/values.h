@@ -329,6 +329,7 @@ size_t format_nonfinite(double val, char *buf, size_t size);	/* "+inf", "-inf", 
 double vesk_strtod(const char *s, char **endptr);
 int get_numbase(const char *s, bool use_locale);	/* 8, 10 or 16 */
 double double_to_int(double d);	/* truncation toward zero */
+bool ascii_bytes(const char *s, size_t len);	/* all bytes below 0x80 */
 double nondec2awknum(const char *str, size_t len);	/* 0x hexadecimal, 0 octal, else decimal */
 
 /* A block for a value's text of size bytes (its '\0' and a spare byte
